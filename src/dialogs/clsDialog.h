@@ -1,0 +1,3 @@
+#pragma once
+// Placeholder until the dialog wrapper lands.
+class clsDialog {};

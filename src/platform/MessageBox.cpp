@@ -1,0 +1,130 @@
+#include "platform/MessageBox.h"
+
+#include "platform/StringTable.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+MessageService* g_service = nullptr;
+
+struct ButtonSpec {
+    const char* label;
+    int answer;
+};
+
+// Windows labels the buttons the same whatever the user's locale; so do we.
+QList<ButtonSpec> buttonsOf(int style) {
+    switch (style & 0x7) {
+    case vbOKCancel:
+        return {{"OK", vbOK}, {"キャンセル", vbCancel}};
+    case vbYesNoCancel:
+        return {{"はい", vbYes}, {"いいえ", vbNo}, {"キャンセル", vbCancel}};
+    case vbYesNo:
+        return {{"はい", vbYes}, {"いいえ", vbNo}};
+    default:
+        return {{"OK", vbOK}};
+    }
+}
+
+int defaultIndex(int style, qsizetype count) {
+    const int wanted = (style >> 8) & 0x3;
+    return wanted < count ? wanted : 0;
+}
+
+QWidget* ownerWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+int defaultAnswer(int style) {
+    const auto buttons = buttonsOf(style);
+    return buttons[defaultIndex(style, buttons.size())].answer;
+}
+
+int QtMessageService::messageBox(const QString& text, int style) {
+    QMessageBox box(ownerWindow());
+    box.setWindowTitle(res::Str4005);
+    box.setText(text);
+    switch (style & 0x70) {
+    case vbCritical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case vbQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case vbExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case vbInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    const auto specs = buttonsOf(style);
+    QList<QPushButton*> buttons;
+    for (const auto& spec : specs) {
+        const auto role = spec.answer == vbYes || spec.answer == vbOK ? QMessageBox::AcceptRole
+                                                                      : QMessageBox::RejectRole;
+        buttons.append(box.addButton(QString::fromUtf8(spec.label), role));
+    }
+    box.setDefaultButton(buttons[defaultIndex(style, specs.size())]);
+    // Escape and the close box answer Cancel where there is one, else No, else OK: never the
+    // answer that changes something.
+    box.setEscapeButton(buttons.size() == 1 ? buttons[0] : buttons.last());
+    box.exec();
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        if (box.clickedButton() == buttons[i])
+            return specs[i].answer;
+    }
+    return specs.last().answer;
+}
+
+QString QtMessageService::inputBox(const QString& prompt, const QString& title,
+                                   const QString& defaultText) {
+    QInputDialog dialog(ownerWindow());
+    dialog.setWindowTitle(title.isEmpty() ? res::Str4005 : title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("キャンセル"));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.textValue();
+}
+
+int HeadlessMessageService::messageBox(const QString& text, int style) {
+    const QString line = res::Str4005 + QStringLiteral(": ") + QString(text).replace(res::CrLf, QStringLiteral(" "));
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+    return defaultAnswer(style);
+}
+
+QString HeadlessMessageService::inputBox(const QString&, const QString&, const QString&) {
+    return {};
+}
+
+void setMessageService(MessageService* service) { g_service = service; }
+
+MessageService& messageService() {
+    static QtMessageService qtService;
+    return g_service ? *g_service : qtService;
+}
+
+int MsgBox(const QString& text, int style) { return messageService().messageBox(text, style); }
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    return messageService().inputBox(prompt, title, defaultText);
+}
+
+} // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The executable's string table: every text that the program shows is built from these.
+namespace res {
+inline const QString Str1001 = QStringLiteral("WWWC が起動しています。終了させますか？");
+inline const QString Str1002 = QStringLiteral("いいえ を選択すると、このプログラムは終了します。");
+inline const QString Str2001 = QStringLiteral("Marovin For WWWC 1.0 For 32Bit-Windows");
+inline const QString Str2002 = QStringLiteral("Copyright (C) 2026 The Marovin Project");
+inline const QString Str3001 = QStringLiteral("wwwc.ini ファイルが見つかりません。");
+inline const QString Str3002 = QStringLiteral("設定より、wwwc.ini のファイルのパスを指定してください。");
+inline const QString Str3003 = QStringLiteral(" を削除してもいいですか？");
+inline const QString Str3004 =
+    QStringLiteral("設定名が見つかりません。コマンドライン引数を確認してください。");
+inline const QString Str4001 = QStringLiteral("変更後の設定名を記入してください。");
+inline const QString Str4002 = QStringLiteral("設定名を記入してください。");
+inline const QString Str4003 = QStringLiteral("名前の変更");
+inline const QString Str4004 = QStringLiteral("追加");
+inline const QString Str4005 = QStringLiteral("Marovin For WWWC");
+
+// Joins the two lines of a two-line message.
+inline const QString CrLf = QStringLiteral("\r\n");
+} // namespace res
