@@ -104,7 +104,8 @@ QString QtMessageService::inputBox(const QString& prompt, const QString& title,
 }
 
 int HeadlessMessageService::messageBox(const QString& text, int style) {
-    const QString line = res::Str4005 + QStringLiteral(": ") + QString(text).replace(res::CrLf, QStringLiteral(" "));
+    const QString line =
+        res::Str4005 + QStringLiteral(": ") + QString(text).replace(res::CrLf, QStringLiteral(" "));
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
     return defaultAnswer(style);
@@ -114,14 +115,18 @@ QString HeadlessMessageService::inputBox(const QString&, const QString&, const Q
     return {};
 }
 
-void setMessageService(MessageService* service) { g_service = service; }
+void setMessageService(MessageService* service) {
+    g_service = service;
+}
 
 MessageService& messageService() {
     static QtMessageService qtService;
     return g_service ? *g_service : qtService;
 }
 
-int MsgBox(const QString& text, int style) { return messageService().messageBox(text, style); }
+int MsgBox(const QString& text, int style) {
+    return messageService().messageBox(text, style);
+}
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     return messageService().inputBox(prompt, title, defaultText);

@@ -9,7 +9,8 @@ inline const QString Str1002 = QStringLiteral("いいえ を選択すると、�
 inline const QString Str2001 = QStringLiteral("Marovin For WWWC 1.0 For 32Bit-Windows");
 inline const QString Str2002 = QStringLiteral("Copyright (C) 2026 The Marovin Project");
 inline const QString Str3001 = QStringLiteral("wwwc.ini ファイルが見つかりません。");
-inline const QString Str3002 = QStringLiteral("設定より、wwwc.ini のファイルのパスを指定してください。");
+inline const QString Str3002 =
+    QStringLiteral("設定より、wwwc.ini のファイルのパスを指定してください。");
 inline const QString Str3003 = QStringLiteral(" を削除してもいいですか？");
 inline const QString Str3004 =
     QStringLiteral("設定名が見つかりません。コマンドライン引数を確認してください。");

@@ -9,7 +9,9 @@ namespace platform {
 
 namespace {
 
-double dpiOr96(qreal dpi) { return dpi > 0 ? dpi : 96.0; }
+double dpiOr96(qreal dpi) {
+    return dpi > 0 ? dpi : 96.0;
+}
 
 double logicalDpiX() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -23,20 +25,34 @@ double logicalDpiY() {
 
 } // namespace
 
-double twipsPerPixelX() { return 1440.0 / logicalDpiX(); }
-double twipsPerPixelY() { return 1440.0 / logicalDpiY(); }
+double twipsPerPixelX() {
+    return 1440.0 / logicalDpiX();
+}
+double twipsPerPixelY() {
+    return 1440.0 / logicalDpiY();
+}
 
-int twipsToPixelsX(double twips) { return static_cast<int>(std::lround(twips / twipsPerPixelX())); }
-int twipsToPixelsY(double twips) { return static_cast<int>(std::lround(twips / twipsPerPixelY())); }
-double pixelsToTwipsX(int pixels) { return pixels * twipsPerPixelX(); }
-double pixelsToTwipsY(int pixels) { return pixels * twipsPerPixelY(); }
+int twipsToPixelsX(double twips) {
+    return static_cast<int>(std::lround(twips / twipsPerPixelX()));
+}
+int twipsToPixelsY(double twips) {
+    return static_cast<int>(std::lround(twips / twipsPerPixelY()));
+}
+double pixelsToTwipsX(int pixels) {
+    return pixels * twipsPerPixelX();
+}
+double pixelsToTwipsY(int pixels) {
+    return pixels * twipsPerPixelY();
+}
 
 QRect twipsRect(int left, int top, int width, int height) {
     return QRect(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width),
                  twipsToPixelsY(height));
 }
 
-QPoint twipsPoint(int x, int y) { return QPoint(twipsToPixelsX(x), twipsToPixelsY(y)); }
+QPoint twipsPoint(int x, int y) {
+    return QPoint(twipsToPixelsX(x), twipsToPixelsY(y));
+}
 
 QRect workAreaPixels() {
     const QScreen* screen = QGuiApplication::primaryScreen();

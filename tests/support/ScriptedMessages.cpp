@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-ScriptedMessages::ScriptedMessages() { platform::setMessageService(this); }
+ScriptedMessages::ScriptedMessages() {
+    platform::setMessageService(this);
+}
 
 ScriptedMessages::~ScriptedMessages() {
     platform::setMessageService(nullptr);

@@ -1,0 +1,15 @@
+#include "storage/modGlobal.h"
+
+namespace modGlobal {
+
+void Reset() {
+    SilentMode = false;
+    ProfileArg.clear();
+    OwnIni.reset();
+    WwwcIni.reset();
+    WwwcIniPath.clear();
+    Profiles.clear();
+    ProfileMax = -1;
+}
+
+} // namespace modGlobal
