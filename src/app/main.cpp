@@ -1,6 +1,85 @@
+#include "app/frmMain.h"
+#include "app/modMain.h"
+#include "platform/Display.h"
+#include "platform/MessageBox.h"
+#include "storage/modGlobal.h"
+
 #include <QApplication>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdio>
+
+#include "Version.h"
+
+namespace {
+
+// The program's arguments as the one text that the command-line grammar reads.
+QString commandLineText(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    return args.join(QLatin1Char(' '));
+}
+
+bool requestsSwitch(const QString& commandLine) {
+    QString copy = commandLine;
+    modMain::ParseCommandLine(copy);
+    const bool requested = !modGlobal::ProfileArg.isEmpty();
+    modGlobal::Reset();
+    return requested;
+}
+
+void useJapanese(QApplication& app, QTranslator& translator) {
+    // Qt's own dialogs (file, colour, font) speak the program's language.
+    if (translator.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&translator);
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")}) {
+        if (families.contains(family)) {
+            QFont font(family);
+            font.setPointSize(9);
+            QApplication::setFont(font);
+            break;
+        }
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+    const QString commandLine = commandLineText(argc, argv);
+
+    platform::HeadlessMessageService headless;
+    if (!platform::displayAvailable()) {
+        if (!requestsSwitch(commandLine)) {
+            std::fputs("trelvy: no display found; without /p the program needs a window system.\n",
+                       stderr);
+            return 1;
+        }
+        // A command-line switch needs no window: messages go to standard error.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        platform::setMessageService(&headless);
+    }
+
+    // The toolkit gets no arguments of ours: a profile name must never act as a Qt option.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    app.setApplicationName(QStringLiteral("trelvy"));
+    app.setApplicationVersion(QString::fromLatin1(version::Full));
+    QTranslator translator;
+    useJapanese(app, translator);
+
+    const modMain::MainResult result = modMain::Main(commandLine);
+    int exitCode = result.exitCode;
+    if (result.runEventLoop) {
+        QObject::connect(modMain::MainForm(), &frmMain::unloaded, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        exitCode = app.exec();
+    }
+    modMain::ReleaseMainForm();
+    platform::setMessageService(nullptr);
+    return exitCode;
 }

@@ -1,1 +1,3 @@
 #include "settings/frmSet.h"
+
+frmSet::frmSet(QComboBox&, QPushButton&, QWidget* owner) : QDialog(owner) {}

@@ -1,0 +1,239 @@
+#include "app/frmMain.h"
+
+#include "app/modMain.h"
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+#include "platform/Twips.h"
+#include "settings/frmSet.h"
+#include "storage/SettingsLocation.h"
+#include "storage/modGlobal.h"
+#include "storage/modProfile.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+using platform::twipsRect;
+
+namespace {
+
+const QString kProfile = QStringLiteral("PROFILE");
+const QString kWinPos = QStringLiteral("WINPOS");
+const QString kWriteFailed = QStringLiteral("wwwc.ini に書き込めませんでした。");
+const std::array<QString, 7> kProxyKeys = {
+    QStringLiteral("Proxy"),    QStringLiteral("pServer"), QStringLiteral("pPort"),
+    QStringLiteral("pNoCache"), QStringLiteral("pUsePass"), QStringLiteral("pUser"),
+    QStringLiteral("pPass")};
+
+// The version labels' face; IPAPGothic stands in where the Windows font is missing.
+QFont versionFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
+                      QStringLiteral("IPAGothic")});
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+std::optional<double> parseTwips(const QString& text) {
+    bool ok = false;
+    const float value = text.trimmed().toFloat(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(res::Str4005);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/trelvy/trelvy.png")));
+    setFixedSize(platform::twipsToPixelsX(3900), platform::twipsToPixelsY(1440));
+
+    lbl_1 = new QLabel(QStringLiteral("設定名(&N) :"), this);
+    lbl_1->setGeometry(twipsRect(240, 240, 975, 195));
+    cboSetName = new QComboBox(this);
+    cboSetName->setGeometry(twipsRect(1260, 180, 2415, 300));
+    lbl_1->setBuddy(cboSetName);
+    cmdChange = new QPushButton(QStringLiteral("変更(&C)"), this);
+    cmdChange->setGeometry(twipsRect(1680, 600, 975, 375));
+    cmdChange->setDefault(true);
+    cmdSet = new QPushButton(QStringLiteral("設定(&S)..."), this);
+    cmdSet->setGeometry(twipsRect(2700, 600, 975, 375));
+
+    // An offset pair: the highlight-coloured copy shows at the upper left edges of the text.
+    const QPoint origins[2] = {platform::twipsPoint(60, 1080), platform::twipsPoint(75, 1095)};
+    for (int i = 0; i < 2; ++i) {
+        lblVersion[i] = new QLabel(this);
+        lblVersion[i]->setFont(versionFont());
+        lblVersion[i]->move(origins[i]);
+    }
+    QPalette highlight = lblVersion[0]->palette();
+    highlight.setColor(QPalette::WindowText, platform::systemColor(20));
+    lblVersion[0]->setPalette(highlight);
+    lblVersion[1]->setAttribute(Qt::WA_TranslucentBackground);
+    lblVersion[1]->raise();
+
+    setTabOrder(cboSetName, cmdChange);
+    setTabOrder(cmdChange, cmdSet);
+    for (QWidget* passive : {static_cast<QWidget*>(lbl_1), static_cast<QWidget*>(lblVersion[0]),
+                             static_cast<QWidget*>(lblVersion[1])})
+        passive->setFocusPolicy(Qt::NoFocus);
+    // Screen readers read the captions without their access-key marks.
+    cboSetName->setAccessibleName(QStringLiteral("設定名"));
+    cmdChange->setAccessibleName(QStringLiteral("変更"));
+    cmdSet->setAccessibleName(QStringLiteral("設定..."));
+
+    connect(cmdChange, &QPushButton::clicked, this, &frmMain::cmdChange_Click);
+    connect(cmdSet, &QPushButton::clicked, this, &frmMain::cmdSet_Click);
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::Load() {
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Form_Load();
+}
+
+void frmMain::Unload() {
+    if (!m_loaded)
+        return;
+    Form_QueryUnload();
+    m_loaded = false;
+    hide();
+    emit unloaded();
+}
+
+void frmMain::Form_Load() {
+    const QString version = res::Str2001 + res::CrLf + res::Str2002;
+    for (QLabel* label : lblVersion) {
+        label->setText(QString(version).replace(res::CrLf, QStringLiteral("\n")));
+        label->adjustSize();
+    }
+
+    modGlobal::OwnIni = std::make_unique<clsIniFiles>();
+    modGlobal::OwnIni->IniFileName(SettingsFilePath(QCoreApplication::applicationDirPath()));
+    clsIniFiles& ini = *modGlobal::OwnIni;
+
+    MoveToStoredPosition();
+
+    modGlobal::ProfileMax =
+        modProfile::ProfileCountFromText(ini.ReadData(kProfile, QStringLiteral("PROFILE.COUNT"), -1));
+    QStringList names;
+    names.reserve(modGlobal::ProfileMax + 1);
+    for (qint32 i = 0; i <= modGlobal::ProfileMax; ++i)
+        names.append(ini.ReadData(kProfile, modProfile::ProfileSection(i), QString()));
+    cboSetName->addItems(names);
+
+    if (modGlobal::ProfileMax == -1) {
+        cmdChange->setEnabled(false);
+        cboSetName->setEnabled(false);
+    } else {
+        cboSetName->setCurrentIndex(0);
+    }
+
+    modGlobal::WwwcIniPath = ini.ReadData(kProfile, QStringLiteral("WWWC.INI"), QString());
+}
+
+void frmMain::MoveToStoredPosition() {
+    clsIniFiles& ini = *modGlobal::OwnIni;
+    const QString noValue; // an absent key keeps the place the window system gives
+    const auto left = parseTwips(ini.ReadData(kWinPos, QStringLiteral("Left"), noValue));
+    const auto top = parseTwips(ini.ReadData(kWinPos, QStringLiteral("Top"), noValue));
+    if (!left && !top)
+        return;
+    const QPoint current = pos();
+    const QPoint target(left ? platform::twipsToPixelsX(*left) : current.x(),
+                        top ? platform::twipsToPixelsY(*top) : current.y());
+    // A position from another screen layout that would lose the window is ignored.
+    const QRect wanted(target, frameGeometry().size());
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(wanted)) {
+            move(target);
+            m_placed = true;
+            return;
+        }
+    }
+}
+
+void frmMain::Form_QueryUnload() {
+    if (modGlobal::OwnIni && m_placed && !isMinimized() && !isMaximized()) {
+        const QPoint position = pos();
+        modGlobal::OwnIni->WriteData(kWinPos, QStringLiteral("Left"),
+                                     static_cast<float>(platform::pixelsToTwipsX(position.x())));
+        modGlobal::OwnIni->WriteData(kWinPos, QStringLiteral("Top"),
+                                     static_cast<float>(platform::pixelsToTwipsY(position.y())));
+    }
+    modGlobal::OwnIni.reset();
+    modGlobal::WwwcIni.reset();
+}
+
+void frmMain::PushButton() { cmdChange_Click(); }
+
+void frmMain::cmdChange_Click() {
+    const QString path = modGlobal::WwwcIniPath;
+    if (path.isEmpty()) {
+        platform::MsgBox(res::Str3002, platform::vbCritical);
+        return;
+    }
+    if (!QFileInfo(path).isFile()) {
+        platform::MsgBox(res::Str3001 + res::CrLf + res::Str3002, platform::vbCritical);
+        return;
+    }
+    const int index = cboSetName->currentIndex();
+    if (index < 0 || !modGlobal::OwnIni)
+        return;
+
+    modGlobal::WwwcIni = std::make_unique<clsIniFiles>();
+    clsIniFiles& wwwc = *modGlobal::WwwcIni;
+    wwwc.IniFileName(path);
+    const QString section = modProfile::ProfileSection(index);
+    // The seven keys go to disk together, so WWWC never sees half a profile.
+    wwwc.BeginBatch();
+    for (const QString& key : kProxyKeys)
+        wwwc.WriteData(QStringLiteral("PROXY"), key,
+                       modGlobal::OwnIni->ReadData(section, key, QString()));
+    if (!wwwc.EndBatch()) {
+        platform::MsgBox(kWriteFailed + res::CrLf + path, platform::vbCritical);
+        return;
+    }
+    m_switchSucceeded = true;
+    Unload();
+}
+
+void frmMain::cmdSet_Click() {
+    frmSet form(*cboSetName, *cmdChange, this);
+    modMain::ShowFormOver(form, *this);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    Unload();
+    event->accept();
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    m_placed = true;
+    QWidget::showEvent(event);
+}
+
+void frmMain::keyPressEvent(QKeyEvent* event) {
+    // Enter presses the default button, unless the focus is on another button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (focusWidget() == cmdSet)
+            cmdSet->click();
+        else if (cmdChange->isEnabled())
+            cmdChange->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

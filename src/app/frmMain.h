@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+// The main window: the profile list, Change, Settings and the version text.
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // Loading runs the load step once; unloading runs the close step once and hides the window.
+    void Load();
+    void Unload();
+    bool IsLoaded() const { return m_loaded; }
+
+    // Performs exactly what the Change button does.
+    void PushButton();
+    // Whether a switch reached wwwc.ini (the exit status of a command-line run).
+    bool SwitchSucceeded() const { return m_switchSucceeded; }
+
+    QLabel* lbl_1 = nullptr;
+    QComboBox* cboSetName = nullptr;
+    QPushButton* cmdChange = nullptr;
+    QPushButton* cmdSet = nullptr;
+    std::array<QLabel*, 2> lblVersion{};
+
+signals:
+    // The window was unloaded: the program ends.
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Form_Load();
+    void Form_QueryUnload();
+    void cmdChange_Click();
+    void cmdSet_Click();
+    void MoveToStoredPosition();
+
+    bool m_loaded = false;
+    bool m_placed = false; // shown, or moved to a stored position: its position means something
+    bool m_switchSucceeded = false;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// Where trelvy.ini lives: beside the executable when one is there (portable use), otherwise in
+// the user's configuration folder, since an installed program's folder is not writable.
+QString SettingsFilePath(const QString& executableDir);
