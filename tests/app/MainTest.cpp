@@ -1,0 +1,69 @@
+#include "MainWindowFixture.h"
+
+#include "platform/StringTable.h"
+
+namespace {
+
+class MainTest : public MainWindowFixture {
+protected:
+    QString setUp(const QByteArray& names) {
+        const QString wwwc = dir.write(QStringLiteral("wwwc.ini"), "[PROXY]\nProxy=0\n");
+        writeIni("[WINPOS]\nLeft=720\nTop=600\n[PROFILE]\n" + names + "WWWC.INI=" +
+                 wwwc.toLocal8Bit() + "\n[PROFILE.1]\nProxy=1\npServer=home.proxy\n");
+        return wwwc;
+    }
+};
+
+TEST_F(MainTest, ProfileArgumentSwitchesWithoutShowingAWindow) {
+    setUp("PROFILE.COUNT=1\nPROFILE.0=Home2\nPROFILE.1=Home\n");
+    const auto result = modMain::Main(QStringLiteral("/s /p home"));
+    EXPECT_FALSE(result.runEventLoop);
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_NE(modMain::MainForm(), nullptr);
+    EXPECT_FALSE(modMain::MainForm()->isVisible());
+    EXPECT_FALSE(modMain::MainForm()->IsLoaded());
+    // The first item that begins with the name is Home2 (index 0), whose section is empty.
+    EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")),
+              "[PROXY]\nProxy=\npServer=\npPort=\npNoCache=\npUsePass=\npUser=\npPass=\n");
+    EXPECT_TRUE(ini().startsWith("[WINPOS]\nLeft=720\nTop=600\n"));
+}
+
+TEST_F(MainTest, UnknownNameSaysSoAndLeavesWwwcIniAlone) {
+    for (const QByteArray& names : {QByteArray("PROFILE.COUNT=1\nPROFILE.0=A\nPROFILE.1=B\n"),
+                                    QByteArray("PROFILE.COUNT=-1\n")}) {
+        setUp(names);
+        messages.expectMessage(platform::vbOK);
+        const auto result = modMain::Main(QStringLiteral("/p office"));
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_FALSE(result.runEventLoop);
+        EXPECT_EQ(messages.messages().back().text, res::Str3004);
+        EXPECT_EQ(messages.messages().back().style, 16);
+        EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")), "[PROXY]\nProxy=0\n");
+        modMain::ReleaseMainForm();
+        modGlobal::Reset();
+    }
+}
+
+TEST_F(MainTest, WithoutANameTheWindowIsShown) {
+    setUp("PROFILE.COUNT=1\nPROFILE.0=A\nPROFILE.1=B\n");
+    for (const char* line : {"", "/p", "/s", "/p "}) {
+        const auto result = modMain::Main(QString::fromUtf8(line));
+        EXPECT_TRUE(result.runEventLoop) << line;
+        ASSERT_NE(modMain::MainForm(), nullptr);
+        EXPECT_TRUE(modMain::MainForm()->isVisible()) << line;
+        modMain::MainForm()->Unload();
+        modMain::ReleaseMainForm();
+        modGlobal::Reset();
+    }
+}
+
+TEST_F(MainTest, FailedSwitchUnderProfileArgumentEndsWithStatusOne) {
+    writeIni("[PROFILE]\nPROFILE.COUNT=0\nPROFILE.0=A\n");
+    messages.expectMessage(platform::vbOK);
+    const auto result = modMain::Main(QStringLiteral("/p a"));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(messages.messages().back().text, res::Str3002);
+    EXPECT_FALSE(modMain::MainForm()->IsLoaded());
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+#include "MainWindowFixture.h"
+
+#include "platform/StringTable.h"
+#include "platform/Twips.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+const QByteArray kTwoProfiles = "[WINPOS]\r\nLeft=720\r\nTop=600\r\n"
+                                "[PROFILE]\r\nPROFILE.COUNT=2\r\nPROFILE.0=Office\r\n"
+                                "PROFILE.2=Home\r\nWWWC.INI=@WWWC@\r\n"
+                                "[PROFILE.0]\r\nProxy=1\r\npServer=192.168.1.10\r\npPort=80\r\n"
+                                "pNoCache=0\r\npUsePass=1\r\npUser=taro\r\npPass=s=cret \r\n"
+                                "[PROFILE.1]\r\nProxy=1\r\npServer=proxy.lab\r\npPort=8080\r\n";
+
+const QByteArray kWwwc = "; WWWC settings\r\n[Main]\r\nInterval=30\r\n\r\n"
+                         "[PROXY]\r\nProxy=0\r\npServer=old\r\nExtra=keep\r\n[Tail]\r\nx=1\r\n";
+
+class frmMainTest : public MainWindowFixture {
+protected:
+    QString setUpProfiles() {
+        const QString wwwc = dir.write(QStringLiteral("wwwc.ini"), kWwwc);
+        writeIni(QByteArray(kTwoProfiles).replace("@WWWC@", wwwc.toLocal8Bit()));
+        return wwwc;
+    }
+};
+
+TEST_F(frmMainTest, FirstStartHasNoProfilesAndCloseWritesOnlyThePosition) {
+    frmMain& form = load();
+    EXPECT_EQ(form.cboSetName->count(), 0);
+    EXPECT_FALSE(form.cboSetName->isEnabled());
+    EXPECT_FALSE(form.cmdChange->isEnabled());
+    EXPECT_TRUE(form.cmdSet->isEnabled());
+    EXPECT_EQ(modGlobal::ProfileMax, -1);
+    EXPECT_TRUE(modGlobal::WwwcIniPath.isEmpty());
+    EXPECT_TRUE(form.lblVersion[0]->text().startsWith(res::Str2001 + QLatin1Char('\n')));
+    EXPECT_EQ(form.lblVersion[0]->text(), form.lblVersion[1]->text());
+
+    form.show();
+    form.move(100, 50);
+    form.Unload();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(modGlobal::OwnIni, nullptr);
+    const QByteArray text = ini();
+    EXPECT_TRUE(text.startsWith("[WINPOS]")) << text.constData();
+    EXPECT_TRUE(text.contains("Left=1500")) << text.constData();
+    EXPECT_TRUE(text.contains("Top=750")) << text.constData();
+    EXPECT_EQ(text.count('='), 2) << text.constData();
+}
+
+TEST_F(frmMainTest, LoadsNamesInIndexOrderWithMissingNameAsEmptyItem) {
+    setUpProfiles();
+    frmMain& form = load();
+    ASSERT_EQ(form.cboSetName->count(), 3);
+    EXPECT_EQ(form.cboSetName->itemText(0), QStringLiteral("Office"));
+    EXPECT_EQ(form.cboSetName->itemText(1), QString());
+    EXPECT_EQ(form.cboSetName->itemText(2), QStringLiteral("Home"));
+    EXPECT_EQ(form.cboSetName->currentIndex(), 0);
+    EXPECT_TRUE(form.cmdChange->isEnabled());
+    EXPECT_EQ(form.pos(), QPoint(48, 40)) << "720 and 600 twips";
+}
+
+TEST_F(frmMainTest, SwitchCopiesTheSevenKeysAndKeepsTheRestOfWwwcIni) {
+    setUpProfiles();
+    frmMain& form = load();
+    form.show();
+    QTest::mouseClick(form.cmdChange, Qt::LeftButton);
+    EXPECT_FALSE(form.IsLoaded()) << "a successful switch unloads the window";
+    EXPECT_TRUE(form.SwitchSucceeded());
+    EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")),
+              QByteArray("; WWWC settings\r\n[Main]\r\nInterval=30\r\n\r\n"
+                         "[PROXY]\r\nProxy=1\r\npServer=192.168.1.10\r\nExtra=keep\r\n"
+                         "pPort=80\r\npNoCache=0\r\npUsePass=1\r\npUser=taro\r\n"
+                         "pPass=\"s=cret \"\r\n[Tail]\r\nx=1\r\n"));
+}
+
+TEST_F(frmMainTest, SwitchToProfileWithMissingKeysWritesThemEmpty) {
+    setUpProfiles();
+    frmMain& form = load();
+    form.cboSetName->setCurrentIndex(1);
+    form.PushButton();
+    const QByteArray wwwc = dir.read(QStringLiteral("wwwc.ini"));
+    for (const char* line : {"Proxy=1\r\n", "pServer=proxy.lab\r\n", "pPort=8080\r\n",
+                             "pNoCache=\r\n", "pUsePass=\r\n", "pUser=\r\n", "pPass=\r\n"})
+        EXPECT_TRUE(wwwc.contains(line)) << line << " in " << wwwc.constData();
+}
+
+TEST_F(frmMainTest, SwitchErrorsWriteNothingAndKeepTheWindow) {
+    const struct {
+        const char* what;
+        QByteArray path;
+        QString message;
+    } cases[] = {
+        {"no path", "", res::Str3002},
+        {"missing file", "@DIR@/nowhere/wwwc.ini", res::Str3001 + res::CrLf + res::Str3002},
+        {"a directory", "@DIR@", res::Str3001 + res::CrLf + res::Str3002},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray path = QByteArray(c.path).replace("@DIR@", dir.root().toLocal8Bit());
+        writeIni("[PROFILE]\nPROFILE.COUNT=0\nPROFILE.0=A\nWWWC.INI=" + path +
+                 "\n[PROFILE.0]\nProxy=1\n");
+        const QByteArray before = ini();
+        messages.expectMessage(platform::vbOK);
+        frmMain& form = load();
+        form.PushButton();
+        ASSERT_FALSE(messages.messages().empty());
+        EXPECT_EQ(messages.messages().back().text, c.message);
+        EXPECT_EQ(messages.messages().back().style, 16);
+        EXPECT_TRUE(form.IsLoaded());
+        EXPECT_FALSE(form.SwitchSucceeded());
+        EXPECT_EQ(ini(), before);
+        form.Unload();
+    }
+}
+
+TEST_F(frmMainTest, SwitchThatCannotWriteWwwcIniSaysSoAndStays) {
+    // Not writable even for root.
+    writeIni("[PROFILE]\nPROFILE.COUNT=0\nPROFILE.0=A\nWWWC.INI=/proc/version\n");
+    messages.expectMessage(platform::vbOK);
+    frmMain& form = load();
+    form.PushButton();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text,
+              QStringLiteral("wwwc.ini に書き込めませんでした。\r\n/proc/version"));
+    EXPECT_EQ(messages.messages()[0].style, 16);
+    EXPECT_TRUE(form.IsLoaded());
+}
+
+TEST_F(frmMainTest, CloseStoresPositionOnlyInTheNormalState) {
+    setUpProfiles();
+    frmMain& form = load();
+    form.show();
+    form.setWindowState(Qt::WindowMinimized);
+    form.Unload();
+    EXPECT_TRUE(ini().contains("Left=720\r\nTop=600\r\n"));
+
+    frmMain& again = load();
+    again.show();
+    again.move(30, 45);
+    again.Unload();
+    EXPECT_TRUE(ini().contains("Left=450\r\nTop=675\r\n")) << ini().constData();
+}
+
+TEST_F(frmMainTest, DamagedNumbersReadAsDefaults) {
+    writeIni("[WINPOS]\nLeft=abc\nTop=-99999999\n[PROFILE]\nPROFILE.COUNT=two\n");
+    frmMain& form = load();
+    EXPECT_EQ(modGlobal::ProfileMax, -1);
+    EXPECT_FALSE(form.cboSetName->isEnabled());
+    EXPECT_EQ(form.pos(), QPoint(0, 0)) << "an unreadable or off-screen position is ignored";
+    form.Unload();
+    EXPECT_TRUE(ini().contains("Left=abc")) << "a window never shown stores no position";
+
+    writeIni("[PROFILE]\nPROFILE.COUNT=99999\n");
+    load();
+    EXPECT_EQ(modGlobal::ProfileMax, 32767);
+}
+
+TEST_F(frmMainTest, EnterSwitchesOnlyWhenChangeIsEnabled) {
+    frmMain& empty = load();
+    empty.show();
+    QTest::keyClick(&empty, Qt::Key_Return);
+    EXPECT_TRUE(empty.IsLoaded());
+    empty.Unload();
+
+    setUpProfiles();
+    frmMain& form = load();
+    form.show();
+    form.cboSetName->setFocus();
+    QTest::keyClick(form.cboSetName, Qt::Key_Return);
+    EXPECT_FALSE(form.IsLoaded());
+    EXPECT_TRUE(form.SwitchSucceeded());
+}
+
+TEST_F(frmMainTest, EscapeDoesNotClose) {
+    setUpProfiles();
+    frmMain& form = load();
+    form.show();
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(form.IsLoaded());
+    EXPECT_TRUE(form.isVisible());
+}
+
+} // namespace

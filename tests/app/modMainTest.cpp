@@ -1,0 +1,84 @@
+#include "app/modMain.h"
+#include "storage/modGlobal.h"
+
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CommandLineCase {
+    const char* commandLine;
+    const char* profileArg;
+    bool silent;
+};
+
+class ParseCommandLineTest : public ::testing::TestWithParam<CommandLineCase> {
+protected:
+    void SetUp() override { modGlobal::Reset(); }
+};
+
+TEST_P(ParseCommandLineTest, SetsProfileArgAndSilentMode) {
+    const CommandLineCase& c = GetParam();
+    QString line = QString::fromUtf8(c.commandLine);
+    modMain::ParseCommandLine(line);
+    EXPECT_EQ(modGlobal::ProfileArg, QString::fromUtf8(c.profileArg));
+    EXPECT_EQ(modGlobal::SilentMode, c.silent);
+    EXPECT_EQ(line, QString::fromUtf8(c.commandLine).toLower()) << "lower-cased in place";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, ParseCommandLineTest,
+    ::testing::Values(CommandLineCase{"/p Office /s", "office", true},
+                      CommandLineCase{"/s /p Office", "office", true},
+                      CommandLineCase{"/P Office", "office", false},
+                      CommandLineCase{"/pOffice", "ffice", false},
+                      CommandLineCase{"/p ho/se", "ho/se", true},
+                      CommandLineCase{"\"/p\"", "", false},
+                      CommandLineCase{"/p home  /s", "home ", true},
+                      CommandLineCase{"/p", "", false}, CommandLineCase{"/px", "", false},
+                      CommandLineCase{"/s", "", true}, CommandLineCase{"", "", false},
+                      CommandLineCase{"/p \"My Home\" extra", "\"my home\" extra", false},
+                      CommandLineCase{"/p 事務所 /S", "事務所", true}));
+
+TEST(FindComboItemTest, FirstItemBeginningWithTextIgnoringCase) {
+    QComboBox combo;
+    combo.addItems({QStringLiteral("Home2"), QStringLiteral("Home"), QStringLiteral("Office"),
+                    QStringLiteral("事務所")});
+    const struct {
+        const char* text;
+        int index;
+    } cases[] = {{"home", 0}, {"HOME", 0}, {"off", 2}, {"office", 2}, {"home ", -1},
+                 {"lab", -1}, {"事務", 3}, {"officex", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(modMain::FindComboItem(combo, QString::fromUtf8(c.text)), c.index) << c.text;
+
+    QComboBox empty;
+    EXPECT_EQ(modMain::FindComboItem(empty, QStringLiteral("home")), -1);
+}
+
+TEST(PlaceOverTest, OffsetsAndClampsInOrder) {
+    const QRect screen(0, 0, 1280, 1024); // 19200 x 15360 twips at 15 twips per pixel
+    const struct {
+        const char* what;
+        QPointF owner;
+        QSizeF form;
+        QRect workArea;
+        double factor;
+        QPoint expected;
+    } cases[] = {
+        {"300 twips right and below", {1500, 1200}, {5265, 5535}, screen, 15, {1800, 1500}},
+        {"right edge pulls back", {18000, 1200}, {5265, 5535}, screen, 15, {13935, 1500}},
+        {"bottom edge pulls up", {1500, 14000}, {5265, 5535}, screen, 15, {1800, 9825}},
+        {"left of the work area", {-3000, 1200}, {5265, 5535}, screen, 15, {0, 1500}},
+        {"above a top panel", {1500, -600}, {5265, 5535}, QRect(0, 30, 1280, 994), 15, {1800, 450}},
+        {"wider than the work area ends flush right", {0, 0}, {20000, 5535}, screen, 15, {-800, 300}},
+        {"halves go to the even neighbour", {0.5, 1.5}, {100, 100}, screen, 15, {300, 302}},
+        {"factors are rounded half to even", {0, 0}, {2000, 2000}, QRect(0, 0, 100, 100), 14.5,
+         {-600, -600}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modMain::PlaceOver(c.owner, c.form, c.workArea, c.factor, c.factor), c.expected)
+            << c.what;
+}
+
+} // namespace
