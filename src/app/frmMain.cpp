@@ -55,7 +55,9 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/trelvy/trelvy.png")));
+    QIcon icon(QStringLiteral(":/trelvy/trelvy.png"));
+    icon.addFile(QStringLiteral(":/trelvy/trelvy-256.png"));
+    setWindowIcon(icon);
     setFixedSize(platform::twipsToPixelsX(3900), platform::twipsToPixelsY(1440));
 
     lbl_1 = new QLabel(QStringLiteral("設定名(&N) :"), this);
