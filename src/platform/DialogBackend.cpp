@@ -1,0 +1,46 @@
+#include "platform/DialogBackend.h"
+
+#include "platform/DialogQt.h"
+
+namespace platform {
+
+namespace {
+
+DialogBackend* g_backend = nullptr;
+
+// What this system reports itself as: its dialogs take Unicode text, like the NT family.
+constexpr int kOwnPlatformId = VER_PLATFORM_WIN32_NT;
+int g_platformId = kOwnPlatformId;
+
+constexpr quint32 kOsVersionInfoSize = 148;
+
+} // namespace
+
+void setDialogBackend(DialogBackend* backend) {
+    g_backend = backend;
+}
+
+DialogBackend& dialogBackend() {
+    static QtDialogBackend qtBackend;
+    return g_backend ? *g_backend : qtBackend;
+}
+
+int getVersionEx(OsVersionInfo& info) {
+    if (info.dwOSVersionInfoSize != kOsVersionInfoSize || g_platformId < 0)
+        return 0;
+    info.dwMajorVersion = 1;
+    info.dwMinorVersion = 0;
+    info.dwBuildNumber = 0;
+    info.dwPlatformId = static_cast<quint32>(g_platformId);
+    info.szCSDVersion.clear();
+    return 1;
+}
+
+void setPlatformIdForTesting(int platformId) {
+    g_platformId = platformId;
+}
+void resetPlatformIdForTesting() {
+    g_platformId = kOwnPlatformId;
+}
+
+} // namespace platform
