@@ -26,10 +26,10 @@ namespace {
 const QString kProfile = QStringLiteral("PROFILE");
 const QString kWinPos = QStringLiteral("WINPOS");
 const QString kWriteFailed = QStringLiteral("wwwc.ini に書き込めませんでした。");
-const std::array<QString, 7> kProxyKeys = {
-    QStringLiteral("Proxy"),    QStringLiteral("pServer"), QStringLiteral("pPort"),
-    QStringLiteral("pNoCache"), QStringLiteral("pUsePass"), QStringLiteral("pUser"),
-    QStringLiteral("pPass")};
+const std::array<QString, 7> kProxyKeys = {QStringLiteral("Proxy"),    QStringLiteral("pServer"),
+                                           QStringLiteral("pPort"),    QStringLiteral("pNoCache"),
+                                           QStringLiteral("pUsePass"), QStringLiteral("pUser"),
+                                           QStringLiteral("pPass")};
 
 // The version labels' face; IPAPGothic stands in where the Windows font is missing.
 QFont versionFont() {
@@ -129,8 +129,8 @@ void frmMain::Form_Load() {
 
     MoveToStoredPosition();
 
-    modGlobal::ProfileMax =
-        modProfile::ProfileCountFromText(ini.ReadData(kProfile, QStringLiteral("PROFILE.COUNT"), -1));
+    modGlobal::ProfileMax = modProfile::ProfileCountFromText(
+        ini.ReadData(kProfile, QStringLiteral("PROFILE.COUNT"), -1));
     QStringList names;
     names.reserve(modGlobal::ProfileMax + 1);
     for (qint32 i = 0; i <= modGlobal::ProfileMax; ++i)
@@ -180,7 +180,9 @@ void frmMain::Form_QueryUnload() {
     modGlobal::WwwcIni.reset();
 }
 
-void frmMain::PushButton() { cmdChange_Click(); }
+void frmMain::PushButton() {
+    cmdChange_Click();
+}
 
 void frmMain::cmdChange_Click() {
     const QString path = modGlobal::WwwcIniPath;

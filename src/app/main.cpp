@@ -37,7 +37,8 @@ void useJapanese(QApplication& app, QTranslator& translator) {
                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&translator);
     const QStringList families = QFontDatabase::families();
-    for (const QString& family : {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")}) {
+    for (const QString& family :
+         {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")}) {
         if (families.contains(family)) {
             QFont font(family);
             font.setPointSize(9);

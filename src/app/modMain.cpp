@@ -19,13 +19,19 @@ namespace {
 std::unique_ptr<frmMain> g_frmMain;
 
 // Rounds to the nearest whole number, an exact half to the even neighbour.
-double roundHalfEven(double value) { return std::nearbyint(value); }
+double roundHalfEven(double value) {
+    return std::nearbyint(value);
+}
 
 } // namespace
 
-frmMain* MainForm() { return g_frmMain.get(); }
+frmMain* MainForm() {
+    return g_frmMain.get();
+}
 
-void ReleaseMainForm() { g_frmMain.reset(); }
+void ReleaseMainForm() {
+    g_frmMain.reset();
+}
 
 void ParseCommandLine(QString& commandLine) {
     commandLine = commandLine.toLower();

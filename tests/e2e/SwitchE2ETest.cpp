@@ -1,0 +1,132 @@
+#include "E2E.h"
+
+#include <QFile>
+
+namespace {
+
+const QByteArray kOfficeProxy = "[PROXY]\r\nProxy=1\r\npServer=proxy.office\r\npPort=8080\r\n"
+                                "pNoCache=1\r\npUsePass=1\r\npUser=taro\r\npPass=himitsu\r\n";
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A running fake WWWC that saves its own PROXY values into wwwc.ini when asked to close.
+class FakeWwwc {
+public:
+    explicit FakeWwwc(const QString& ini) {
+        m_process.start(QStringLiteral(TRELVY_FAKEWWWC),
+                        {QStringLiteral("--ini"), ini, QStringLiteral("--save-delay-ms"),
+                         QStringLiteral("500")});
+        while (m_process.waitForReadyRead(10000)) {
+            m_output += m_process.readAllStandardOutput();
+            if (m_output.contains("ready\n"))
+                break;
+        }
+    }
+    ~FakeWwwc() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    bool ready() const { return m_output.contains("ready\n"); }
+    bool ended(int ms = 5000) {
+        return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms);
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+class SwitchE2ETest : public E2E {};
+
+TEST_F(SwitchE2ETest, SilentProfileSwitchWritesProxyAndEnds) {
+    REQUIRE_DISPLAY();
+    const QString wwwc = setUpProfiles();
+    QProcess trelvy;
+    start(trelvy, {QStringLiteral("/s"), QStringLiteral("/p"), QStringLiteral("OFFICE")});
+    ASSERT_TRUE(finish(trelvy)) << "a command-line switch shows no window and ends by itself";
+    EXPECT_EQ(trelvy.exitCode(), 0);
+    EXPECT_EQ(readFile(wwwc),
+              "; WWWC\r\n[Main]\r\nInterval=30\r\n" + kOfficeProxy + "[Other]\r\nx=1\r\n");
+}
+
+TEST_F(SwitchE2ETest, UnknownNameExitsOneAndLeavesWwwcIniAlone) {
+    REQUIRE_DISPLAY();
+    const QString wwwc = setUpProfiles();
+    const QByteArray before = readFile(wwwc);
+    QProcess trelvy;
+    start(trelvy, {QStringLiteral("/p"), QStringLiteral("lab")});
+    EXPECT_TRUE(answerMessageBox("Return")) << "the name-not-found message";
+    ASSERT_TRUE(finish(trelvy));
+    EXPECT_EQ(trelvy.exitCode(), 1);
+    EXPECT_EQ(readFile(wwwc), before);
+}
+
+TEST_F(SwitchE2ETest, WithoutADisplayTheSwitchRunsHeadless) {
+    const QString wwwc = setUpProfiles();
+    QProcess trelvy;
+    start(trelvy, {QStringLiteral("/p"), QStringLiteral("home")}, false);
+    ASSERT_TRUE(finish(trelvy));
+    EXPECT_EQ(trelvy.exitCode(), 0);
+    EXPECT_TRUE(readFile(wwwc).contains("[PROXY]\r\nProxy=0\r\npServer=\r\npPort=0\r\n"));
+
+    QProcess unknown;
+    start(unknown, {QStringLiteral("/p"), QStringLiteral("lab")}, false);
+    ASSERT_TRUE(finish(unknown));
+    EXPECT_EQ(unknown.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(unknown.readAllStandardError())
+                    .contains(QStringLiteral("設定名が見つかりません。")));
+
+    QProcess window;
+    start(window, {}, false);
+    ASSERT_TRUE(finish(window));
+    EXPECT_EQ(window.exitCode(), 1) << "the main window needs a display";
+    EXPECT_TRUE(window.readAllStandardError().contains("display"));
+}
+
+TEST_F(SwitchE2ETest, SilentSwitchClosesWwwcAndWaitsForItToSave) {
+    REQUIRE_DISPLAY();
+    const QString wwwc = setUpProfiles();
+    FakeWwwc fake(wwwc);
+    ASSERT_TRUE(fake.ready());
+    QProcess trelvy;
+    start(trelvy, {QStringLiteral("/p"), QStringLiteral("office"), QStringLiteral("/s")});
+    ASSERT_TRUE(finish(trelvy));
+    EXPECT_EQ(trelvy.exitCode(), 0);
+    EXPECT_TRUE(fake.ended());
+    // WWWC saved its own values on the way out; ours were written after it had finished.
+    EXPECT_EQ(readFile(wwwc), kOfficeProxy);
+}
+
+TEST_F(SwitchE2ETest, RunningWwwcIsClosedOnlyWithTheUsersConsent) {
+    REQUIRE_DISPLAY();
+    const QString wwwc = setUpProfiles();
+    {
+        FakeWwwc fake(wwwc);
+        ASSERT_TRUE(fake.ready());
+        const QByteArray before = readFile(wwwc);
+        QProcess trelvy;
+        start(trelvy, {QStringLiteral("/p"), QStringLiteral("office")});
+        ASSERT_TRUE(answerMessageBox("Escape")) << "No to the question whether to close WWWC";
+        ASSERT_TRUE(finish(trelvy));
+        EXPECT_EQ(trelvy.exitCode(), 1);
+        EXPECT_FALSE(fake.ended(500)) << "WWWC keeps running after No";
+        EXPECT_EQ(readFile(wwwc), before);
+        EXPECT_FALSE(QFile::exists(iniPath() + QStringLiteral(".lock")));
+    }
+    FakeWwwc fake(wwwc);
+    ASSERT_TRUE(fake.ready());
+    QProcess trelvy;
+    start(trelvy, {QStringLiteral("/p"), QStringLiteral("office")});
+    ASSERT_TRUE(answerMessageBox("Return")) << "Yes is the default button";
+    ASSERT_TRUE(finish(trelvy));
+    EXPECT_EQ(trelvy.exitCode(), 0);
+    EXPECT_TRUE(fake.ended());
+    EXPECT_EQ(readFile(wwwc), kOfficeProxy);
+}
+
+} // namespace
