@@ -1,3 +1,268 @@
 #include "settings/frmSet.h"
 
-frmSet::frmSet(QComboBox&, QPushButton&, QWidget* owner) : QDialog(owner) {}
+#include "platform/StringTable.h"
+#include "platform/Twips.h"
+#include "settings/PasswordMaskStyle.h"
+#include "settings/PortValidator.h"
+#include "storage/modProfile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+using platform::systemColor;
+using platform::twipsRect;
+
+namespace {
+
+// A 3-D line of the layout table: one pixel thick, in a system colour.
+QWidget* makeLine(QWidget* parent, int x1, int y, int x2, int colour) {
+    auto* line = new QWidget(parent);
+    QRect rect = twipsRect(x1, y, x2 - x1, 0);
+    rect.setHeight(1);
+    line->setGeometry(rect);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, systemColor(colour));
+    line->setPalette(palette);
+    line->setAutoFillBackground(true);
+    return line;
+}
+
+} // namespace
+
+frmSet::frmSet(QComboBox& mainList, QPushButton& mainChange, QWidget* owner)
+    : QDialog(owner), m_mainList(mainList), m_mainChange(mainChange) {
+    buildControls();
+    Form_Load();
+}
+
+frmSet::~frmSet() = default;
+
+void frmSet::buildControls() {
+    setWindowTitle(QStringLiteral("Marovin For WWWC - 設定"));
+    // A fixed dialog frame with a close box only; as an owned dialog it stays out of the task
+    // bar.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(platform::twipsToPixelsX(5145), platform::twipsToPixelsY(5115));
+
+    lblPath = new QLabel(QStringLiteral("wwwc.ini :"), this);
+    lblPath->setGeometry(twipsRect(240, 150, 795, 255));
+    txtWWWC = new QLineEdit(this);
+    txtWWWC->setGeometry(twipsRect(1200, 120, 3255, 315));
+    // The path changes through "..." only: typed text would never be stored.
+    txtWWWC->setReadOnly(true);
+    cmdRef = new QPushButton(QStringLiteral("..."), this);
+    cmdRef->setGeometry(twipsRect(4500, 120, 315, 315));
+    lbl_1[0] = new QLabel(QStringLiteral("設定名(&N) :"), this);
+    lbl_1[0]->setGeometry(twipsRect(240, 660, 915, 195));
+    cboSetName = new QComboBox(this);
+    cboSetName->setGeometry(twipsRect(1200, 600, 2415, 300));
+    lbl_1[0]->setBuddy(cboSetName);
+    cmdMenu = new QPushButton(QStringLiteral("構成(&N) >"), this);
+    cmdMenu->setGeometry(twipsRect(3720, 600, 1095, 315));
+    lin3D[0] = makeLine(this, 120, 1020, 4980, 17);
+    lin3D[1] = makeLine(this, 120, 1035, 4980, 20);
+    chkUseProxy = new QCheckBox(QStringLiteral("プロキシを使用する"), this);
+    chkUseProxy->setGeometry(twipsRect(240, 1140, 2175, 315));
+    lbl_1[1] = new QLabel(QStringLiteral("サーバ :"), this);
+    lbl_1[1]->setGeometry(twipsRect(240, 1560, 795, 195));
+    txtServer = new QLineEdit(this);
+    txtServer->setGeometry(twipsRect(240, 1800, 3015, 285));
+    lbl_1[2] = new QLabel(QStringLiteral("ポート :"), this);
+    lbl_1[2]->setGeometry(twipsRect(3420, 1560, 795, 195));
+    txtPort = new QLineEdit(QStringLiteral("0"), this);
+    txtPort->setGeometry(twipsRect(3420, 1800, 1395, 285));
+    txtPort->setValidator(new PortValidator(txtPort));
+    chkUseChach = new QCheckBox(QStringLiteral("プロキシのキャッシュは使用しない"), this);
+    chkUseChach->setGeometry(twipsRect(240, 2220, 3555, 315));
+    chkUsePass = new QCheckBox(QStringLiteral("このプロキシはユーザー認証が必要"), this);
+    chkUsePass->setGeometry(twipsRect(240, 2580, 3555, 315));
+    lbl_1[3] = new QLabel(QStringLiteral("ユーザ :"), this);
+    lbl_1[3]->setGeometry(twipsRect(240, 3000, 795, 195));
+    txtUser = new QLineEdit(this);
+    txtUser->setGeometry(twipsRect(240, 3240, 4575, 315));
+    lbl_1[4] = new QLabel(QStringLiteral("パスワード :"), this);
+    lbl_1[4]->setGeometry(twipsRect(240, 3720, 1095, 195));
+    txtPass = new QLineEdit(this);
+    txtPass->setGeometry(twipsRect(240, 3960, 4575, 315));
+    txtPass->setEchoMode(QLineEdit::Password);
+    auto* maskStyle = new PasswordMaskStyle;
+    maskStyle->setParent(this);
+    txtPass->setStyle(maskStyle);
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setGeometry(twipsRect(1020, 4500, 1215, 375));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    cmdCancel->setGeometry(twipsRect(2340, 4500, 1215, 375));
+    cmdCange = new QPushButton(QStringLiteral("適用(&A)"), this);
+    cmdCange->setGeometry(twipsRect(3660, 4500, 1215, 375));
+
+    mnuProfile = new QMenu(QStringLiteral("mnuProfile"), this);
+    mnuProfileItem[0] = mnuProfile->addAction(QStringLiteral("名前の変更(&R)..."));
+    mnuProfileItem[1] = mnuProfile->addAction(QStringLiteral("削除(&D)"));
+    mnuProfileItem[2] = mnuProfile->addSeparator();
+    mnuProfileItem[3] = mnuProfile->addAction(QStringLiteral("追加(A)..."));
+
+    const std::array<QWidget*, 14> tabOrder = {
+        txtWWWC,     cmdRef,     cboSetName, cmdMenu, chkUseProxy, txtServer, txtPort,
+        chkUseChach, chkUsePass, txtUser,    txtPass, cmdOK,       cmdCancel, cmdCange};
+    for (size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    connect(cboSetName, &QComboBox::currentIndexChanged, this, &frmSet::cboSetName_IndexChanged);
+    cboSetName->installEventFilter(this);
+    connect(cmdMenu, &QPushButton::clicked, this, &frmSet::cmdMenu_Click);
+    connect(chkUseProxy, &QCheckBox::toggled, this, &frmSet::chkUseProxy_Click);
+    connect(chkUseChach, &QCheckBox::toggled, this, &frmSet::chkUseChach_Click);
+    connect(chkUsePass, &QCheckBox::toggled, this, &frmSet::chkUsePass_Click);
+    for (QLineEdit* box : {txtServer, txtPort, txtUser, txtPass})
+        connect(box, &QLineEdit::textChanged, this, &frmSet::txtField_Change);
+    connect(cmdOK, &QPushButton::clicked, this, &frmSet::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSet::cmdCancel_Click);
+    connect(cmdCange, &QPushButton::clicked, this, &frmSet::cmdCange_Click);
+    connect(cmdRef, &QPushButton::clicked, this, &frmSet::cmdRef_Click);
+
+    txtWWWC->setFocus();
+}
+
+void frmSet::Form_Load() {
+    txtWWWC->setText(modGlobal::WwwcIniPath);
+    {
+        // The first entry added becomes the current one; the selection below shows it.
+        const QSignalBlocker blocker(cboSetName);
+        for (int i = 0; i < m_mainList.count(); ++i)
+            cboSetName->addItem(m_mainList.itemText(i));
+    }
+    m_fileMax = modGlobal::ProfileMax;
+    if (cboSetName->count() > 0) {
+        if (modGlobal::OwnIni)
+            modProfile::LoadProfiles();
+        // One record per entry, whatever the file held.
+        EditProfiles = modGlobal::Profiles;
+        EditProfiles.resize(cboSetName->count());
+        const int mainIndex = m_mainList.currentIndex();
+        selectEntry(mainIndex >= 0 && mainIndex < cboSetName->count() ? mainIndex : 0);
+    } else {
+        SetControlsEnabled(false, {cboSetName, chkUseProxy, mnuProfileItem[0], mnuProfileItem[1]});
+    }
+    chkUseProxy_Click();
+    cmdCange->setEnabled(false);
+}
+
+bool frmSet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cboSetName && event->type() == QEvent::FocusIn)
+        cboSetName_GotFocus();
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmSet::cboSetName_GotFocus() {
+    StoreProfileFields(cboSetName->currentIndex());
+}
+
+// The user chose another entry, by mouse, keyboard or wheel: the fields go back into the
+// profile they were shown for before the new one is shown.
+void frmSet::cboSetName_IndexChanged(int index) {
+    if (m_shownIndex != index)
+        StoreProfileFields(m_shownIndex);
+    cboSetName_Click();
+}
+
+// The program selects an entry; the list does not raise its handler when the index stays the
+// same or while entries are added and removed, so the display is run here.
+void frmSet::selectEntry(int index) {
+    {
+        const QSignalBlocker blocker(cboSetName);
+        cboSetName->setCurrentIndex(index);
+    }
+    cboSetName_IndexChanged(cboSetName->currentIndex());
+}
+
+void frmSet::cboSetName_Click() {
+    // Choosing another profile is not itself an edit.
+    const bool applyEnabled = cmdCange->isEnabled();
+    showProfile(cboSetName->currentIndex());
+    cmdCange->setEnabled(applyEnabled);
+}
+
+void frmSet::showProfile(int index) {
+    if (index < 0 || index >= EditProfiles.size()) {
+        m_shownIndex = -1;
+        return;
+    }
+    m_shownIndex = index;
+    const ProfileRecord record = EditProfiles[index];
+    chkUseProxy->setChecked(record.UseProxy != 0);
+    txtServer->setText(record.Server);
+    txtPort->setText(QString::number(record.Port));
+    chkUseChach->setChecked(record.NoCache != 0);
+    chkUsePass->setChecked(record.UsePass != 0);
+    txtUser->setText(record.User);
+    txtPass->setText(record.Pass);
+}
+
+void frmSet::StoreProfileFields(int index) {
+    if (index < 0 || index >= EditProfiles.size())
+        return;
+    // An empty or unfinished port stands for 0, and the box says so.
+    if (txtPort->text().isEmpty() || txtPort->text() == QStringLiteral("-"))
+        txtPort->setText(QStringLiteral("0"));
+    ProfileRecord& record = EditProfiles[index];
+    record.UseProxy = chkUseProxy->isChecked() ? 1 : 0;
+    record.Server = txtServer->text();
+    record.Port = PortValidator::portValue(txtPort->text());
+    record.NoCache = chkUseChach->isChecked() ? 1 : 0;
+    record.UsePass = chkUsePass->isChecked() ? 1 : 0;
+    record.User = txtUser->text();
+    record.Pass = txtPass->text();
+}
+
+void frmSet::txtField_Change() {
+    cmdCange->setEnabled(true);
+}
+
+void frmSet::chkUseChach_Click() {
+    cmdCange->setEnabled(true);
+}
+
+void frmSet::chkUseProxy_Click() {
+    if (chkUseProxy->isChecked()) {
+        SetControlsEnabled(true, {lbl_1[1], lbl_1[2], txtServer, txtPort, chkUseChach, chkUsePass});
+        chkUsePass_Click();
+    } else {
+        SetControlsEnabled(false, {lbl_1[1], lbl_1[2], txtServer, txtPort, chkUseChach, chkUsePass,
+                                   lbl_1[3], lbl_1[4], txtUser, txtPass});
+    }
+    cmdCange->setEnabled(true);
+}
+
+void frmSet::chkUsePass_Click() {
+    // Showing a profile sets the authentication box after the proxy box, so the group would
+    // come alive under a cleared proxy box unless both are asked.
+    SetControlsEnabled(chkUsePass->isChecked() && chkUseProxy->isChecked(),
+                       {lbl_1[3], lbl_1[4], txtUser, txtPass});
+    cmdCange->setEnabled(true);
+}
+
+void frmSet::SetControlsEnabled(bool enabled, std::initializer_list<Control> controls) {
+    for (const Control& control : controls) {
+        if (QAction* const* action = std::get_if<QAction*>(&control)) {
+            (*action)->setEnabled(enabled);
+            continue;
+        }
+        QWidget* widget = std::get<QWidget*>(control);
+        widget->setEnabled(enabled);
+        if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+            QPalette palette = box->palette();
+            palette.setColor(QPalette::Base, systemColor(enabled ? 5 : 15));
+            box->setPalette(palette);
+        }
+    }
+}

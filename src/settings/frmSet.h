@@ -1,13 +1,102 @@
 #pragma once
 
-#include <QDialog>
+#include "storage/modGlobal.h"
 
+#include <QDialog>
+#include <QVector>
+#include <array>
+#include <initializer_list>
+#include <variant>
+
+class QAction;
+class QCheckBox;
 class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
 class QPushButton;
 
-// Placeholder: the settings window, opened over the main window.
+// The settings window: the path of wwwc.ini, the profiles' proxy values and the profile list
+// commands. It edits a working copy of the profiles; only Apply touches the program-wide table,
+// the main window's list and the settings file.
 class frmSet : public QDialog {
     Q_OBJECT
 public:
+    // Builds the controls and runs the load step; mainList and mainChange are the main window's
+    // profile list and Change button, which Apply refills and enables.
     frmSet(QComboBox& mainList, QPushButton& mainChange, QWidget* owner);
+    ~frmSet() override;
+
+    // The most profiles the table serves (indices 0 to 32767).
+    static constexpr qint32 MaxProfiles = 32768;
+
+    // Controls, in tab order; public so that tests can drive them as a user would.
+    QLabel* lblPath = nullptr;
+    QLineEdit* txtWWWC = nullptr;
+    QPushButton* cmdRef = nullptr;
+    std::array<QLabel*, 5> lbl_1{};
+    QComboBox* cboSetName = nullptr;
+    QPushButton* cmdMenu = nullptr;
+    std::array<QWidget*, 2> lin3D{};
+    QCheckBox* chkUseProxy = nullptr;
+    QLineEdit* txtServer = nullptr;
+    QLineEdit* txtPort = nullptr;
+    QCheckBox* chkUseChach = nullptr;
+    QCheckBox* chkUsePass = nullptr;
+    QLineEdit* txtUser = nullptr;
+    QLineEdit* txtPass = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdCange = nullptr;
+    QMenu* mnuProfile = nullptr;
+    std::array<QAction*, 4> mnuProfileItem{};
+
+    // The working copy, one record per entry of cboSetName.
+    const QVector<ProfileRecord>& editProfiles() const { return EditProfiles; }
+
+    // Commands of the profile list.
+    void cmdMenu_Click();
+    void mnuProfileItem_Click(qint16 Index);
+
+    // Apply; returns whether the profiles reached the settings file.
+    bool cmdCange_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void cmdRef_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using Control = std::variant<QWidget*, QAction*>;
+
+    void buildControls();
+    void Form_Load();
+
+    void cboSetName_Click();
+    void cboSetName_GotFocus();
+    void cboSetName_IndexChanged(int index);
+    void selectEntry(int index);
+    void showProfile(int index);
+    void StoreProfileFields(int index);
+
+    void txtField_Change();
+    void chkUseChach_Click();
+    void chkUseProxy_Click();
+    void chkUsePass_Click();
+    void SetControlsEnabled(bool enabled, std::initializer_list<Control> controls);
+
+    void renameProfile();
+    void deleteProfile();
+    void addProfile();
+    bool acceptableName(const QString& name);
+
+    QComboBox& m_mainList;
+    QPushButton& m_mainChange;
+    QVector<ProfileRecord> EditProfiles;
+    // The entry whose record the field controls show, -1 when none.
+    int m_shownIndex = -1;
+    // The highest profile index that the settings file may still hold a section for: what it
+    // held when the window opened, or what the last save left.
+    qint32 m_fileMax = -1;
 };

@@ -1,0 +1,244 @@
+// The settings window's commands: the profile menu, Apply, OK, Cancel and the wwwc.ini chooser.
+#include "settings/frmSet.h"
+
+#include "dialogs/clsDialog.h"
+#include "platform/DialogOwner.h"
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+#include "storage/modProfile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+using platform::MsgBox;
+
+namespace {
+
+const QString kSetPath = QStringLiteral("wwwc.ini ファイルのパスを設定してください。");
+const QString kSaveFailed = QStringLiteral("設定を保存できませんでした。");
+const QString kBadName = QStringLiteral("設定名に改行などの制御文字は使えません。");
+const QString kTooMany = QStringLiteral("これ以上設定を追加できません。") + res::CrLf +
+                         QStringLiteral("設定は %1 個までです。").arg(frmSet::MaxProfiles);
+
+// What Apply changes outside this window, kept so that a save that fails leaves the program as
+// its settings file still is.
+struct AppliedState {
+    QStringList mainEntries;
+    int mainIndex = -1;
+    bool mainListEnabled = false;
+    bool mainChangeEnabled = false;
+    QVector<ProfileRecord> profiles;
+    qint32 profileMax = -1;
+
+    static AppliedState take(const QComboBox& list, const QPushButton& change) {
+        AppliedState state;
+        for (int i = 0; i < list.count(); ++i)
+            state.mainEntries.append(list.itemText(i));
+        state.mainIndex = list.currentIndex();
+        state.mainListEnabled = list.isEnabled();
+        state.mainChangeEnabled = change.isEnabled();
+        state.profiles = modGlobal::Profiles;
+        state.profileMax = modGlobal::ProfileMax;
+        return state;
+    }
+
+    void restore(QComboBox& list, QPushButton& change) const {
+        list.clear();
+        list.addItems(mainEntries);
+        list.setCurrentIndex(mainIndex);
+        change.setEnabled(mainChangeEnabled);
+        list.setEnabled(mainListEnabled);
+        modGlobal::Profiles = profiles;
+        modGlobal::ProfileMax = profileMax;
+    }
+};
+
+void reportSaveFailure() {
+    const QString path = modGlobal::OwnIni ? modGlobal::OwnIni->FileName() : QString();
+    MsgBox(kSaveFailed + res::CrLf + path, platform::vbCritical);
+}
+
+} // namespace
+
+void frmSet::cmdMenu_Click() {
+    if (cboSetName->currentIndex() != -1)
+        StoreProfileFields(cboSetName->currentIndex());
+    const QPoint corner(cmdMenu->x() + cmdMenu->width(), cmdMenu->y());
+    // The chosen item's command runs once the menu has closed.
+    QAction* chosen = mnuProfile->exec(mapToGlobal(corner));
+    for (qint16 i = 0; i < static_cast<qint16>(mnuProfileItem.size()); ++i) {
+        if (chosen && chosen == mnuProfileItem[i] && chosen->isEnabled())
+            mnuProfileItem_Click(i);
+    }
+}
+
+void frmSet::mnuProfileItem_Click(qint16 Index) {
+    switch (Index) {
+    case 0:
+        renameProfile();
+        break;
+    case 1:
+        deleteProfile();
+        break;
+    case 3:
+        addProfile();
+        break;
+    default:
+        break;
+    }
+}
+
+// The settings file keeps one name per line: a line break would split it.
+bool frmSet::acceptableName(const QString& name) {
+    for (const QChar c : name) {
+        if (c == u'\r' || c == u'\n' || c == QChar(0)) {
+            MsgBox(kBadName, platform::vbExclamation);
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmSet::renameProfile() {
+    const int index = cboSetName->currentIndex();
+    if (index < 0)
+        return;
+    const QString name =
+        platform::InputBox(res::Str4001, res::Str4003, cboSetName->itemText(index));
+    if (name.isEmpty() || !acceptableName(name))
+        return;
+    cboSetName->setItemText(index, name);
+    cmdCange->setEnabled(true);
+}
+
+void frmSet::deleteProfile() {
+    const int index = cboSetName->currentIndex();
+    if (index < 0 || index >= EditProfiles.size())
+        return;
+    if (MsgBox(cboSetName->itemText(index) + res::Str3003,
+               platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) !=
+        platform::vbYes)
+        return;
+    // The fields show the profile being deleted; nothing of them is kept.
+    m_shownIndex = -1;
+    EditProfiles.remove(index);
+    {
+        const QSignalBlocker blocker(cboSetName);
+        cboSetName->removeItem(index);
+    }
+    if (!EditProfiles.isEmpty()) {
+        selectEntry(0);
+        cmdCange->setEnabled(true);
+        return;
+    }
+    SetControlsEnabled(false, {cboSetName, chkUseProxy, lbl_1[1], lbl_1[2], txtServer, txtPort,
+                               chkUseChach, chkUsePass, lbl_1[3], lbl_1[4], txtUser, txtPass,
+                               mnuProfileItem[0], mnuProfileItem[1]});
+    chkUseProxy->setChecked(false);
+    txtServer->clear();
+    // The window looks as it does when opened without profiles.
+    txtPort->setText(QStringLiteral("0"));
+    chkUseChach->setChecked(false);
+    chkUsePass->setChecked(false);
+    txtUser->clear();
+    txtPass->clear();
+    cmdCange->setEnabled(true);
+}
+
+void frmSet::addProfile() {
+    if (EditProfiles.size() >= MaxProfiles) {
+        MsgBox(kTooMany, platform::vbExclamation);
+        return;
+    }
+    const QString name = platform::InputBox(res::Str4002, res::Str4004);
+    if (name.isEmpty() || !acceptableName(name))
+        return;
+    EditProfiles.append(ProfileRecord{});
+    {
+        const QSignalBlocker blocker(cboSetName);
+        cboSetName->addItem(name);
+    }
+    selectEntry(cboSetName->count() - 1);
+    SetControlsEnabled(true,
+                       {cboSetName, chkUseProxy, mnuProfileItem[0], mnuProfileItem[1], cmdCange});
+}
+
+bool frmSet::cmdCange_Click() {
+    const AppliedState before = AppliedState::take(m_mainList, m_mainChange);
+    modGlobal::ProfileMax = static_cast<qint32>(EditProfiles.size()) - 1;
+    if (EditProfiles.isEmpty()) {
+        m_mainList.clear();
+        m_mainChange.setEnabled(false);
+        m_mainList.setEnabled(false);
+        modGlobal::Profiles.clear();
+    } else {
+        StoreProfileFields(cboSetName->currentIndex());
+        m_mainList.clear();
+        for (int i = 0; i < cboSetName->count(); ++i)
+            m_mainList.addItem(cboSetName->itemText(i));
+        m_mainList.setCurrentIndex(cboSetName->currentIndex());
+        m_mainChange.setEnabled(true);
+        m_mainList.setEnabled(true);
+        modGlobal::Profiles = EditProfiles;
+    }
+
+    if (modGlobal::WwwcIniPath.isEmpty() &&
+        MsgBox(kSetPath, platform::vbCritical | platform::vbYesNo) == platform::vbYes)
+        cmdRef_Click();
+
+    const bool saved =
+        modGlobal::OwnIni &&
+        modProfile::SaveProfiles([this](qint32 i) { return cboSetName->itemText(i); }, m_fileMax);
+    if (!saved) {
+        before.restore(m_mainList, m_mainChange);
+        reportSaveFailure();
+        cmdCange->setEnabled(true);
+        return false;
+    }
+    // The save removed whatever lay above the new highest index.
+    m_fileMax = modGlobal::ProfileMax;
+    cmdCange->setEnabled(false);
+    return true;
+}
+
+void frmSet::cmdOK_Click() {
+    // A failed save keeps the window open, so that the edits can still be saved or dropped.
+    if (cmdCange_Click())
+        accept();
+}
+
+void frmSet::cmdCancel_Click() {
+    reject();
+}
+
+void frmSet::cmdRef_Click() {
+    clsDialog dialog;
+    for (;;) {
+        dialog.hWnd(platform::windowHandle(this));
+        dialog.Filter(QStringLiteral("wwwc.ini|wwwc.ini|"));
+        dialog.FileName(QStringLiteral("wwwc.ini"));
+        dialog.Title(QStringLiteral("wwwc.ini の選択"));
+        dialog.ShowOpen();
+        const QString chosen = dialog.FileName();
+        // A dialog that could not be shown leaves its padded buffer, NUL included: no path.
+        if (!chosen.isEmpty() && !chosen.contains(QChar(0))) {
+            txtWWWC->setText(chosen);
+            modGlobal::WwwcIniPath = chosen;
+            if (modGlobal::OwnIni) {
+                modGlobal::OwnIni->WriteData(QStringLiteral("PROFILE"), QStringLiteral("WWWC.INI"),
+                                             chosen);
+                if (!modGlobal::OwnIni->LastWriteOk())
+                    reportSaveFailure();
+            }
+            return;
+        }
+        if (MsgBox(kSetPath, platform::vbInformation | platform::vbYesNo) != platform::vbYes)
+            return;
+    }
+}
