@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"/p", "", false}, CommandLineCase{"/px", "", false},
                       CommandLineCase{"/s", "", true}, CommandLineCase{"", "", false},
                       CommandLineCase{"/p \"My Home\" extra", "\"my home\" extra", false},
-                      CommandLineCase{"/p 事務所 /S", "事務所", true}));
+                      CommandLineCase{"/p 事務所 /S", "事務所", true}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(FindComboItemTest, FirstItemBeginningWithTextIgnoringCase) {
     QComboBox combo;
@@ -47,8 +48,8 @@ TEST(FindComboItemTest, FirstItemBeginningWithTextIgnoringCase) {
     const struct {
         const char* text;
         int index;
-    } cases[] = {{"home", 0}, {"HOME", 0}, {"off", 2}, {"office", 2}, {"home ", -1},
-                 {"lab", -1}, {"事務", 3}, {"officex", -1}};
+    } cases[] = {{"home", 0},   {"HOME", 0}, {"off", 2},  {"office", 2},
+                 {"home ", -1}, {"lab", -1}, {"事務", 3}, {"officex", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(modMain::FindComboItem(combo, QString::fromUtf8(c.text)), c.index) << c.text;
 
@@ -71,9 +72,18 @@ TEST(PlaceOverTest, OffsetsAndClampsInOrder) {
         {"bottom edge pulls up", {1500, 14000}, {5265, 5535}, screen, 15, {1800, 9825}},
         {"left of the work area", {-3000, 1200}, {5265, 5535}, screen, 15, {0, 1500}},
         {"above a top panel", {1500, -600}, {5265, 5535}, QRect(0, 30, 1280, 994), 15, {1800, 450}},
-        {"wider than the work area ends flush right", {0, 0}, {20000, 5535}, screen, 15, {-800, 300}},
+        {"wider than the work area ends flush right",
+         {0, 0},
+         {20000, 5535},
+         screen,
+         15,
+         {-800, 300}},
         {"halves go to the even neighbour", {0.5, 1.5}, {100, 100}, screen, 15, {300, 302}},
-        {"factors are rounded half to even", {0, 0}, {2000, 2000}, QRect(0, 0, 100, 100), 14.5,
+        {"factors are rounded half to even",
+         {0, 0},
+         {2000, 2000},
+         QRect(0, 0, 100, 100),
+         14.5,
          {-600, -600}},
     };
     for (const auto& c : cases)
