@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 
 namespace platform {
@@ -15,5 +16,10 @@ WindowHandle findPeerWindow(const QString& className);
 // client is disconnected) and returns once the window is gone, or after 10 seconds at most.
 // Returns true when the window is gone.
 bool closePeerWindow(WindowHandle window);
+
+// The same with another bound on the whole call, connecting to the display included. A display
+// that does not answer in time counts as no display.
+WindowHandle findPeerWindow(const QString& className, std::chrono::milliseconds bound);
+bool closePeerWindow(WindowHandle window, std::chrono::milliseconds bound);
 
 } // namespace platform

@@ -1,0 +1,383 @@
+#include "platform/PeerWindow.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <QByteArray>
+#include <QList>
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A lookup walks a few hundred windows at most on a desktop; the bound only guards against a
+// server that stops answering.
+constexpr milliseconds kFindBound{5000};
+constexpr milliseconds kCloseBound{10000};
+// Requests sent before their replies are collected: one round trip for many windows.
+constexpr std::size_t kBatch = 256;
+// A desktop with more top-level windows than this is not searched further.
+constexpr std::size_t kMaxWindows = 20000;
+// Between two checks that the window still exists, in case its destruction was not reported.
+constexpr milliseconds kRecheck{250};
+// WM_CLASS is two short names; _NET_CLIENT_LIST one 32-bit id per managed window.
+constexpr std::uint32_t kClassLength = 1024;
+constexpr std::uint32_t kListLength = kMaxWindows;
+
+struct FreeReply {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+
+int millisecondsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60000));
+}
+
+// One connection of our own to the display named by DISPLAY, whatever Qt itself talks to.
+class Display {
+public:
+    // Null without DISPLAY, when the server refuses us, or when it does not answer in time.
+    static std::unique_ptr<Display> open(Clock::time_point deadline);
+    ~Display() { xcb_disconnect(m_conn); }
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    xcb_connection_t* conn() const { return m_conn; }
+    bool broken() const { return xcb_connection_has_error(m_conn) != 0; }
+
+    // The reply to a request, or null when the server answered with an error, broke the
+    // connection or did not answer before the deadline. error (when given) tells those apart.
+    template <typename T>
+    Reply<T> reply(unsigned int sequence, Clock::time_point deadline, bool* error = nullptr) {
+        if (error) {
+            *error = false;
+        }
+        xcb_flush(m_conn);
+        for (;;) {
+            void* raw = nullptr;
+            xcb_generic_error_t* err = nullptr;
+            if (xcb_poll_for_reply(m_conn, sequence, &raw, &err)) {
+                Reply<xcb_generic_error_t> errorHolder(err);
+                if (error) {
+                    *error = err != nullptr;
+                }
+                return Reply<T>(static_cast<T*>(raw));
+            }
+            if (broken() || !waitForInput(deadline)) {
+                xcb_discard_reply(m_conn, sequence);
+                return nullptr;
+            }
+        }
+    }
+
+    // Waits until the server sends something or the deadline passes (false then).
+    bool waitForInput(Clock::time_point deadline, milliseconds cap = milliseconds::max()) {
+        const int left = millisecondsLeft(deadline);
+        if (left == 0) {
+            return false;
+        }
+        pollfd fd{xcb_get_file_descriptor(m_conn), POLLIN, 0};
+        ::poll(&fd, 1, static_cast<int>(std::min<long long>(left, cap.count())));
+        return true;
+    }
+
+    xcb_atom_t atom(const char* name, Clock::time_point deadline) {
+        const auto cookie =
+            xcb_intern_atom(m_conn, 1, static_cast<std::uint16_t>(std::strlen(name)), name);
+        const auto r = reply<xcb_intern_atom_reply_t>(cookie.sequence, deadline);
+        return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+
+    std::vector<xcb_window_t> roots() const {
+        std::vector<xcb_window_t> result;
+        for (auto it = xcb_setup_roots_iterator(xcb_get_setup(m_conn)); it.rem;
+             xcb_screen_next(&it)) {
+            result.push_back(it.data->root);
+        }
+        return result;
+    }
+
+private:
+    explicit Display(xcb_connection_t* conn) : m_conn(conn) {}
+    xcb_connection_t* m_conn;
+};
+
+std::unique_ptr<Display> Display::open(Clock::time_point deadline) {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) {
+        return nullptr;
+    }
+    // xcb_connect blocks until the server has answered, and an unreachable host or a stopped
+    // server never answers: connect on a helper thread and abandon it after the deadline.
+    struct Attempt {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool abandoned = false;
+        xcb_connection_t* conn = nullptr;
+    };
+    auto attempt = std::make_shared<Attempt>();
+    std::thread([attempt, display = std::string(name)] {
+        xcb_connection_t* conn = xcb_connect(display.c_str(), nullptr);
+        std::lock_guard lock(attempt->mutex);
+        if (attempt->abandoned) {
+            xcb_disconnect(conn);
+            return;
+        }
+        attempt->conn = conn;
+        attempt->finished = true;
+        attempt->done.notify_one();
+    }).detach();
+
+    std::unique_lock lock(attempt->mutex);
+    if (!attempt->done.wait_until(lock, deadline, [&] { return attempt->finished; })) {
+        attempt->abandoned = true;
+        return nullptr;
+    }
+    std::unique_ptr<Display> display(new Display(attempt->conn));
+    if (display->broken()) {
+        return nullptr;
+    }
+    return display;
+}
+
+// Children of each window, in stacking order; a window that vanished has none.
+std::vector<std::vector<xcb_window_t>>
+childrenOf(Display& display, const std::vector<xcb_window_t>& windows, Clock::time_point deadline) {
+    std::vector<std::vector<xcb_window_t>> result(windows.size());
+    for (std::size_t start = 0; start < windows.size(); start += kBatch) {
+        const std::size_t end = std::min(windows.size(), start + kBatch);
+        std::vector<unsigned int> cookies;
+        for (std::size_t i = start; i < end; ++i) {
+            cookies.push_back(xcb_query_tree(display.conn(), windows[i]).sequence);
+        }
+        for (std::size_t i = start; i < end; ++i) {
+            const auto r = display.reply<xcb_query_tree_reply_t>(cookies[i - start], deadline);
+            if (r) {
+                const xcb_window_t* children = xcb_query_tree_children(r.get());
+                result[i].assign(children, children + xcb_query_tree_children_length(r.get()));
+            }
+        }
+    }
+    return result;
+}
+
+// WM_CLASS holds the instance name and the class name, each ended by a NUL.
+bool classMatches(const xcb_get_property_reply_t* r, const QByteArray& name) {
+    if (r->format != 8) {
+        return false;
+    }
+    const auto* value = static_cast<const char*>(xcb_get_property_value(r));
+    const QByteArray text(value, xcb_get_property_value_length(r));
+    const QList<QByteArray> parts = text.split('\0');
+    return (parts.size() > 0 && parts[0] == name) || (parts.size() > 1 && parts[1] == name);
+}
+
+// The first of the windows whose WM_CLASS names className, or 0.
+xcb_window_t firstWithClass(Display& display, const std::vector<xcb_window_t>& windows,
+                            const QByteArray& className, Clock::time_point deadline) {
+    for (std::size_t start = 0; start < windows.size(); start += kBatch) {
+        const std::size_t end = std::min(windows.size(), start + kBatch);
+        std::vector<unsigned int> cookies;
+        for (std::size_t i = start; i < end; ++i) {
+            cookies.push_back(xcb_get_property(display.conn(), 0, windows[i], XCB_ATOM_WM_CLASS,
+                                               XCB_GET_PROPERTY_TYPE_ANY, 0, kClassLength)
+                                  .sequence);
+        }
+        for (std::size_t i = start; i < end; ++i) {
+            const auto r = display.reply<xcb_get_property_reply_t>(cookies[i - start], deadline);
+            if (r && classMatches(r.get(), className)) {
+                for (std::size_t j = i + 1; j < end; ++j) {
+                    xcb_discard_reply(display.conn(), cookies[j - start]);
+                }
+                return windows[i];
+            }
+        }
+    }
+    return 0;
+}
+
+// The managed windows that the window manager lists on the root, when it keeps that list.
+std::vector<xcb_window_t> clientList(Display& display, xcb_window_t root, xcb_atom_t listAtom,
+                                     Clock::time_point deadline) {
+    std::vector<xcb_window_t> result;
+    if (listAtom == XCB_ATOM_NONE) {
+        return result;
+    }
+    const auto cookie =
+        xcb_get_property(display.conn(), 0, root, listAtom, XCB_ATOM_WINDOW, 0, kListLength);
+    const auto r = display.reply<xcb_get_property_reply_t>(cookie.sequence, deadline);
+    if (r && r->format == 32) {
+        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
+        result.assign(ids, ids + xcb_get_property_value_length(r.get()) / 4);
+    }
+    return result;
+}
+
+bool windowExists(Display& display, xcb_window_t window, Clock::time_point deadline,
+                  bool* answered) {
+    const auto cookie = xcb_get_window_attributes(display.conn(), window);
+    bool error = false;
+    const auto r =
+        display.reply<xcb_get_window_attributes_reply_t>(cookie.sequence, deadline, &error);
+    *answered = r || error;
+    return r != nullptr;
+}
+
+bool listsAtom(const xcb_get_property_reply_t* r, xcb_atom_t atom) {
+    if (r->format != 32 || atom == XCB_ATOM_NONE) {
+        return false;
+    }
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    const int count = xcb_get_property_value_length(r) / 4;
+    return std::find(atoms, atoms + count, atom) != atoms + count;
+}
+
+} // namespace
+
+WindowHandle findPeerWindow(const QString& className) {
+    return findPeerWindow(className, kFindBound);
+}
+
+WindowHandle findPeerWindow(const QString& className, milliseconds bound) {
+    const auto deadline = Clock::now() + bound;
+    const auto display = Display::open(deadline);
+    if (!display || className.isEmpty()) {
+        return 0;
+    }
+    const QByteArray name = className.toUtf8();
+    const std::vector<xcb_window_t> roots = display->roots();
+
+    // The window manager's list first: it names the clients' own windows, not its frames.
+    const xcb_atom_t listAtom = display->atom("_NET_CLIENT_LIST", deadline);
+    std::vector<xcb_window_t> listed;
+    for (xcb_window_t root : roots) {
+        for (xcb_window_t w : clientList(*display, root, listAtom, deadline)) {
+            if (listed.size() < kMaxWindows) {
+                listed.push_back(w);
+            }
+        }
+    }
+    if (const xcb_window_t found = firstWithClass(*display, listed, name, deadline)) {
+        return found;
+    }
+
+    // Then the tree: a hidden window is not in that list, and without a window manager there is
+    // no list at all. A reparenting window manager puts each client one level down, in a frame.
+    std::sort(listed.begin(), listed.end());
+    const auto topLevel = childrenOf(*display, roots, deadline);
+    for (const auto& children : topLevel) {
+        const auto grandchildren = childrenOf(*display, children, deadline);
+        std::vector<xcb_window_t> candidates;
+        for (std::size_t i = 0; i < children.size() && candidates.size() < kMaxWindows; ++i) {
+            candidates.push_back(children[i]);
+            for (xcb_window_t g : grandchildren[i]) {
+                if (candidates.size() < kMaxWindows) {
+                    candidates.push_back(g);
+                }
+            }
+        }
+        std::erase_if(candidates, [&](xcb_window_t w) {
+            return std::binary_search(listed.begin(), listed.end(), w);
+        });
+        if (const xcb_window_t found = firstWithClass(*display, candidates, name, deadline)) {
+            return found;
+        }
+    }
+    return 0;
+}
+
+bool closePeerWindow(WindowHandle window) {
+    return closePeerWindow(window, kCloseBound);
+}
+
+bool closePeerWindow(WindowHandle window, milliseconds bound) {
+    const auto deadline = Clock::now() + bound;
+    if (window == 0) {
+        return false;
+    }
+    const auto display = Display::open(deadline);
+    if (!display) {
+        return false;
+    }
+    xcb_connection_t* c = display->conn();
+
+    // Hear of the window's destruction from now on; a window already gone makes this fail, and
+    // the check that follows tells.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t protocols = display->atom("WM_PROTOCOLS", deadline);
+    const xcb_atom_t deleteWindow = display->atom("WM_DELETE_WINDOW", deadline);
+    const auto protocolsCookie =
+        xcb_get_property(c, 0, window, protocols, XCB_ATOM_ATOM, 0, kClassLength);
+    bool answered = false;
+    const bool exists = windowExists(*display, window, deadline, &answered);
+    const auto protocolsReply =
+        display->reply<xcb_get_property_reply_t>(protocolsCookie.sequence, deadline);
+    if (!answered) {
+        return false;
+    }
+    if (!exists) {
+        return true;
+    }
+
+    if (protocolsReply && listsAtom(protocolsReply.get(), deleteWindow)) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols;
+        message.data.data32[0] = deleteWindow;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
+    } else {
+        // A window that cannot be asked goes the way Windows treats a window that leaves the
+        // close request to its default handling: it is destroyed, here with its client.
+        xcb_kill_client(c, window);
+    }
+    xcb_flush(c);
+
+    auto nextCheck = Clock::now() + kRecheck;
+    for (;;) {
+        while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
+            const Reply<xcb_generic_event_t> event(raw);
+            if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
+                reinterpret_cast<xcb_destroy_notify_event_t*>(raw)->window == window) {
+                return true;
+            }
+        }
+        if (display->broken()) {
+            return false;
+        }
+        if (Clock::now() >= nextCheck) {
+            if (!windowExists(*display, window, deadline, &answered)) {
+                return answered;
+            }
+            nextCheck = Clock::now() + kRecheck;
+            continue;
+        }
+        const auto untilCheck =
+            std::chrono::ceil<milliseconds>(nextCheck - Clock::now()) + milliseconds(1);
+        if (!display->waitForInput(deadline, untilCheck)) {
+            return false;
+        }
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,248 @@
+#include "platform/PeerWindow.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+using namespace std::chrono_literals;
+using platform::closePeerWindow;
+using platform::findPeerWindow;
+using platform::WindowHandle;
+
+namespace {
+
+// What the fake program writes into its settings file when it closes.
+const QByteArray kFakeSaved = "[PROXY]\r\nProxy=1\r\npServer=fake.example\r\npPort=8080\r\n"
+                              "pNoCache=0\r\npUsePass=1\r\npUser=fakeuser\r\npPass=fakepass\r\n";
+const QByteArray kOriginalIni = "[PROXY]\r\nProxy=0\r\n";
+
+// Test programs share one X server and run in parallel: each test looks for a class of its own.
+QString uniqueClass() {
+    static int counter = 0;
+    return QStringLiteral("TrelvyPeerTest-%1-%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(++counter);
+}
+
+// The fake WWWC, running until the test closes it (or killed at the end of the test).
+class FakeWwwc {
+public:
+    ~FakeWwwc() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // Starts it and waits until its window is mapped.
+    bool start(const QStringList& args) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(TRELVY_FAKEWWWC), args);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine().trimmed();
+                if (line.startsWith("window ")) {
+                    m_window = line.mid(7).toUInt();
+                } else if (line == "ready") {
+                    return m_window != 0;
+                }
+            }
+            if (!m_process.waitForReadyRead(500) && m_process.state() == QProcess::NotRunning) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    WindowHandle window() const { return m_window; }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+    WindowHandle m_window = 0;
+};
+
+class PeerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+        }
+        // Xvfb resets when its last client leaves and refuses connections meanwhile; holding
+        // one keeps it up between the fake's exit and the next lookup.
+        m_keepAlive = xcb_connect(nullptr, nullptr);
+    }
+    void TearDown() override {
+        if (m_keepAlive) {
+            xcb_disconnect(m_keepAlive);
+        }
+    }
+    const QString name = uniqueClass();
+
+private:
+    xcb_connection_t* m_keepAlive = nullptr;
+};
+
+TEST_F(PeerWindowTest, FindsNothingWithoutAWindowOfThatClass) {
+    EXPECT_EQ(findPeerWindow(name), 0u);
+
+    // A window whose class only begins with the name is another program's.
+    FakeWwwc other;
+    ASSERT_TRUE(other.start({"--class", name + "-other"}));
+    EXPECT_EQ(findPeerWindow(name), 0u);
+    EXPECT_EQ(findPeerWindow(name.left(name.size() - 1)), 0u);
+    EXPECT_EQ(findPeerWindow(QString()), 0u);
+    EXPECT_EQ(findPeerWindow(name + "-other"), other.window());
+}
+
+struct Layout {
+    const char* label;
+    QStringList args;
+};
+void PrintTo(const Layout& layout, std::ostream* out) {
+    *out << layout.label;
+}
+
+class PeerWindowLayoutTest : public PeerWindowTest, public ::testing::WithParamInterface<Layout> {};
+
+// Found wherever the name sits and however the window is placed, then closed for good.
+TEST_P(PeerWindowLayoutTest, FindsAndClosesTheWindow) {
+    FakeWwwc fake;
+    ASSERT_TRUE(fake.start(QStringList{"--class", name, "--save-delay-ms", "0"} + GetParam().args));
+
+    EXPECT_EQ(findPeerWindow(name), fake.window());
+    EXPECT_TRUE(closePeerWindow(fake.window()));
+    EXPECT_EQ(findPeerWindow(name), 0u);
+    ASSERT_TRUE(fake.process().waitForFinished(5000));
+    EXPECT_EQ(fake.process().exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PeerWindowLayoutTest,
+    ::testing::Values(Layout{"ByClass", {}}, Layout{"ByInstance", {"--class-as-instance"}},
+                      // A reparenting window manager's frame around the window.
+                      Layout{"InAFrame", {"--frames", "1"}},
+                      // Too deep for the tree walk: only the window manager's list names it.
+                      Layout{"InTheClientList", {"--frames", "2", "--publish-client-list"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(PeerWindowTest, CloseReturnsOnceThePeerHasSavedItsSettings) {
+    TempDir dir;
+    const QString ini = dir.write("wwwc.ini", kOriginalIni);
+    FakeWwwc fake;
+    ASSERT_TRUE(fake.start({"--class", name, "--ini", ini, "--save-delay-ms", "300"}));
+
+    EXPECT_TRUE(closePeerWindow(fake.window()));
+    EXPECT_EQ(dir.read("wwwc.ini"), kFakeSaved);
+
+    // A window that is already gone counts as closed; 0 is no window at all.
+    EXPECT_TRUE(closePeerWindow(fake.window()));
+    EXPECT_FALSE(closePeerWindow(0));
+    ASSERT_TRUE(fake.process().waitForFinished(5000));
+    EXPECT_EQ(fake.process().exitCode(), 0);
+}
+
+TEST_F(PeerWindowTest, PeerWithoutTheCloseProtocolIsDisconnected) {
+    TempDir dir;
+    const QString ini = dir.write("wwwc.ini", kOriginalIni);
+    FakeWwwc fake;
+    ASSERT_TRUE(fake.start({"--class", name, "--ini", ini, "--no-delete-protocol"}));
+
+    EXPECT_TRUE(closePeerWindow(fake.window()));
+    EXPECT_EQ(findPeerWindow(name), 0u);
+    EXPECT_TRUE(fake.process().waitForFinished(5000));
+    EXPECT_EQ(dir.read("wwwc.ini"), kOriginalIni);
+}
+
+TEST_F(PeerWindowTest, PeerIgnoringTheRequestEndsTheWaitAtTheBound) {
+    FakeWwwc fake;
+    ASSERT_TRUE(fake.start({"--class", name, "--ignore-close"}));
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(closePeerWindow(fake.window(), 1000ms));
+    EXPECT_GE(timer.elapsed(), 990);
+    EXPECT_EQ(findPeerWindow(name), fake.window());
+    EXPECT_EQ(fake.process().state(), QProcess::Running);
+}
+
+// Sets DISPLAY for one scope (unset for an empty value) and puts it back.
+class DisplayOverride {
+public:
+    explicit DisplayOverride(const QByteArray& value) : m_saved(qgetenv("DISPLAY")) {
+        m_wasSet = qEnvironmentVariableIsSet("DISPLAY");
+        if (value.isEmpty()) {
+            qunsetenv("DISPLAY");
+        } else {
+            qputenv("DISPLAY", value);
+        }
+    }
+    ~DisplayOverride() {
+        if (m_wasSet) {
+            qputenv("DISPLAY", m_saved);
+        } else {
+            qunsetenv("DISPLAY");
+        }
+    }
+
+private:
+    QByteArray m_saved;
+    bool m_wasSet = false;
+};
+
+// A TCP "display" that accepts connections and never answers, as a stopped server would.
+class SilentServer {
+public:
+    SilentServer() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof addr;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(m_fd, 4) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
+            return;
+        }
+        m_port = ntohs(addr.sin_port);
+    }
+    ~SilentServer() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    // X display numbers count from port 6000.
+    QByteArray display() const {
+        return m_port > 6000 ? "127.0.0.1:" + QByteArray::number(m_port - 6000) : QByteArray();
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// No display, one that refuses, one that never answers: nothing is found, nothing hangs.
+TEST(PeerWindowNoDisplayTest, FindsNothingAndClosesNothing) {
+    SilentServer silent;
+    ASSERT_FALSE(silent.display().isEmpty());
+    for (const QByteArray& display : {QByteArray(), QByteArray(":4711"), silent.display()}) {
+        SCOPED_TRACE(display.toStdString());
+        DisplayOverride override(display);
+        EXPECT_EQ(findPeerWindow("WWWCWindowClass", 1000ms), 0u);
+        EXPECT_FALSE(closePeerWindow(1, 1000ms));
+    }
+    DisplayOverride none{QByteArray()};
+    EXPECT_EQ(findPeerWindow("WWWCWindowClass"), 0u);
+    EXPECT_FALSE(closePeerWindow(1));
+}
+
+} // namespace
