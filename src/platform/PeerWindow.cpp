@@ -11,7 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -255,9 +254,12 @@ WindowHandle findPeerWindow(const QString& className) {
 }
 
 WindowHandle findPeerWindow(const QString& className, milliseconds bound) {
+    if (className.isEmpty()) {
+        return 0;
+    }
     const auto deadline = Clock::now() + bound;
     const auto display = Display::open(deadline);
-    if (!display || className.isEmpty()) {
+    if (!display) {
         return 0;
     }
     const QByteArray name = className.toUtf8();
@@ -281,7 +283,8 @@ WindowHandle findPeerWindow(const QString& className, milliseconds bound) {
     // no list at all. A reparenting window manager puts each client one level down, in a frame.
     std::sort(listed.begin(), listed.end());
     const auto topLevel = childrenOf(*display, roots, deadline);
-    for (const auto& children : topLevel) {
+    for (auto children : topLevel) {
+        children.resize(std::min(children.size(), kMaxWindows));
         const auto grandchildren = childrenOf(*display, children, deadline);
         std::vector<xcb_window_t> candidates;
         for (std::size_t i = 0; i < children.size() && candidates.size() < kMaxWindows; ++i) {
