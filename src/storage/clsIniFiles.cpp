@@ -1,14 +1,189 @@
-// Placeholder until the INI engine lands.
 #include "storage/clsIniFiles.h"
 
-QString IniValueText(const IniValue&) { return {}; }
-void clsIniFiles::IniFileName(const QString& strNewValue) { m_fileName = strNewValue; }
-qint32 clsIniFiles::EnumSection(QStringList&) { return 0; }
-qint32 clsIniFiles::EnumKey(const IniValue&, QStringList&) { return 0; }
-QString clsIniFiles::ReadData(const IniValue&, const IniValue&, const IniValue& Default) { return IniValueText(Default); }
-void clsIniFiles::WriteData(const QString&, const IniValue&, const IniValue&) {}
-void clsIniFiles::RemoveKey(const IniValue&, const IniValue&) {}
-void clsIniFiles::RemoveSection(const IniValue&) {}
-void clsIniFiles::BeginBatch() {}
-bool clsIniFiles::EndBatch() { return true; }
-qint32 clsIniFiles::SplitNullList(QString&, QStringList&) { return 0; }
+#include "platform/AnsiCodePage.h"
+#include "platform/IniFile.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// The buffers that the profile functions are handed: one value, and one NUL-separated list.
+constexpr qsizetype ReadBufferSize = 1024;
+constexpr qsizetype ListBufferSize = 32767;
+
+QByteArray ansiText(const IniValue& value) {
+    return platform::toAnsi(IniValueText(value));
+}
+
+// The list as the platform would leave it in the caller's buffer: entries ended by NUL, the
+// list ended by an empty entry, and only entries that fit whole.
+QByteArray nullList(const QList<QByteArray>& entries) {
+    QByteArray list;
+    for (const QByteArray& entry : entries) {
+        if (list.size() + entry.size() + 1 > ListBufferSize - 1)
+            break;
+        list.append(entry).append('\0');
+    }
+    list.append('\0');
+    return list;
+}
+
+} // namespace
+
+QString IniValueText(const IniValue& value) {
+    struct Visitor {
+        QString operator()(const QString& text) const { return text; }
+        QString operator()(qint16 number) const { return QString::number(number); }
+        QString operator()(qint32 number) const { return QString::number(number); }
+        QString operator()(float number) const {
+            // Whole numbers without a decimal point (or "-0"); others in the shortest text
+            // that reads back as the same float.
+            if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e18f)
+                return QString::number(qint64(number));
+            char buffer[64];
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+            return QString::fromLatin1(buffer, result.ptr - buffer);
+        }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+void clsIniFiles::IniFileName(const QString& strNewValue) {
+    if (m_batch) {
+        // Pending writes belong to the file they were made for.
+        m_lastWriteOk = m_batch->commit();
+        m_batch = std::make_shared<platform::IniBatch>(strNewValue);
+    }
+    m_fileName = strNewValue;
+}
+
+qint32 clsIniFiles::EnumSection(QStringList& names) {
+    try {
+        const QList<QByteArray> sections =
+            m_batch ? m_batch->sectionNames() : platform::iniSectionNames(m_fileName);
+        QString list = platform::fromAnsi(nullList(sections));
+        return SplitNullList(list, names);
+    } catch (...) {
+        return 0;
+    }
+}
+
+qint32 clsIniFiles::EnumKey(const IniValue& Section, QStringList& entries) {
+    try {
+        const QByteArray section = ansiText(Section);
+        const QList<platform::IniDocument::Entry> found =
+            m_batch ? m_batch->sectionEntries(section)
+                    : platform::iniSectionEntries(m_fileName, section);
+        QList<QByteArray> lines;
+        lines.reserve(found.size());
+        for (const auto& entry : found)
+            lines.append(entry.value ? entry.key + '=' + *entry.value : entry.key);
+        QString list = platform::fromAnsi(nullList(lines));
+        return SplitNullList(list, entries);
+    } catch (...) {
+        return 0;
+    }
+}
+
+QString clsIniFiles::ReadData(const IniValue& Section, const IniValue& Key,
+                              const IniValue& Default) {
+    try {
+        const QByteArray section = ansiText(Section);
+        const QByteArray key = ansiText(Key);
+        std::optional<QByteArray> stored = m_batch
+                                               ? m_batch->value(section, key)
+                                               : platform::iniReadValue(m_fileName, section, key);
+        if (stored) {
+            // The value arrives NUL-terminated in a buffer of 1024 bytes.
+            QByteArray bytes = *stored;
+            const qsizetype nul = bytes.indexOf('\0');
+            if (nul >= 0)
+                bytes.truncate(nul);
+            bytes = platform::truncateAnsi(bytes, ReadBufferSize - 1);
+            if (!bytes.isEmpty())
+                return platform::fromAnsi(bytes);
+        }
+    } catch (...) {
+        // Whatever went wrong, the caller gets its default.
+    }
+    try {
+        return IniValueText(Default);
+    } catch (...) {
+        return QString();
+    }
+}
+
+void clsIniFiles::WriteData(const QString& Section, const IniValue& Key, const IniValue& Data) {
+    try {
+        const QByteArray section = platform::toAnsi(Section);
+        const QByteArray key = ansiText(Key);
+        // An empty Data is written as an empty value; WriteData never removes a key.
+        const QByteArray data = ansiText(Data);
+        m_lastWriteOk = m_batch ? m_batch->setValue(section, key, data)
+                                : platform::iniWriteValue(m_fileName, section, key, data);
+    } catch (...) {
+        m_lastWriteOk = false;
+    }
+}
+
+void clsIniFiles::RemoveKey(const IniValue& Section, const IniValue& Key) {
+    try {
+        const QByteArray section = ansiText(Section);
+        const QByteArray key = ansiText(Key);
+        m_lastWriteOk = m_batch ? m_batch->removeKey(section, key)
+                                : platform::iniRemoveKey(m_fileName, section, key);
+    } catch (...) {
+        m_lastWriteOk = false;
+    }
+}
+
+void clsIniFiles::RemoveSection(const IniValue& Section) {
+    try {
+        const QByteArray section = ansiText(Section);
+        m_lastWriteOk = m_batch ? m_batch->removeSection(section)
+                                : platform::iniRemoveSection(m_fileName, section);
+    } catch (...) {
+        m_lastWriteOk = false;
+    }
+}
+
+void clsIniFiles::BeginBatch() {
+    if (m_batchDepth++ == 0)
+        m_batch = std::make_shared<platform::IniBatch>(m_fileName);
+    m_inBatch = true;
+}
+
+bool clsIniFiles::EndBatch() {
+    if (m_batchDepth == 0)
+        return true;
+    if (--m_batchDepth > 0)
+        return true;
+    bool ok = false;
+    try {
+        ok = m_batch->commit();
+    } catch (...) {
+        ok = false;
+    }
+    m_batch.reset();
+    m_inBatch = false;
+    m_lastWriteOk = ok;
+    return ok;
+}
+
+qint32 clsIniFiles::SplitNullList(QString& list, QStringList& entries) {
+    qint32 count = 0;
+    qsizetype consumed = 0;
+    for (;;) {
+        const qsizetype nul = list.indexOf(QChar(u'\0'), consumed);
+        if (nul < 0 || nul == consumed)
+            break;
+        entries.resize(count + 1);
+        entries[count] = list.mid(consumed, nul - consumed);
+        consumed = nul + 1;
+        ++count;
+    }
+    // The caller's text keeps what was not read.
+    list.remove(0, consumed);
+    return count;
+}

@@ -2,7 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <variant>
+
+namespace platform {
+class IniBatch;
+}
 
 // Section, Key, Data and Default may be texts, 16- or 32-bit integers or single-precision
 // numbers; each is turned into text before use.
@@ -14,6 +19,12 @@ QString IniValueText(const IniValue& value);
 
 // Access to one INI file, bound by IniFileName. Reads never fail (they fall back to the
 // caller's default); writes report through LastWriteOk whether they reached the disk.
+// Texts cross into the file in the ANSI code page (platform/AnsiCodePage.h).
+//
+// Buffer limits, as the program has always had them: ReadData returns at most 1023 bytes of
+// a value, cut at a character boundary. EnumSection and EnumKey return the entries that fit
+// whole, each with its NUL, into a list of 32767 bytes; an entry that would not fit, and every
+// one after it, is left out rather than cut (a cut name would name something else).
 class clsIniFiles {
 public:
     void IniFileName(const QString& strNewValue);
@@ -28,11 +39,15 @@ public:
 
     // Groups the following writes to this file into one read and one atomic write.
     // Reads inside a batch see its pending writes. EndBatch returns whether it reached the disk.
+    // Batches nest: only the outermost EndBatch writes (the inner ones return true). The
+    // file stays locked against other programs' writes until then.
     void BeginBatch();
     bool EndBatch();
 
     // Whether the last write, removal or batch reached the disk (a write inside an open batch
-    // counts as pending and reports true until EndBatch).
+    // counts as pending and reports true until EndBatch, unless it was refused outright: a
+    // name or value with a line break or NUL, "]" in a section, "=" in a key, or a key that
+    // starts with ";" or "[").
     bool LastWriteOk() const { return m_lastWriteOk; }
 
 private:
@@ -41,4 +56,7 @@ private:
     QString m_fileName;
     bool m_lastWriteOk = true;
     bool m_inBatch = false;
+    int m_batchDepth = 0;
+    // Shared so that the object stays copyable; the batch commits when its last owner goes.
+    std::shared_ptr<platform::IniBatch> m_batch;
 };

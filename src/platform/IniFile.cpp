@@ -1,0 +1,410 @@
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLockFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QSet>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+using Stamp = IniBatch::Stamp;
+
+// Larger files are not INI files this program could have written; they read as empty and
+// are never rewritten.
+constexpr qint64 MaxFileSize = 256 * 1024 * 1024;
+// How long a write waits for another program's lock before it gives up.
+constexpr int LockTimeoutMs = 10000;
+// An edited parse stays cached while its added text is small next to the original.
+constexpr qsizetype CacheSlack = 64 * 1024;
+constexpr int MaxCachedFiles = 8;
+
+struct CacheEntry {
+    IniDocument doc;
+    Stamp stamp;
+    size_t hash = 0;
+    qsizetype size = 0;
+};
+
+QMutex g_mutex;
+QHash<QString, CacheEntry> g_cache; // by resolved path; guarded by g_mutex
+QSet<QString> g_locked;             // files this process holds the lock of; guarded by g_mutex
+
+Stamp stampOf(const struct stat& st) {
+    return Stamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                 qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
+}
+
+size_t contentHash(const QByteArray& bytes) {
+    return qHash(QByteArrayView(bytes), 0x5eed);
+}
+
+void storeInCache(const QString& target, CacheEntry entry) {
+    QMutexLocker lock(&g_mutex);
+    if (g_cache.size() >= MaxCachedFiles && !g_cache.contains(target))
+        g_cache.clear();
+    g_cache.insert(target, std::move(entry));
+}
+
+void dropFromCache(const QString& target) {
+    QMutexLocker lock(&g_mutex);
+    g_cache.remove(target);
+}
+
+// Follows symbolic links to the file that is really read and written, even when that file
+// does not exist yet.
+QString resolveTarget(const QString& path) {
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int depth = 0; depth < 40; ++depth) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        const QString next = info.symLinkTarget();
+        if (next.isEmpty())
+            return current;
+        current = next;
+    }
+    return current;
+}
+
+// Creates the missing folders of a path, each for the owner only.
+bool makeFolders(const QString& dir) {
+    if (QFileInfo(dir).isDir())
+        return true;
+    const QString parent = QFileInfo(dir).absolutePath();
+    if (parent == dir || !makeFolders(parent))
+        return false;
+    return ::mkdir(QFile::encodeName(dir).constData(), 0700) == 0 || errno == EEXIST;
+}
+
+struct FileRead {
+    enum Status { Ok, Missing, Failed } status = Failed;
+    QByteArray bytes;
+    Stamp stamp;
+    unsigned mode = 0;
+};
+
+// Opens without blocking (a FIFO or device named as the file must not hang the program).
+class Fd {
+public:
+    explicit Fd(const QString& path) {
+        m_fd = ::open(QFile::encodeName(path).constData(),
+                      O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        m_error = m_fd < 0 ? errno : 0;
+    }
+    ~Fd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    int error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+// Accepts only a regular file. With readBytes false the bytes are left unread.
+FileRead openFile(const Fd& fd, bool readBytes) {
+    FileRead result;
+    if (fd.get() < 0) {
+        result.status =
+            (fd.error() == ENOENT || fd.error() == ENOTDIR) ? FileRead::Missing : FileRead::Failed;
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileSize)
+        return result;
+    result.stamp = stampOf(st);
+    result.mode = unsigned(st.st_mode & 07777);
+    result.status = FileRead::Ok;
+    if (!readBytes)
+        return result;
+    result.bytes.resize(qsizetype(st.st_size));
+    qsizetype done = 0;
+    for (;;) {
+        if (done == result.bytes.size()) {
+            // The file grew since fstat: keep reading to its end, within the limit.
+            if (result.bytes.size() >= MaxFileSize) {
+                result.status = FileRead::Failed;
+                return result;
+            }
+            result.bytes.resize(std::min<qsizetype>(result.bytes.size() * 2 + 4096, MaxFileSize));
+        }
+        const ssize_t n =
+            ::read(fd.get(), result.bytes.data() + done, size_t(result.bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result.status = FileRead::Failed;
+            return result;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    result.bytes.truncate(done);
+    return result;
+}
+
+// Runs fn on the parse of the file as it is now, from the cache when the file is unchanged.
+template <typename Fn> auto withDocument(const QString& path, Fn fn) {
+    static const IniDocument empty;
+    if (path.isEmpty())
+        return fn(empty);
+    const QString target = resolveTarget(path);
+    Fd fd(target);
+    FileRead file = openFile(fd, false);
+    if (file.status != FileRead::Ok)
+        return fn(empty);
+    {
+        QMutexLocker lock(&g_mutex);
+        const auto it = g_cache.constFind(target);
+        if (it != g_cache.constEnd() && it->stamp == file.stamp)
+            return fn(it->doc);
+    }
+    file = openFile(fd, true);
+    if (file.status != FileRead::Ok)
+        return fn(empty);
+    CacheEntry entry{IniDocument(file.bytes), file.stamp, contentHash(file.bytes),
+                     file.bytes.size()};
+    // Cache the parse only when it matches the stamp, that is when nobody wrote the file in
+    // place while it was read.
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !(stampOf(st) == file.stamp))
+        return fn(entry.doc);
+    auto result = fn(entry.doc);
+    storeInCache(target, std::move(entry));
+    return result;
+}
+
+bool saveFile(const QString& target, const QByteArray& bytes, unsigned mode) {
+    QSaveFile file(target);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (::fchmod(file.handle(), mode_t(mode)) != 0 || file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+std::optional<QByteArray> iniReadValue(const QString& path, QByteArrayView section,
+                                       QByteArrayView key) {
+    return withDocument(path, [&](const IniDocument& doc) { return doc.value(section, key); });
+}
+
+QList<QByteArray> iniSectionNames(const QString& path) {
+    return withDocument(path, [](const IniDocument& doc) { return doc.sectionNames(); });
+}
+
+QList<IniDocument::Entry> iniSectionEntries(const QString& path, QByteArrayView section) {
+    return withDocument(path, [&](const IniDocument& doc) { return doc.sectionEntries(section); });
+}
+
+bool iniWriteValue(const QString& path, QByteArrayView section, QByteArrayView key,
+                   QByteArrayView value) {
+    IniBatch batch(path);
+    const bool ok = batch.setValue(section, key, value);
+    return batch.commit() && ok;
+}
+
+bool iniRemoveKey(const QString& path, QByteArrayView section, QByteArrayView key) {
+    IniBatch batch(path);
+    const bool ok = batch.removeKey(section, key);
+    return batch.commit() && ok;
+}
+
+bool iniRemoveSection(const QString& path, QByteArrayView section) {
+    IniBatch batch(path);
+    const bool ok = batch.removeSection(section);
+    return batch.commit() && ok;
+}
+
+void iniClearCache() {
+    QMutexLocker lock(&g_mutex);
+    g_cache.clear();
+}
+
+IniBatch::IniBatch(const QString& path) : m_path(path) {}
+
+IniBatch::~IniBatch() {
+    commit();
+}
+
+IniBatch::Load IniBatch::load(bool create) {
+    if (m_doc)
+        return Load::Ready;
+    if (m_loadFailed)
+        return Load::Failed;
+    auto fail = [this] {
+        m_loadFailed = true;
+        if (m_lock) {
+            m_lock->unlock();
+            m_lock.reset();
+            QMutexLocker lock(&g_mutex);
+            g_locked.remove(m_target);
+        }
+        return Load::Failed;
+    };
+
+    if (m_path.isEmpty())
+        return fail(); // an unbound object has no file to write
+    m_target = resolveTarget(m_path);
+    const QString dir = QFileInfo(m_target).absolutePath();
+    if (!QFileInfo(dir).isDir()) {
+        if (!create)
+            return Load::NothingThere;
+        if (!makeFolders(dir))
+            return fail();
+    }
+
+    {
+        // A second lock of our own would only wait for itself to time out.
+        QMutexLocker lock(&g_mutex);
+        if (g_locked.contains(m_target))
+            return fail();
+        g_locked.insert(m_target);
+    }
+    m_lock = std::make_unique<QLockFile>(m_target + QStringLiteral(".lock"));
+    if (!m_lock->tryLock(LockTimeoutMs)) {
+        m_lock.reset();
+        QMutexLocker lock(&g_mutex);
+        g_locked.remove(m_target);
+        return fail();
+    }
+
+    // The fresh read under the lock: the cached parse serves only when it is of these bytes.
+    Fd fd(m_target);
+    FileRead file = openFile(fd, true);
+    if (file.status == FileRead::Failed)
+        return fail();
+    m_exists = file.status == FileRead::Ok;
+    m_mode = file.mode;
+    m_readStamp = file.stamp;
+    m_readHash = contentHash(file.bytes);
+    {
+        QMutexLocker lock(&g_mutex);
+        auto it = g_cache.find(m_target);
+        if (it != g_cache.end() && it->size == file.bytes.size() && it->hash == m_readHash) {
+            m_doc.emplace(std::move(it->doc));
+            g_cache.erase(it);
+        }
+    }
+    if (!m_doc)
+        m_doc.emplace(file.bytes);
+    return Load::Ready;
+}
+
+bool IniBatch::apply(IniDocument::Edit edit) {
+    switch (edit) {
+    case IniDocument::Edit::Changed:
+        m_changed = true;
+        return true;
+    case IniDocument::Edit::Unchanged:
+        return true;
+    case IniDocument::Edit::Refused:
+        break;
+    }
+    m_failed = true;
+    return false;
+}
+
+std::optional<QByteArray> IniBatch::value(QByteArrayView section, QByteArrayView key) {
+    return m_doc ? m_doc->value(section, key) : iniReadValue(m_path, section, key);
+}
+
+QList<QByteArray> IniBatch::sectionNames() {
+    return m_doc ? m_doc->sectionNames() : iniSectionNames(m_path);
+}
+
+QList<IniDocument::Entry> IniBatch::sectionEntries(QByteArrayView section) {
+    return m_doc ? m_doc->sectionEntries(section) : iniSectionEntries(m_path, section);
+}
+
+bool IniBatch::setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value) {
+    // Refuse before touching the file, so that a refused write costs no lock and no read.
+    if (!IniDocument::isValidSection(section) || !IniDocument::isValidKey(key) ||
+        !IniDocument::isValidValue(value))
+        return apply(IniDocument::Edit::Refused);
+    if (load(true) != Load::Ready)
+        return apply(IniDocument::Edit::Refused);
+    return apply(m_doc->setValue(section, key, value));
+}
+
+bool IniBatch::removeKey(QByteArrayView section, QByteArrayView key) {
+    if (!IniDocument::isValidSection(section) || !IniDocument::isValidKey(key))
+        return apply(IniDocument::Edit::Refused);
+    switch (load(false)) {
+    case Load::NothingThere:
+        return true;
+    case Load::Failed:
+        return apply(IniDocument::Edit::Refused);
+    case Load::Ready:
+        break;
+    }
+    return apply(m_doc->removeKey(section, key));
+}
+
+bool IniBatch::removeSection(QByteArrayView section) {
+    if (!IniDocument::isValidSection(section))
+        return apply(IniDocument::Edit::Refused);
+    switch (load(false)) {
+    case Load::NothingThere:
+        return true;
+    case Load::Failed:
+        return apply(IniDocument::Edit::Refused);
+    case Load::Ready:
+        break;
+    }
+    return apply(m_doc->removeSection(section));
+}
+
+bool IniBatch::commit() {
+    bool ok = !m_failed;
+    if (m_doc) {
+        if (m_changed) {
+            const QByteArray bytes = m_doc->toBytes();
+            struct stat st {};
+            if (saveFile(m_target, bytes, m_exists ? m_mode : 0600) &&
+                ::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
+                if (m_doc->addedSize() <= std::max(m_doc->originalSize(), CacheSlack))
+                    storeInCache(m_target, {std::move(*m_doc), stampOf(st), contentHash(bytes),
+                                            bytes.size()});
+                else
+                    dropFromCache(m_target); // cheaper to parse afresh than to hold it twice
+            } else {
+                ok = false;
+                dropFromCache(m_target);
+            }
+        } else if (m_exists) {
+            storeInCache(m_target, {std::move(*m_doc), m_readStamp, m_readHash, m_readStamp.size});
+        }
+        m_doc.reset();
+    }
+    if (m_lock) {
+        m_lock->unlock();
+        m_lock.reset();
+        QMutexLocker lock(&g_mutex);
+        g_locked.remove(m_target);
+    }
+    m_changed = m_failed = m_loadFailed = false;
+    return ok;
+}
+
+} // namespace platform

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/IniDocument.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QLockFile;
+
+namespace platform {
+
+// INI files on disk. Reads go through a cache of parsed files that is used only while the
+// file's identity, size and modification time are unchanged. Every write is atomic (a new
+// file renamed over the old one) and made under a lock file beside it, on a fresh read taken
+// under that lock, so that a crash never leaves half a file and two programs writing one file
+// never lose each other's keys. A write through a symbolic link writes the file it points to;
+// an existing file keeps its permissions, a new one is readable by its owner only, and a
+// missing folder is created for the owner only.
+//
+// A missing or unreadable file reads as an empty one.
+std::optional<QByteArray> iniReadValue(const QString& path, QByteArrayView section,
+                                       QByteArrayView key);
+QList<QByteArray> iniSectionNames(const QString& path);
+QList<IniDocument::Entry> iniSectionEntries(const QString& path, QByteArrayView section);
+
+// Each returns whether the file on disk holds the change afterwards: false when a name or
+// value was refused (the file is then untouched) or the file could not be written.
+bool iniWriteValue(const QString& path, QByteArrayView section, QByteArrayView key,
+                   QByteArrayView value);
+bool iniRemoveKey(const QString& path, QByteArrayView section, QByteArrayView key);
+bool iniRemoveSection(const QString& path, QByteArrayView section);
+
+// Forgets every cached parse (benchmarks and tests that want a cold start).
+void iniClearCache();
+
+// Several edits of one file made with one read and one atomic write. The file's lock is
+// taken at the first edit and held until commit, so reads through the batch see its pending
+// edits and nobody else changes the file meanwhile. Destroying an uncommitted batch commits it.
+class IniBatch {
+public:
+    explicit IniBatch(const QString& path);
+    ~IniBatch();
+    IniBatch(const IniBatch&) = delete;
+    IniBatch& operator=(const IniBatch&) = delete;
+
+    std::optional<QByteArray> value(QByteArrayView section, QByteArrayView key);
+    QList<QByteArray> sectionNames();
+    QList<IniDocument::Entry> sectionEntries(QByteArrayView section);
+
+    // False when the edit was refused or the file could not be locked or read; the other
+    // edits of the batch still go ahead.
+    bool setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+    bool removeKey(QByteArrayView section, QByteArrayView key);
+    bool removeSection(QByteArrayView section);
+
+    // Writes the pending edits and releases the lock. True when every edit of the batch
+    // reached the disk (or none needed writing).
+    bool commit();
+
+    // What tells one version of a file from another without reading it.
+    struct Stamp {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 seconds = 0;
+        qint64 nanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+private:
+    enum class Load { Ready, NothingThere, Failed };
+    Load load(bool create);
+    bool apply(IniDocument::Edit edit);
+
+    QString m_path;
+    QString m_target;
+    std::unique_ptr<QLockFile> m_lock;
+    std::optional<IniDocument> m_doc;
+    Stamp m_readStamp;
+    size_t m_readHash = 0;
+    bool m_exists = false;
+    unsigned m_mode = 0;
+    bool m_changed = false;
+    bool m_failed = false;
+    bool m_loadFailed = false;
+};
+
+} // namespace platform
