@@ -1,0 +1,129 @@
+#include "SettingsFixture.h"
+
+#include "storage/clsIniFiles.h"
+
+#include <QApplication>
+
+SettingsTest::SettingsTest() {
+    modGlobal::Reset();
+    iniPath = dir.path(QStringLiteral("trelvy.ini"));
+    modGlobal::OwnIni = std::make_unique<clsIniFiles>();
+    modGlobal::OwnIni->IniFileName(iniPath);
+    mainList = new QComboBox(&owner);
+    mainChange = new QPushButton(QStringLiteral("Change"), &owner);
+    mainList->setEnabled(false);
+    mainChange->setEnabled(false);
+}
+
+SettingsTest::~SettingsTest() {
+    modGlobal::Reset();
+}
+
+void SettingsTest::givenProfiles(const std::vector<NamedProfile>& profiles, int selected,
+                                 const QString& wwwcPath) {
+    const auto count = static_cast<int>(profiles.size());
+    QString text = QStringLiteral("[PROFILE]\r\nPROFILE.COUNT=%1\r\n").arg(count - 1);
+    if (!wwwcPath.isEmpty())
+        text += QStringLiteral("WWWC.INI=%1\r\n").arg(wwwcPath);
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("PROFILE.%1=%2\r\n").arg(i).arg(profiles[i].name);
+    for (int i = 0; i < count; ++i) {
+        const ProfileRecord& r = profiles[i].record;
+        text += QStringLiteral("\r\n[PROFILE.%1]\r\nProxy=%2\r\npServer=%3\r\npPort=%4\r\n"
+                               "pNoCache=%5\r\npUsePass=%6\r\npUser=%7\r\npPass=%8\r\n")
+                    .arg(i)
+                    .arg(r.UseProxy)
+                    .arg(r.Server)
+                    .arg(r.Port)
+                    .arg(r.NoCache)
+                    .arg(r.UsePass)
+                    .arg(r.User, r.Pass);
+    }
+    dir.write(QStringLiteral("trelvy.ini"), text.toUtf8());
+
+    modGlobal::ProfileMax = count - 1;
+    modGlobal::WwwcIniPath = wwwcPath;
+    mainList->clear();
+    for (const NamedProfile& p : profiles)
+        mainList->addItem(p.name);
+    mainList->setCurrentIndex(count > 0 ? selected : -1);
+    mainList->setEnabled(count > 0);
+    mainChange->setEnabled(count > 0);
+}
+
+std::unique_ptr<frmSet> SettingsTest::openWindow() {
+    auto form = std::make_unique<frmSet>(*mainList, *mainChange, &owner);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    return form;
+}
+
+std::vector<NamedProfile> SettingsTest::profilesInFile() const {
+    clsIniFiles ini;
+    ini.IniFileName(iniPath);
+    const int count =
+        ini.ReadData(QStringLiteral("PROFILE"), QStringLiteral("PROFILE.COUNT"), qint32(-1))
+            .toInt() +
+        1;
+    std::vector<NamedProfile> profiles;
+    for (int i = 0; i < count; ++i) {
+        const QString section = QStringLiteral("PROFILE.%1").arg(i);
+        NamedProfile p;
+        p.name = ini.ReadData(QStringLiteral("PROFILE"), section, QString());
+        p.record.UseProxy = ini.ReadData(section, QStringLiteral("Proxy"), qint32(0)).toShort();
+        p.record.Server = ini.ReadData(section, QStringLiteral("pServer"), QString());
+        p.record.Port = ini.ReadData(section, QStringLiteral("pPort"), qint32(0)).toInt();
+        p.record.NoCache = ini.ReadData(section, QStringLiteral("pNoCache"), qint32(0)).toShort();
+        p.record.UsePass = ini.ReadData(section, QStringLiteral("pUsePass"), qint32(0)).toShort();
+        p.record.User = ini.ReadData(section, QStringLiteral("pUser"), QString());
+        p.record.Pass = ini.ReadData(section, QStringLiteral("pPass"), QString());
+        profiles.push_back(p);
+    }
+    return profiles;
+}
+
+QString SettingsTest::fileValue(const QString& section, const QString& key) const {
+    clsIniFiles ini;
+    ini.IniFileName(iniPath);
+    return ini.ReadData(section, key, QStringLiteral("<absent>"));
+}
+
+QStringList SettingsTest::sectionsInFile() const {
+    clsIniFiles ini;
+    ini.IniFileName(iniPath);
+    QStringList names;
+    ini.EnumSection(names);
+    return names;
+}
+
+QStringList SettingsTest::keysInFile(const QString& section) const {
+    clsIniFiles ini;
+    ini.IniFileName(iniPath);
+    QStringList entries;
+    ini.EnumKey(section, entries);
+    QStringList keys;
+    for (const QString& entry : entries)
+        keys.append(entry.section(u'=', 0, 0));
+    return keys;
+}
+
+QStringList SettingsTest::mainEntries() const {
+    QStringList entries;
+    for (int i = 0; i < mainList->count(); ++i)
+        entries.append(mainList->itemText(i));
+    return entries;
+}
+
+void SettingsTest::click(QWidget* control) {
+    // A check box reacts on its box and caption only, so aim near the left edge.
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(8, control->height() / 2));
+}
+
+void SettingsTest::typeInto(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Delete);
+    else
+        QTest::keyClicks(box, text);
+}
