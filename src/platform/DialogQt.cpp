@@ -1,5 +1,7 @@
 #include "platform/DialogQt.h"
 
+#include "platform/DialogFontPicker.h"
+#include "platform/DialogIconPicker.h"
 #include "platform/DialogOwner.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QScreen>
 #include <cmath>
@@ -68,6 +71,14 @@ void addPreviewPane(QFileDialog& dialog) {
         grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
     QObject::connect(&dialog, &QFileDialog::currentChanged, pane,
                      [pane](const QString& path) { showPreview(pane, path); });
+    // A typed name is previewed too once it names a file of the shown directory.
+    if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        QObject::connect(edit, &QLineEdit::textChanged, pane, [pane, &dialog](const QString& text) {
+            const QString name = text.trimmed();
+            showPreview(pane, name.isEmpty() ? QString()
+                                             : QDir(dialog.directory()).absoluteFilePath(name));
+        });
+    }
 }
 
 int runFileDialog(OpenFileNameRecord& ofn, bool preview) {
@@ -192,13 +203,11 @@ int QtDialogBackend::chooseColor(ChooseColorRecord& cc) {
     return 1;
 }
 
-int QtDialogBackend::chooseFont(ChooseFontRecord&) {
-    return 0;
+int QtDialogBackend::chooseFont(ChooseFontRecord& cf) {
+    return runFontPicker(cf, logPixelsY(cf.hwndOwner));
 }
 
-int QtDialogBackend::pickIconDlg(PickIconRecord&) {
-    return 0;
-}
+int QtDialogBackend::pickIconDlg(PickIconRecord& pick) { return runIconPicker(pick); }
 
 int QtDialogBackend::logPixelsY(qint32 hwnd) {
     const QWidget* owner = widgetForHandle(hwnd);

@@ -2,22 +2,34 @@
 // clicks in it, and checks what comes back through clsDialog.
 #include "dialogs/clsDialog.h"
 #include "platform/DialogBackend.h"
+#include "platform/DialogFontPicker.h"
+#include "platform/DialogIconPicker.h"
 #include "platform/DialogOwner.h"
 #include "platform/DialogQt.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QImage>
+#include <QImageWriter>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -67,6 +79,59 @@ template <typename T> T* child(QWidget* parent, const char* name = nullptr) {
     T* found = name ? parent->findChild<T*>(QString::fromLatin1(name)) : parent->findChild<T*>();
     EXPECT_NE(found, nullptr) << "no child " << (name ? name : "of the wanted type");
     return found;
+}
+
+QAbstractButton* buttonWithRole(QWidget* dialog, QDialogButtonBox::ButtonRole role) {
+    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>()) {
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == role)
+                return button;
+        }
+    }
+    ADD_FAILURE() << "no button of role " << role;
+    return nullptr;
+}
+
+void clickItem(QListWidget* list, int row) {
+    QListWidgetItem* item = list->item(row);
+    ASSERT_NE(item, nullptr) << "row " << row;
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+QByteArray icoOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "ico");
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    return bytes;
+}
+
+// Qt writes one image per .ico; several are joined under one directory here.
+QByteArray icoWithImages(const QList<QImage>& images) {
+    constexpr int header = 6, entry = 16;
+    QByteArray directory(header, '\0');
+    qToLittleEndian<quint16>(1, directory.data() + 2);
+    qToLittleEndian<quint16>(quint16(images.size()), directory.data() + 4);
+    QByteArray payloads;
+    const qsizetype dataStart = header + entry * images.size();
+    for (const QImage& image : images) {
+        const QByteArray single = icoOf(image);
+        QByteArray e = single.mid(header, entry);
+        const quint32 offset = qFromLittleEndian<quint32>(e.constData() + 12);
+        const quint32 size = qFromLittleEndian<quint32>(e.constData() + 8);
+        qToLittleEndian<quint32>(quint32(dataStart + payloads.size()), e.data() + 12);
+        directory += e;
+        payloads += single.mid(offset, size);
+    }
+    return directory + payloads;
+}
+
+QImage filled(int side, QColor color) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
 }
 
 } // namespace
@@ -130,4 +195,193 @@ TEST(QtDialogsFilterTest, NameFiltersFromPairs) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::nameFiltersFromPairs(c.pairs), c.filters);
+}
+
+TEST_F(QtDialogsTest, PreviewDialogShowsPicturesAndReturnsTheChoice) {
+    TempDir dir;
+    const QString picture = dir.path("sea.png");
+    ASSERT_TRUE(filled(400, Qt::blue).save(picture));
+    dir.write("notes.txt", "hello");
+
+    clsDialog dlg;
+    dlg.CurrentDir(dir.root());
+    dlg.Filter("全て|*.*|");
+    ModalDriver driver([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        auto* pane = child<QLabel>(dialog, "previewPane");
+        auto* edit = child<QLineEdit>(dialog, "fileNameEdit");
+        ASSERT_TRUE(pane && edit);
+        EXPECT_EQ(edit->text(), QString()) << "the preview dialog starts without a name";
+        // The dialog lists the folder in the background; typed names select files in the list
+        // only once it is there, as they would for a user who waits to see it.
+        auto* view = child<QListView>(dialog, "listView");
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(
+            QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) == 2; }));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClicks(edit, "notes.txt");
+        EXPECT_TRUE(pane->text().contains("notes.txt")) << pane->text().toStdString();
+        EXPECT_TRUE(pane->text().contains("5")) << "the size is shown";
+        edit->selectAll();
+        QTest::keyClicks(edit, "sea.png");
+        const QPixmap shown = pane->pixmap();
+        ASSERT_FALSE(shown.isNull())
+            << pane->text().toStdString() << "/" << edit->text().toStdString();
+        EXPECT_LE(shown.width(), pane->width()) << "the picture is scaled to the pane";
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    dlg.ShowPrevOpen();
+    EXPECT_TRUE(driver.ran());
+    EXPECT_EQ(QFileInfo(dlg.FileName()).canonicalFilePath(),
+              QFileInfo(picture).canonicalFilePath());
+}
+
+TEST_F(QtDialogsTest, ColorDialogReturnsTheTypedColour) {
+    clsDialog dlg;
+    dlg.Color(0x0000FF); // red
+    QColorDialog::setCustomColor(3, Qt::yellow);
+    ModalDriver driver([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QColorDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->currentColor(), QColor(Qt::red));
+        for (int i = 0; i < QColorDialog::customCount(); ++i)
+            EXPECT_EQ(QColorDialog::customColor(i), QColor(Qt::black)) << "custom colour " << i;
+        QLineEdit* html = nullptr;
+        for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+            if (edit->text().startsWith('#'))
+                html = edit;
+        }
+        ASSERT_NE(html, nullptr);
+        html->selectAll();
+        QTest::keyClicks(html, "#102030");
+        QTest::mouseClick(buttonWithRole(dialog, QDialogButtonBox::AcceptRole), Qt::LeftButton);
+    });
+    dlg.ShowColor();
+    EXPECT_TRUE(driver.ran());
+    EXPECT_EQ(dlg.Color(), 0x302010);
+
+    // Cancelled; the next dialog starts on the low 24 bits of -1, white.
+    ModalDriver cancel([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    dlg.ShowColor();
+    EXPECT_EQ(dlg.Color(), -1);
+    ModalDriver white([](QWidget* modal) {
+        auto* dialog = qobject_cast<QColorDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->currentColor(), QColor(Qt::white));
+        QTest::mouseClick(buttonWithRole(dialog, QDialogButtonBox::AcceptRole), Qt::LeftButton);
+    });
+    dlg.ShowColor();
+    EXPECT_EQ(dlg.Color(), 0xFFFFFF);
+}
+
+TEST_F(QtDialogsTest, FontDialogOffersOnlyMinToMax) {
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    const QString family = families.last().left(31);
+    clsDialog dlg;
+    dlg.FontName(family);
+    dlg.FontSize(10);
+    dlg.FontItalic(true);
+    dlg.Min(8);
+    dlg.Max(12);
+    ModalDriver driver([&](QWidget* modal) {
+        auto* families = child<QListWidget>(modal, "familyList");
+        auto* sizes = child<QListWidget>(modal, "sizeList");
+        auto* bold = child<QCheckBox>(modal, "boldCheck");
+        auto* italic = child<QCheckBox>(modal, "italicCheck");
+        ASSERT_TRUE(families && sizes && bold && italic);
+        ASSERT_NE(families->currentItem(), nullptr);
+        EXPECT_EQ(families->currentItem()->text().left(31), family);
+        QStringList offered;
+        for (int row = 0; row < sizes->count(); ++row)
+            offered << sizes->item(row)->text();
+        EXPECT_EQ(offered, (QStringList{"8", "9", "10", "11", "12"}));
+        ASSERT_NE(sizes->currentItem(), nullptr);
+        EXPECT_EQ(sizes->currentItem()->text(), "10");
+        EXPECT_TRUE(italic->isChecked());
+        EXPECT_FALSE(bold->isChecked());
+        clickItem(sizes, 4);
+        QTest::mouseClick(bold, Qt::LeftButton);
+        QTest::mouseClick(buttonWithRole(modal, QDialogButtonBox::AcceptRole), Qt::LeftButton);
+    });
+    dlg.ShowFont();
+    EXPECT_TRUE(driver.ran());
+    EXPECT_EQ(dlg.FontName(), family);
+    EXPECT_EQ(dlg.FontSize(), 12);
+    EXPECT_TRUE(dlg.FontBold());
+    EXPECT_TRUE(dlg.FontItalic());
+    EXPECT_FALSE(dlg.FontUnderline());
+    EXPECT_EQ(dlg.Color(), 0);
+
+    ModalDriver cancel([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    dlg.ShowFont();
+    EXPECT_EQ(dlg.FontName(), QString());
+    EXPECT_EQ(dlg.FontSize(), 12);
+}
+
+TEST(QtDialogsFontTest, SizesOffered) {
+    using L = QList<int>;
+    EXPECT_EQ(platform::fontSizesOffered(8, 12, true), (L{8, 9, 10, 11, 12}));
+    EXPECT_EQ(platform::fontSizesOffered(12, 10, true), (L{10, 11, 12}));
+    EXPECT_EQ(platform::fontSizesOffered(-5, 2, true), (L{1, 2}));
+    EXPECT_EQ(platform::fontSizesOffered(-5, -1, true), L{});
+    EXPECT_EQ(platform::fontSizesOffered(8, 72, true).size(), 65);
+    // A huge range must not build a huge list.
+    EXPECT_EQ(platform::fontSizesOffered(1, 0x7FFFFFFF, true),
+              (L{1, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72, 0x7FFFFFFF}));
+    EXPECT_EQ(platform::fontSizesOffered(0, 0, false).first(), 8);
+    EXPECT_EQ(platform::fontSizesOffered(0, 0, false).last(), 72);
+}
+
+TEST(QtDialogsIconTest, IconsInFile) {
+    TempDir dir;
+    const QString ico =
+        dir.write("two.ico", icoWithImages({filled(16, Qt::red), filled(32, Qt::green)}));
+    const QList<QImage> icons = platform::iconsInFile(ico);
+    ASSERT_EQ(icons.size(), 2);
+    EXPECT_EQ(icons[0].size(), QSize(16, 16));
+    EXPECT_EQ(icons[1].pixelColor(5, 5), QColor(Qt::green));
+
+    const QString png = dir.path("one.png");
+    ASSERT_TRUE(filled(20, Qt::blue).save(png));
+    EXPECT_EQ(platform::iconsInFile(png).size(), 1);
+
+    EXPECT_TRUE(platform::iconsInFile(dir.write("text.txt", "no picture")).isEmpty());
+    EXPECT_TRUE(platform::iconsInFile(dir.path("missing.ico")).isEmpty());
+    // A directory that promises many images but holds none of them.
+    QByteArray damaged(6, '\0');
+    damaged[2] = 1;
+    damaged[4] = char(0xFF);
+    damaged[5] = char(0xFF);
+    EXPECT_TRUE(platform::iconsInFile(dir.write("damaged.ico", damaged)).isEmpty());
+}
+
+TEST_F(QtDialogsTest, IconPickerReturnsTheClickedIcon) {
+    TempDir dir;
+    const QString ico = dir.write(
+        "three.ico",
+        icoWithImages({filled(16, Qt::red), filled(16, Qt::green), filled(16, Qt::blue)}));
+    clsDialog dlg;
+    dlg.IconFile(ico);
+    dlg.IconIndex(1);
+    ModalDriver driver([&](QWidget* modal) {
+        auto* list = child<QListWidget>(modal, "iconList");
+        auto* path = child<QLineEdit>(modal, "pathEdit");
+        ASSERT_TRUE(list && path);
+        EXPECT_EQ(path->text(), ico) << "the NUL padding is not shown";
+        ASSERT_EQ(list->count(), 3);
+        EXPECT_EQ(list->currentRow(), 1);
+        clickItem(list, 2);
+        QTest::mouseClick(buttonWithRole(modal, QDialogButtonBox::AcceptRole), Qt::LeftButton);
+    });
+    dlg.ShowIcon();
+    EXPECT_TRUE(driver.ran());
+    EXPECT_EQ(dlg.IconFile(), ico);
+    EXPECT_EQ(dlg.IconIndex(), 2);
+
+    ModalDriver cancel([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    dlg.ShowIcon();
+    EXPECT_EQ(dlg.IconFile(), QString());
+    EXPECT_EQ(dlg.IconIndex(), 2);
 }
