@@ -23,8 +23,12 @@ using Stamp = IniBatch::Stamp;
 // Larger files are not INI files this program could have written; they read as empty and
 // are never rewritten.
 constexpr qint64 MaxFileSize = 256 * 1024 * 1024;
-// How long a write waits for another program's lock before it gives up.
-constexpr int LockTimeoutMs = 10000;
+// How long a write waits for another program's lock before it gives up, and the age after
+// which a lock counts as left behind even when its owner cannot be checked (a lock file cut
+// short by a crash). A lock whose owner process is gone is taken over at once. No write of
+// ours holds a lock for more than a fraction of a second.
+constexpr int LockTimeoutMs = 8000;
+constexpr int StaleLockMs = 5000;
 // An edited parse stays cached while its added text is small next to the original.
 constexpr qsizetype CacheSlack = 64 * 1024;
 constexpr int MaxCachedFiles = 8;
@@ -282,6 +286,7 @@ IniBatch::Load IniBatch::load(bool create) {
         g_locked.insert(m_target);
     }
     m_lock = std::make_unique<QLockFile>(m_target + QStringLiteral(".lock"));
+    m_lock->setStaleLockTime(StaleLockMs);
     if (!m_lock->tryLock(LockTimeoutMs)) {
         m_lock.reset();
         QMutexLocker lock(&g_mutex);
