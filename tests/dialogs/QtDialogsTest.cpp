@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -108,21 +108,28 @@ QByteArray icoOf(const QImage& image) {
     return bytes;
 }
 
-// Qt writes one image per .ico; several are joined under one directory here.
+// Qt writes one image per .ico; several are joined under one directory here. Each single file
+// is a 6-byte header, one 16-byte entry (its last two fields the data's size and offset), data.
 QByteArray icoWithImages(const QList<QImage>& images) {
     constexpr int header = 6, entry = 16;
-    QByteArray directory(header, '\0');
-    qToLittleEndian<quint16>(1, directory.data() + 2);
-    qToLittleEndian<quint16>(quint16(images.size()), directory.data() + 4);
+    QByteArray directory;
     QByteArray payloads;
+    QDataStream out(&directory, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint16(0) << quint16(1) << quint16(images.size());
     const qsizetype dataStart = header + entry * images.size();
     for (const QImage& image : images) {
-        const QByteArray single = icoOf(image);
-        QByteArray e = single.mid(header, entry);
-        const quint32 offset = qFromLittleEndian<quint32>(e.constData() + 12);
-        const quint32 size = qFromLittleEndian<quint32>(e.constData() + 8);
-        qToLittleEndian<quint32>(quint32(dataStart + payloads.size()), e.data() + 12);
-        directory += e;
+        QByteArray single = icoOf(image);
+        QDataStream in(&single, QIODevice::ReadOnly);
+        in.setByteOrder(QDataStream::LittleEndian);
+        in.skipRawData(header);
+        char fields[8];
+        quint32 size = 0, offset = 0;
+        in.readRawData(fields, sizeof fields);
+        in >> size >> offset;
+        EXPECT_EQ(in.status(), QDataStream::Ok);
+        out.writeRawData(fields, sizeof fields);
+        out << size << quint32(dataStart + payloads.size());
         payloads += single.mid(offset, size);
     }
     return directory + payloads;
@@ -219,7 +226,11 @@ TEST_F(QtDialogsTest, PreviewDialogShowsPicturesAndReturnsTheChoice) {
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(
             QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) == 2; }));
-        QTest::mouseClick(edit, Qt::LeftButton);
+        // Typing replaces the list's selection only while the name box has the focus.
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        edit->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
         QTest::keyClicks(edit, "notes.txt");
         EXPECT_TRUE(pane->text().contains("notes.txt")) << pane->text().toStdString();
         EXPECT_TRUE(pane->text().contains("5")) << "the size is shown";
