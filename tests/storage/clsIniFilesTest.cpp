@@ -154,6 +154,33 @@ TEST_F(clsIniFilesTest, WriteReplacesValueAndKeepsOtherLines) {
                       "[Other]\r\nx=1\r\n");
 }
 
+TEST_F(clsIniFilesTest, SwitchingProxyKeepsEveryOtherByteOfWwwcIni) {
+    const std::pair<const char*, const char*> proxy[] = {
+        {"Proxy", "1"},        {"pServer", "192.168.1.10"}, {"pPort", "80"},
+        {"pNoCache", "0"},     {"pUsePass", "1"},           {"pUser", "me"},
+        {"pPass", " secret "},
+    };
+    dir.copyFixture("wwwc-switched.ini", "expected.ini");
+    for (const bool batched : {false, true}) {
+        const QString path = dir.copyFixture("wwwc.ini", "wwwc.ini");
+        platform::iniClearCache();
+        clsIniFiles wwwc;
+        wwwc.IniFileName(path);
+        if (batched)
+            wwwc.BeginBatch();
+        for (const auto& [key, value] : proxy)
+            wwwc.WriteData("PROXY", QString(key), QString(value));
+        if (batched) {
+            EXPECT_TRUE(wwwc.EndBatch());
+        }
+        EXPECT_TRUE(wwwc.LastWriteOk());
+        EXPECT_EQ(dir.read("wwwc.ini"), dir.read("expected.ini")) << "batched " << batched;
+        for (const auto& [key, value] : proxy)
+            EXPECT_EQ(wwwc.ReadData("PROXY", QString(key), ""), QString(value));
+        EXPECT_EQ(wwwc.ReadData("Unknown Section", "pServer", ""), "not.the.proxy.section");
+    }
+}
+
 TEST_F(clsIniFilesTest, RefusedWritesLeaveTheFileAndReportFailure) {
     lay("[A]\nk=v\n");
     const QByteArray before = file();
