@@ -207,7 +207,9 @@ int QtDialogBackend::chooseFont(ChooseFontRecord& cf) {
     return runFontPicker(cf, logPixelsY(cf.hwndOwner));
 }
 
-int QtDialogBackend::pickIconDlg(PickIconRecord& pick) { return runIconPicker(pick); }
+int QtDialogBackend::pickIconDlg(PickIconRecord& pick) {
+    return runIconPicker(pick);
+}
 
 int QtDialogBackend::logPixelsY(qint32 hwnd) {
     const QWidget* owner = widgetForHandle(hwnd);
