@@ -2,7 +2,12 @@
 
 #include "storage/clsIniFiles.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
 
 SettingsTest::SettingsTest() {
     modGlobal::Reset();
@@ -39,7 +44,10 @@ void SettingsTest::givenProfiles(const std::vector<NamedProfile>& profiles, int 
                     .arg(r.UsePass)
                     .arg(r.User, r.Pass);
     }
-    dir.write(QStringLiteral("trelvy.ini"), text.toUtf8());
+    QFile file(iniPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
 
     modGlobal::ProfileMax = count - 1;
     modGlobal::WwwcIniPath = wwwcPath;
@@ -114,6 +122,22 @@ QStringList SettingsTest::mainEntries() const {
     return entries;
 }
 
+ScriptedMessages::Shown SettingsTest::lastMessage() const {
+    if (boxes.messages().empty()) {
+        ADD_FAILURE() << "no message box was shown";
+        return {};
+    }
+    return boxes.messages().back();
+}
+
+ScriptedMessages::Shown SettingsTest::lastInput() const {
+    if (boxes.inputs().empty()) {
+        ADD_FAILURE() << "no input box was shown";
+        return {};
+    }
+    return boxes.inputs().back();
+}
+
 void SettingsTest::click(QWidget* control) {
     // A check box reacts on its box and caption only, so aim near the left edge.
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(8, control->height() / 2));
@@ -126,4 +150,33 @@ void SettingsTest::typeInto(QLineEdit* box, const QString& text) {
         QTest::keyClick(box, Qt::Key_Delete);
     else
         QTest::keyClicks(box, text);
+}
+
+QPoint SettingsTest::useProfileMenu(frmSet& form, int item) {
+    QPoint openedAt;
+    QPointer<QMenu> menu = form.mnuProfile;
+    // Runs inside the menu's own loop, once it is on screen.
+    QTimer::singleShot(0, [&openedAt, menu, item, &form] {
+        if (!menu || !menu->isVisible()) {
+            ADD_FAILURE() << "the profile menu did not open";
+            return;
+        }
+        openedAt = menu->pos();
+        if (item < 0) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return;
+        }
+        const QPoint at = menu->actionGeometry(form.mnuProfileItem[item]).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    });
+    // A menu left open would stall the test: close it after a while whatever happened.
+    QTimer::singleShot(5000, [menu] {
+        if (menu && menu->isVisible()) {
+            ADD_FAILURE() << "the profile menu stayed open";
+            menu->close();
+        }
+    });
+    QTest::mouseClick(form.cmdMenu, Qt::LeftButton);
+    return openedAt;
 }

@@ -62,7 +62,7 @@ protected:
     SettingsTest();
     ~SettingsTest() override;
 
-    // Writes trelvy.ini holding these profiles and fills the main window's list as its load
+    // Writes iniPath holding these profiles and fills the main window's list as its load
     // step does, with entry `selected` chosen.
     void givenProfiles(const std::vector<NamedProfile>& profiles, int selected = 0,
                        const QString& wwwcPath = {});
@@ -75,10 +75,17 @@ protected:
     QStringList sectionsInFile() const;
     QStringList keysInFile(const QString& section) const;
     QStringList mainEntries() const;
+    // The last message or input box shown; a failure when there was none.
+    ScriptedMessages::Shown lastMessage() const;
+    ScriptedMessages::Shown lastInput() const;
 
     // Clicks a check box or button where a user would: on its box or caption.
     static void click(QWidget* control);
     static void typeInto(QLineEdit* box, const QString& text);
+    // Presses the menu button and picks item `item` of the pop-up menu with the mouse, or
+    // dismisses the menu with Escape when item is -1. Returns where the menu opened, in global
+    // coordinates.
+    static QPoint useProfileMenu(frmSet& form, int item);
 
     TempDir dir;
     QString iniPath;

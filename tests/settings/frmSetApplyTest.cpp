@@ -1,0 +1,257 @@
+// Apply, OK, Cancel and the wwwc.ini chooser.
+#include "SettingsFixture.h"
+
+#include "platform/DialogOwner.h"
+#include "platform/StringTable.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QTimer>
+
+namespace {
+
+const QString kSetPath = QStringLiteral("wwwc.ini ファイルのパスを設定してください。");
+const QString kChosen = QStringLiteral("/home/user/.wwwc/wwwc.ini");
+
+} // namespace
+
+TEST_F(SettingsTest, ApplyRebuildsTheMainListWithTheSameSelectionAndSavesEverything) {
+    givenProfiles(threeProfiles(), 0, QStringLiteral("/srv/wwwc.ini"));
+    auto form = openWindow();
+    form->cboSetName->setCurrentIndex(2);
+    typeInto(form->txtServer, QStringLiteral("new.example"));
+    form->cboSetName->setCurrentIndex(1);
+    boxes.expectInput(QStringLiteral("Bee"));
+    form->mnuProfileItem_Click(0);
+
+    click(form->cmdCange);
+    EXPECT_EQ(mainEntries(),
+              (QStringList{QStringLiteral("A"), QStringLiteral("Bee"), profileC().name}));
+    EXPECT_EQ(mainList->currentIndex(), 1);
+    EXPECT_TRUE(mainList->isEnabled());
+    EXPECT_TRUE(mainChange->isEnabled());
+    EXPECT_EQ(modGlobal::ProfileMax, 2);
+    EXPECT_EQ(modGlobal::Profiles, form->editProfiles());
+    NamedProfile c = profileC();
+    c.record.Server = QStringLiteral("new.example");
+    EXPECT_EQ(profilesInFile(), (std::vector<NamedProfile>{
+                                    profileA(), {QStringLiteral("Bee"), profileB().record}, c}));
+    EXPECT_FALSE(form->cmdCange->isEnabled());
+    EXPECT_TRUE(form->isVisible()) << "Apply leaves the window open";
+
+    click(form->chkUseProxy);
+    EXPECT_TRUE(form->cmdCange->isEnabled()) << "the next edit enables Apply again";
+}
+
+TEST_F(SettingsTest, OkRightAfterOpeningSavesAgainAndCloses) {
+    givenProfiles(threeProfiles(), 1);
+    QFile::remove(iniPath);
+    auto form = openWindow();
+    boxes.expectMessage(platform::vbNo);
+    click(form->cmdOK);
+    EXPECT_EQ(lastMessage().text, kSetPath);
+    EXPECT_EQ(lastMessage().style, platform::vbCritical | platform::vbYesNo);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(mainList->currentIndex(), 1);
+    EXPECT_EQ(mainList->count(), 3);
+    // The file was gone, so the records came back empty and were saved under their names.
+    const auto saved = profilesInFile();
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[2], (NamedProfile{profileC().name, {}}));
+}
+
+TEST_F(SettingsTest, ApplyWithoutPathAsksForItAndSavesWhateverTheAnswer) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        givenProfiles({profileA()});
+        ScriptedDialogs dialogs;
+        auto form = openWindow();
+        boxes.expectMessage(yes ? platform::vbYes : platform::vbNo);
+        if (yes)
+            dialogs.expectOpenChoice(kChosen);
+        // An edit and its undoing: Apply can be pressed, the values stay.
+        click(form->chkUseChach);
+        click(form->chkUseChach);
+        click(form->cmdCange);
+
+        EXPECT_EQ(lastMessage().style, platform::vbCritical | platform::vbYesNo);
+        EXPECT_EQ(form->txtWWWC->text(), yes ? kChosen : QString());
+        EXPECT_EQ(modGlobal::WwwcIniPath, yes ? kChosen : QString());
+        EXPECT_EQ(fileValue(QStringLiteral("PROFILE"), QStringLiteral("WWWC.INI")),
+                  yes ? kChosen : QStringLiteral("<absent>"));
+        EXPECT_EQ(profilesInFile(), std::vector<NamedProfile>{profileA()});
+        EXPECT_FALSE(form->cmdCange->isEnabled());
+        if (yes) {
+            ASSERT_EQ(dialogs.opens().size(), 1u);
+            const auto& ofn = dialogs.opens()[0];
+            EXPECT_EQ(ofn.hwndOwner, platform::windowHandle(form.get()));
+            EXPECT_EQ(ofn.lpstrFilter, QStringLiteral("wwwc.ini%1wwwc.ini%1%1").arg(QChar(0)));
+            EXPECT_TRUE(ofn.lpstrFile.startsWith(QStringLiteral("wwwc.ini")));
+            EXPECT_EQ(ofn.lpstrTitle, QStringLiteral("wwwc.ini の選択"));
+        }
+    }
+}
+
+TEST_F(SettingsTest, ChooserAsksAgainAfterACancelledDialog) {
+    const struct {
+        const char* name;
+        std::function<void(ScriptedDialogs&)> firstDialog;
+        bool retry;
+    } cases[] = {
+        {"cancelled, Yes, chosen", [](ScriptedDialogs& d) { d.expectOpenCancel(); }, true},
+        {"cancelled, No", [](ScriptedDialogs& d) { d.expectOpenCancel(); }, false},
+        {"not shown, No", [](ScriptedDialogs& d) { d.expectOpenFailure(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        givenProfiles({profileA()}, 0, QStringLiteral("/old/wwwc.ini"));
+        const QByteArray bytes = dir.read(QStringLiteral("trelvy.ini"));
+        ScriptedDialogs dialogs;
+        auto form = openWindow();
+        c.firstDialog(dialogs);
+        boxes.expectMessage(c.retry ? platform::vbYes : platform::vbNo);
+        if (c.retry)
+            dialogs.expectOpenChoice(kChosen);
+        click(form->cmdRef);
+
+        EXPECT_EQ(lastMessage().text, kSetPath);
+        EXPECT_EQ(lastMessage().style, platform::vbInformation | platform::vbYesNo);
+        const QString path = c.retry ? kChosen : QStringLiteral("/old/wwwc.ini");
+        EXPECT_EQ(form->txtWWWC->text(), path);
+        EXPECT_EQ(modGlobal::WwwcIniPath, path);
+        if (c.retry) {
+            ASSERT_EQ(dialogs.opens().size(), 2u);
+            EXPECT_TRUE(dialogs.opens()[1].lpstrFile.startsWith(QStringLiteral("wwwc.ini")));
+        } else {
+            EXPECT_EQ(dir.read(QStringLiteral("trelvy.ini")), bytes);
+        }
+        EXPECT_FALSE(form->cmdCange->isEnabled()) << "choosing the path is no profile edit";
+        // The path stays chosen when the window is cancelled.
+        click(form->cmdCancel);
+        EXPECT_EQ(fileValue(QStringLiteral("PROFILE"), QStringLiteral("WWWC.INI")), path);
+        EXPECT_EQ(modGlobal::WwwcIniPath, path);
+    }
+}
+
+TEST_F(SettingsTest, EscapeCloseBoxAndCancelDropTheEditsEnterApplies) {
+    const struct {
+        const char* name;
+        std::function<void(frmSet&)> close;
+        bool applied;
+    } cases[] = {
+        {"Cancel", [](frmSet& f) { click(f.cmdCancel); }, false},
+        {"Escape", [](frmSet& f) { QTest::keyClick(f.txtServer, Qt::Key_Escape); }, false},
+        {"close box", [](frmSet& f) { f.close(); }, false},
+        {"Enter", [](frmSet& f) { QTest::keyClick(f.txtServer, Qt::Key_Return); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        givenProfiles({profileA(), profileB()}, 0, QStringLiteral("/srv/wwwc.ini"));
+        const QByteArray bytes = dir.read(QStringLiteral("trelvy.ini"));
+        auto form = openWindow();
+        typeInto(form->txtServer, QStringLiteral("typed.example"));
+        c.close(*form);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(form->result(), c.applied ? QDialog::Accepted : QDialog::Rejected);
+        if (c.applied)
+            EXPECT_EQ(profilesInFile()[0].record.Server, QStringLiteral("typed.example"));
+        else
+            EXPECT_EQ(dir.read(QStringLiteral("trelvy.ini")), bytes);
+    }
+}
+
+// The folder of trelvy.ini is replaced by a plain file after the window opened: no write can
+// succeed there, not even for root.
+TEST_F(SettingsTest, ASaveThatFailsIsReportedAndChangesNothing) {
+    ASSERT_TRUE(QDir(dir.root()).mkdir(QStringLiteral("conf")));
+    iniPath = dir.path(QStringLiteral("conf/trelvy.ini"));
+    modGlobal::OwnIni->IniFileName(iniPath);
+    givenProfiles(threeProfiles(), 1, QStringLiteral("/srv/wwwc.ini"));
+    const QByteArray bytes = dir.read(QStringLiteral("conf/trelvy.ini"));
+
+    auto form = openWindow();
+    const QVector<ProfileRecord> profiles = modGlobal::Profiles;
+    boxes.expectMessage(platform::vbYes);
+    form->mnuProfileItem_Click(1);
+    typeInto(form->txtServer, QStringLiteral("lost?.example"));
+    ASSERT_TRUE(QDir(dir.root()).rename(QStringLiteral("conf"), QStringLiteral("moved")));
+    dir.write(QStringLiteral("conf"), "not a folder");
+
+    for (QPushButton* button : {form->cmdCange, form->cmdOK}) {
+        SCOPED_TRACE(button->text().toStdString());
+        boxes.expectMessage(platform::vbOK);
+        click(button);
+        EXPECT_EQ(lastMessage().text,
+                  QStringLiteral("設定を保存できませんでした。") + res::CrLf + iniPath);
+        EXPECT_EQ(lastMessage().style, platform::vbCritical);
+        EXPECT_TRUE(form->cmdCange->isEnabled());
+        EXPECT_TRUE(form->isVisible()) << "the edits can still be saved or dropped";
+        EXPECT_EQ(modGlobal::ProfileMax, 2);
+        EXPECT_EQ(modGlobal::Profiles, profiles);
+        EXPECT_EQ(mainEntries(), (QStringList{profileA().name, profileB().name, profileC().name}));
+        EXPECT_EQ(mainList->currentIndex(), 1);
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("moved/trelvy.ini")), bytes);
+    EXPECT_EQ(
+        QDir(dir.path(QStringLiteral("moved"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+        QStringList{QStringLiteral("trelvy.ini")});
+    EXPECT_EQ(dir.read(QStringLiteral("conf")), "not a folder");
+
+    // Once the folder is back, the same edits save.
+    QFile::remove(dir.path(QStringLiteral("conf")));
+    ASSERT_TRUE(QDir(dir.root()).rename(QStringLiteral("moved"), QStringLiteral("conf")));
+    click(form->cmdCange);
+    EXPECT_FALSE(form->cmdCange->isEnabled());
+    const auto saved = profilesInFile();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].record.Server, QStringLiteral("lost?.example"));
+    EXPECT_FALSE(sectionsInFile().contains(QStringLiteral("PROFILE.2")));
+}
+
+TEST_F(SettingsTest, AChosenPathThatCannotBeWrittenIsReported) {
+    dir.write(QStringLiteral("plain"), "x");
+    modGlobal::OwnIni->IniFileName(dir.path(QStringLiteral("plain/trelvy.ini")));
+    ScriptedDialogs dialogs;
+    auto form = openWindow();
+    dialogs.expectOpenChoice(kChosen);
+    boxes.expectMessage(platform::vbOK);
+    click(form->cmdRef);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("設定を保存できませんでした。") + res::CrLf +
+                                      dir.path(QStringLiteral("plain/trelvy.ini")));
+    EXPECT_EQ(lastMessage().style, platform::vbCritical);
+}
+
+// The real input box, answered by typing into it as a user would.
+TEST_F(SettingsTest, AddThroughTheRealInputBox) {
+    modGlobal::WwwcIniPath = QStringLiteral("/srv/wwwc.ini");
+    auto form = openWindow();
+    platform::setMessageService(nullptr);
+    bool answered = false;
+    std::function<void()> answer = [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(20, answer);
+            return;
+        }
+        EXPECT_EQ(box->windowTitle(), res::Str4004);
+        EXPECT_EQ(box->labelText(), res::Str4002);
+        auto* field = box->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, QStringLiteral("Typed name"));
+        for (QPushButton* button : box->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("OK"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        answered = true;
+    };
+    QTimer::singleShot(0, answer);
+    form->mnuProfileItem_Click(3);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(form->cboSetName->itemText(0), QStringLiteral("Typed name"));
+    EXPECT_TRUE(form->cmdCange->isEnabled());
+}

@@ -1,0 +1,316 @@
+// The profile menu's commands: rename, delete and add, and Cancel after them.
+#include "SettingsFixture.h"
+
+#include "platform/StringTable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <functional>
+
+namespace {
+
+const int kQuestionNoByDefault =
+    platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2;
+
+QStringList entriesOf(const QComboBox& list) {
+    QStringList entries;
+    for (int i = 0; i < list.count(); ++i)
+        entries.append(list.itemText(i));
+    return entries;
+}
+
+} // namespace
+
+TEST_F(SettingsTest, DeleteKeepsNamesAndRecordsPairedUntilApplied) {
+    const auto all = threeProfiles();
+    for (int deleted = 0; deleted < 3; ++deleted) {
+        SCOPED_TRACE(deleted);
+        givenProfiles(all, 2, QStringLiteral("/srv/wwwc.ini"));
+        const QByteArray before = dir.read(QStringLiteral("trelvy.ini"));
+        auto form = openWindow();
+        form->cboSetName->setCurrentIndex(deleted);
+        boxes.expectMessage(platform::vbYes);
+        form->mnuProfileItem_Click(1);
+        EXPECT_EQ(lastMessage().text, all[deleted].name + res::Str3003);
+        EXPECT_EQ(lastMessage().style, kQuestionNoByDefault);
+
+        std::vector<NamedProfile> kept = all;
+        kept.erase(kept.begin() + deleted);
+        EXPECT_EQ(entriesOf(*form->cboSetName), (QStringList{kept[0].name, kept[1].name}));
+        EXPECT_EQ(form->editProfiles(), (QVector<ProfileRecord>{kept[0].record, kept[1].record}));
+        EXPECT_EQ(form->cboSetName->currentIndex(), 0);
+        EXPECT_EQ(form->txtServer->text(), kept[0].record.Server);
+        EXPECT_TRUE(form->cmdCange->isEnabled());
+        // Nothing outside the window changes before Apply.
+        EXPECT_EQ(dir.read(QStringLiteral("trelvy.ini")), before);
+        EXPECT_EQ(modGlobal::ProfileMax, 2);
+        EXPECT_EQ(mainList->count(), 3);
+
+        click(form->cmdCange);
+        EXPECT_EQ(profilesInFile(), kept);
+        EXPECT_FALSE(sectionsInFile().contains(QStringLiteral("PROFILE.2")));
+        EXPECT_FALSE(keysInFile(QStringLiteral("PROFILE")).contains(QStringLiteral("PROFILE.2")));
+        EXPECT_EQ(modGlobal::ProfileMax, 1);
+        EXPECT_EQ(mainEntries(), (QStringList{kept[0].name, kept[1].name}));
+    }
+}
+
+TEST_F(SettingsTest, DeleteAnsweredNoChangesNothing) {
+    givenProfiles(threeProfiles(), 1);
+    auto form = openWindow();
+    boxes.expectMessage(platform::vbNo);
+    form->mnuProfileItem_Click(1);
+    EXPECT_EQ(form->cboSetName->count(), 3);
+    EXPECT_EQ(form->cboSetName->currentIndex(), 1);
+    EXPECT_FALSE(form->cmdCange->isEnabled());
+}
+
+TEST_F(SettingsTest, DeletingTheOnlyProfileEmptiesTheWindowAndApplyEmptiesTheMainList) {
+    givenProfiles({profileA()}, 0, QStringLiteral("/srv/wwwc.ini"));
+    auto form = openWindow();
+    boxes.expectMessage(platform::vbYes);
+    form->mnuProfileItem_Click(1);
+
+    EXPECT_EQ(form->cboSetName->count(), 0);
+    EXPECT_FALSE(form->cboSetName->isEnabled());
+    EXPECT_TRUE(form->editProfiles().isEmpty());
+    for (QCheckBox* box : {form->chkUseProxy, form->chkUseChach, form->chkUsePass})
+        EXPECT_FALSE(box->isChecked());
+    for (QLineEdit* box : {form->txtServer, form->txtUser, form->txtPass}) {
+        EXPECT_TRUE(box->text().isEmpty());
+        EXPECT_FALSE(box->isEnabled());
+    }
+    EXPECT_EQ(form->txtPort->text(), QStringLiteral("0"));
+    EXPECT_FALSE(form->chkUseProxy->isEnabled());
+    EXPECT_FALSE(form->mnuProfileItem[0]->isEnabled());
+    EXPECT_FALSE(form->mnuProfileItem[1]->isEnabled());
+    EXPECT_TRUE(form->mnuProfileItem[3]->isEnabled());
+    EXPECT_TRUE(form->cmdCange->isEnabled());
+
+    click(form->cmdCange);
+    EXPECT_EQ(mainList->count(), 0);
+    EXPECT_FALSE(mainList->isEnabled());
+    EXPECT_FALSE(mainChange->isEnabled());
+    EXPECT_EQ(modGlobal::ProfileMax, -1);
+    EXPECT_TRUE(modGlobal::Profiles.isEmpty());
+    EXPECT_EQ(fileValue(QStringLiteral("PROFILE"), QStringLiteral("PROFILE.COUNT")),
+              QStringLiteral("-1"));
+    EXPECT_FALSE(sectionsInFile().contains(QStringLiteral("PROFILE.0")));
+    EXPECT_FALSE(keysInFile(QStringLiteral("PROFILE")).contains(QStringLiteral("PROFILE.0")));
+    EXPECT_EQ(fileValue(QStringLiteral("PROFILE"), QStringLiteral("WWWC.INI")),
+              QStringLiteral("/srv/wwwc.ini"));
+}
+
+TEST_F(SettingsTest, AddingTheFirstProfileEnablesTheListHereAndInTheMainWindowOnApply) {
+    modGlobal::WwwcIniPath = QStringLiteral("/srv/wwwc.ini");
+    auto form = openWindow();
+    boxes.expectInput(QStringLiteral("Office"));
+    form->mnuProfileItem_Click(3);
+    ASSERT_EQ(boxes.inputs().size(), 1u);
+    EXPECT_EQ(boxes.inputs()[0].text, res::Str4002);
+    EXPECT_EQ(boxes.inputs()[0].title, res::Str4004);
+    EXPECT_TRUE(boxes.inputs()[0].defaultText.isEmpty());
+
+    EXPECT_EQ(entriesOf(*form->cboSetName), QStringList{QStringLiteral("Office")});
+    EXPECT_EQ(form->cboSetName->currentIndex(), 0);
+    EXPECT_TRUE(form->cboSetName->isEnabled());
+    EXPECT_TRUE(form->chkUseProxy->isEnabled());
+    EXPECT_TRUE(form->mnuProfileItem[0]->isEnabled());
+    EXPECT_TRUE(form->mnuProfileItem[1]->isEnabled());
+    EXPECT_FALSE(form->txtServer->isEnabled());
+    EXPECT_FALSE(form->txtUser->isEnabled());
+    EXPECT_EQ(form->txtPort->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->editProfiles(), QVector<ProfileRecord>{ProfileRecord{}});
+    EXPECT_TRUE(form->cmdCange->isEnabled());
+    EXPECT_EQ(modGlobal::ProfileMax, -1) << "the table changes on Apply only";
+
+    click(form->cmdCange);
+    EXPECT_EQ(mainEntries(), QStringList{QStringLiteral("Office")});
+    EXPECT_EQ(mainList->currentIndex(), 0);
+    EXPECT_TRUE(mainList->isEnabled());
+    EXPECT_TRUE(mainChange->isEnabled());
+    EXPECT_EQ(modGlobal::ProfileMax, 0);
+    EXPECT_EQ(profilesInFile(), (std::vector<NamedProfile>{{QStringLiteral("Office"), {}}}));
+}
+
+TEST_F(SettingsTest, AddOrRenameWithAnEmptyAnswerChangesNothing) {
+    givenProfiles({profileA(), profileB()}, 1);
+    auto form = openWindow();
+    boxes.expectInput(QString());
+    form->mnuProfileItem_Click(3);
+    boxes.expectInput(QString());
+    form->mnuProfileItem_Click(0);
+    EXPECT_EQ(entriesOf(*form->cboSetName),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(form->editProfiles().size(), 2);
+    EXPECT_FALSE(form->cmdCange->isEnabled());
+}
+
+TEST_F(SettingsTest, RenameReplacesTheSelectedNameAsTyped) {
+    const struct {
+        const char* answer;
+        const char* nameAfter;
+    } cases[] = {
+        {"A", "A"},           // the same name is still an edit
+        {" Home ", " Home "}, // kept unchanged, blanks included
+        {"B", "B"},           // a name another profile has
+        {"自宅 = LAN", "自宅 = LAN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        givenProfiles({profileA(), profileB()}, 0, QStringLiteral("/srv/wwwc.ini"));
+        auto form = openWindow();
+        boxes.expectInput(QString::fromUtf8(c.answer));
+        form->mnuProfileItem_Click(0);
+        EXPECT_EQ(lastInput().text, res::Str4001);
+        EXPECT_EQ(lastInput().title, res::Str4003);
+        EXPECT_EQ(lastInput().defaultText, QStringLiteral("A"));
+        EXPECT_EQ(form->cboSetName->itemText(0), QString::fromUtf8(c.nameAfter));
+        EXPECT_EQ(form->cboSetName->currentIndex(), 0);
+        EXPECT_TRUE(form->cmdCange->isEnabled());
+
+        click(form->cmdCange);
+        const auto saved = profilesInFile();
+        ASSERT_EQ(saved.size(), 2u);
+        EXPECT_EQ(saved[0], (NamedProfile{QString::fromUtf8(c.nameAfter), profileA().record}));
+        EXPECT_EQ(mainList->itemText(0), QString::fromUtf8(c.nameAfter));
+    }
+}
+
+TEST_F(SettingsTest, NamesWithLineBreaksAreRefusedWithAMessage) {
+    givenProfiles({profileA()});
+    auto form = openWindow();
+    for (const QString& name : {QStringLiteral("two\r\nlines"), QStringLiteral("line\nfeed"),
+                                QStringLiteral("nul") + QChar(0)}) {
+        for (qint16 command : {0, 3}) {
+            boxes.expectInput(name);
+            boxes.expectMessage(platform::vbOK);
+            form->mnuProfileItem_Click(command);
+            EXPECT_EQ(lastMessage().style, platform::vbExclamation);
+        }
+    }
+    EXPECT_EQ(entriesOf(*form->cboSetName), QStringList{QStringLiteral("A")});
+    EXPECT_FALSE(form->cmdCange->isEnabled());
+}
+
+TEST_F(SettingsTest, AddWhileAProfileHasEditsStoresThemFirst) {
+    givenProfiles({profileA(), profileC()}, 1);
+    auto form = openWindow();
+    typeInto(form->txtServer, QStringLiteral("edited.example"));
+    typeInto(form->txtPort, QString());
+    boxes.expectInput(QStringLiteral("New"));
+    const QPoint openedAt = useProfileMenu(*form, 3);
+
+    const QPoint corner =
+        form->mapToGlobal(QPoint(form->cmdMenu->x() + form->cmdMenu->width(), form->cmdMenu->y()));
+    EXPECT_EQ(openedAt, corner);
+    ProfileRecord edited = profileC().record;
+    edited.Port = 0;
+    edited.Server = QStringLiteral("edited.example");
+    ASSERT_EQ(form->editProfiles().size(), 3);
+    EXPECT_EQ(form->editProfiles()[1], edited);
+    EXPECT_EQ(form->editProfiles()[2], ProfileRecord{});
+    EXPECT_EQ(form->cboSetName->currentIndex(), 2);
+    EXPECT_EQ(form->cboSetName->itemText(2), QStringLiteral("New"));
+    EXPECT_TRUE(form->txtServer->text().isEmpty());
+
+    form->cboSetName->setCurrentIndex(1);
+    EXPECT_EQ(form->txtServer->text(), QStringLiteral("edited.example"));
+    EXPECT_EQ(form->txtPort->text(), QStringLiteral("0"));
+}
+
+TEST_F(SettingsTest, MenuDismissedStoresTheFieldsAndChangesNothingElse) {
+    givenProfiles({profileA(), profileB()});
+    auto form = openWindow();
+    typeInto(form->txtPort, QString());
+    form->cmdCange->setEnabled(false);
+    useProfileMenu(*form, -1);
+    EXPECT_EQ(form->txtPort->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->editProfiles()[0].Port, 0);
+    EXPECT_TRUE(form->cmdCange->isEnabled()) << "putting 0 into the box is an edit";
+    EXPECT_EQ(form->cboSetName->count(), 2);
+}
+
+TEST_F(SettingsTest, MenuPicksDeleteAndRenameWithTheMouse) {
+    givenProfiles(threeProfiles(), 1);
+    auto form = openWindow();
+    boxes.expectMessage(platform::vbYes);
+    useProfileMenu(*form, 1);
+    EXPECT_EQ(entriesOf(*form->cboSetName), (QStringList{profileA().name, profileC().name}));
+    boxes.expectInput(QStringLiteral("First"));
+    useProfileMenu(*form, 0);
+    EXPECT_EQ(form->cboSetName->itemText(0), QStringLiteral("First"));
+}
+
+// Whatever the commands did, Cancel leaves the program and the settings file as they were.
+TEST_F(SettingsTest, CancelAfterListCommandsLeavesEverythingAsItWas) {
+    using Steps = std::function<void(ScriptedMessages&, frmSet&)>;
+    const struct {
+        const char* name;
+        Steps steps;
+    } cases[] = {
+        {"add",
+         [](ScriptedMessages& script, frmSet& f) {
+             script.expectInput(QStringLiteral("D"));
+             f.mnuProfileItem_Click(3);
+         }},
+        {"delete",
+         [](ScriptedMessages& script, frmSet& f) {
+             script.expectMessage(platform::vbYes);
+             f.mnuProfileItem_Click(1);
+         }},
+        {"rename",
+         [](ScriptedMessages& script, frmSet& f) {
+             script.expectInput(QStringLiteral("Renamed"));
+             f.mnuProfileItem_Click(0);
+         }},
+        {"delete all, add one",
+         [](ScriptedMessages& script, frmSet& f) {
+             for (int i = 0; i < 3; ++i) {
+                 script.expectMessage(platform::vbYes);
+                 f.mnuProfileItem_Click(1);
+             }
+             script.expectInput(QStringLiteral("Only"));
+             f.mnuProfileItem_Click(3);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        givenProfiles(threeProfiles(), 1, QStringLiteral("/srv/wwwc.ini"));
+        const QByteArray bytes = dir.read(QStringLiteral("trelvy.ini"));
+        auto form = openWindow();
+        const QVector<ProfileRecord> profiles = modGlobal::Profiles;
+        c.steps(boxes, *form);
+        click(form->cmdCancel);
+
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(form->result(), QDialog::Rejected);
+        EXPECT_EQ(dir.read(QStringLiteral("trelvy.ini")), bytes);
+        EXPECT_EQ(modGlobal::ProfileMax, 2);
+        EXPECT_EQ(modGlobal::Profiles, profiles);
+        EXPECT_EQ(mainEntries(), (QStringList{profileA().name, profileB().name, profileC().name}));
+        EXPECT_EQ(mainList->currentIndex(), 1);
+        EXPECT_TRUE(mainList->isEnabled());
+        EXPECT_TRUE(mainChange->isEnabled());
+    }
+}
+
+TEST_F(SettingsTest, AddBeyondTheTablesLimitIsRefusedWithAMessage) {
+    // The main list alone decides how many profiles the window opens with; their sections
+    // need not exist.
+    modGlobal::ProfileMax = frmSet::MaxProfiles - 1;
+    QStringList names;
+    for (int i = 0; i < frmSet::MaxProfiles; ++i)
+        names.append(QString::number(i));
+    mainList->addItems(names);
+    mainList->setCurrentIndex(0);
+    auto form = openWindow();
+    ASSERT_EQ(form->editProfiles().size(), frmSet::MaxProfiles);
+    boxes.expectMessage(platform::vbOK);
+    form->mnuProfileItem_Click(3);
+    EXPECT_EQ(lastMessage().style, platform::vbExclamation);
+    EXPECT_TRUE(lastMessage().text.contains(QStringLiteral("32768")));
+    EXPECT_EQ(form->cboSetName->count(), frmSet::MaxProfiles);
+    EXPECT_FALSE(form->cmdCange->isEnabled());
+}
