@@ -482,8 +482,10 @@ QByteArray IniDocument::toBytes() const {
         const Line& line = m_lines[i];
         if (line.flags & Deleted)
             continue;
-        if (needsEol)
-            out.append(m_eol);
+        if (needsEol) {
+            // A line whose text ends in CR keeps that CR only before a full CR LF.
+            out.append(out.endsWith('\r') ? QByteArrayView("\r\n") : QByteArrayView(m_eol));
+        }
         const QByteArray& buffer = line.off & AddedBit ? m_added : m_original;
         out.append(buffer.constData() + (line.off & ~AddedBit), line.len);
         needsEol = !(line.flags & HasLineFeed);

@@ -109,6 +109,8 @@ TEST(IniDocument, EditsOnlyTheBytesTheyOwn) {
          "[A]\nk=1\nj=2\n"},
         {"new section after unended line", "[A]\r\nk=1", set("B", "x", "1"), E::Changed,
          "[A]\r\nk=1\r\n[B]\r\nx=1\r\n"},
+        {"unended line that ends in CR keeps it", "[A]\nk=v\r", set("A", "j", "2"), E::Changed,
+         "[A]\nk=v\r\r\nj=2\n"},
         {"replace on unended last line", "[A]\nk=1", set("A", "k", "2"), E::Changed, "[A]\nk=2"},
         {"entry without value gets one", "[A]\nflag  \n", set("A", "flag", "1"), E::Changed,
          "[A]\nflag  =1\n"},
