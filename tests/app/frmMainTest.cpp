@@ -12,7 +12,7 @@ const QByteArray kTwoProfiles = "[WINPOS]\r\nLeft=720\r\nTop=600\r\n"
                                 "[PROFILE]\r\nPROFILE.COUNT=2\r\nPROFILE.0=Office\r\n"
                                 "PROFILE.2=Home\r\nWWWC.INI=@WWWC@\r\n"
                                 "[PROFILE.0]\r\nProxy=1\r\npServer=192.168.1.10\r\npPort=80\r\n"
-                                "pNoCache=0\r\npUsePass=1\r\npUser=taro\r\npPass=s=cret \r\n"
+                                "pNoCache=0\r\npUsePass=1\r\npUser=taro\r\npPass=\" s=cret \"\r\n"
                                 "[PROFILE.1]\r\nProxy=1\r\npServer=proxy.lab\r\npPort=8080\r\n";
 
 const QByteArray kWwwc = "; WWWC settings\r\n[Main]\r\nInterval=30\r\n\r\n"
@@ -73,7 +73,7 @@ TEST_F(frmMainTest, SwitchCopiesTheSevenKeysAndKeepsTheRestOfWwwcIni) {
               QByteArray("; WWWC settings\r\n[Main]\r\nInterval=30\r\n\r\n"
                          "[PROXY]\r\nProxy=1\r\npServer=192.168.1.10\r\nExtra=keep\r\n"
                          "pPort=80\r\npNoCache=0\r\npUsePass=1\r\npUser=taro\r\n"
-                         "pPass=\"s=cret \"\r\n[Tail]\r\nx=1\r\n"));
+                         "pPass=\" s=cret \"\r\n[Tail]\r\nx=1\r\n"));
 }
 
 TEST_F(frmMainTest, SwitchToProfileWithMissingKeysWritesThemEmpty) {

@@ -1,9 +1,12 @@
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 QString TempDir::write(const QString& name, const QByteArray& bytes) const {
     const QString file = path(name);
+    QDir().mkpath(QFileInfo(file).absolutePath());
     QFile out(file);
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         out.write(bytes);

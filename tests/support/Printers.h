@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+#include <ostream>
+
+// File contents in failure messages as text, with line ends made visible.
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"' << QByteArray(bytes).replace("\r", "\\r").replace("\n", "\\n\n").toStdString()
+         << '"';
+}
