@@ -105,6 +105,15 @@ void frmSet::buildControls() {
     cmdCange = new QPushButton(QStringLiteral("適用(&A)"), this);
     cmdCange->setGeometry(twipsRect(3660, 4500, 1215, 375));
 
+    // The table's widths were made for another font: a caption that needs more room runs on
+    // to the right rather than losing its end.
+    for (QWidget* caption :
+         std::initializer_list<QWidget*>{lblPath, lbl_1[0], lbl_1[1], lbl_1[2], lbl_1[3], lbl_1[4],
+                                         chkUseProxy, chkUseChach, chkUsePass}) {
+        if (caption->sizeHint().width() > caption->width())
+            caption->resize(caption->sizeHint().width(), caption->height());
+    }
+
     mnuProfile = new QMenu(QStringLiteral("mnuProfile"), this);
     mnuProfileItem[0] = mnuProfile->addAction(QStringLiteral("名前の変更(&R)..."));
     mnuProfileItem[1] = mnuProfile->addAction(QStringLiteral("削除(&D)"));
