@@ -2,6 +2,7 @@
 
 #include "settings/frmSet.h"
 #include "storage/modGlobal.h"
+#include "support/ScriptedDialogs.h" // also prints QString values in failures
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
@@ -15,10 +16,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 inline void PrintTo(const ProfileRecord& r, std::ostream* os) {
     *os << "{" << r.UseProxy << ", " << r.Server.toStdString() << ", " << r.Port << ", "
