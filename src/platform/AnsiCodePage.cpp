@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <atomic>
 #include <cerrno>
 #include <iconv.h>
 #include <langinfo.h>
@@ -14,6 +15,7 @@ namespace {
 
 QMutex g_forcedMutex;
 QByteArray g_forced; // guarded by g_forcedMutex
+std::atomic<bool> g_isForced{false};
 
 bool isUtf8Name(const QByteArray& codeset) {
     const QByteArray upper = codeset.toUpper();
@@ -110,7 +112,7 @@ size_t utf8SequenceLength(unsigned char lead) {
 } // namespace
 
 QByteArray ansiCodeset() {
-    {
+    if (g_isForced.load(std::memory_order_acquire)) {
         QMutexLocker lock(&g_forcedMutex);
         if (!g_forced.isEmpty())
             return g_forced;
@@ -122,6 +124,7 @@ QByteArray ansiCodeset() {
 void setAnsiCodesetForTesting(const QByteArray& codeset) {
     QMutexLocker lock(&g_forcedMutex);
     g_forced = codeset.isEmpty() || !isUtf8Name(codeset) ? codeset : QByteArrayLiteral("UTF-8");
+    g_isForced.store(!g_forced.isEmpty(), std::memory_order_release);
 }
 
 QByteArray toAnsi(const QString& text) {

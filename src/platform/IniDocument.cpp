@@ -52,9 +52,10 @@ QByteArrayView headerName(QByteArrayView text) {
     return trimmed(close >= 0 ? text.first(close) : text);
 }
 
-bool containsAny(QByteArrayView text, const char* chars, qsizetype count) {
+// Whether text holds a line break, a NUL or the one extra character.
+bool holdsBreakOr(QByteArrayView text, char extra) {
     for (char c : text) {
-        if (std::memchr(chars, c, size_t(count)))
+        if (c == '\n' || c == '\r' || c == '\0' || c == extra)
             return true;
     }
     return false;
@@ -263,11 +264,28 @@ void IniDocument::eraseSlot(std::vector<Slot>& table, quint32& count, quint32 id
     --count;
 }
 
-quint32 IniDocument::appendLine(QByteArrayView text, quint32 after, quint8 kind, quint32 section) {
+void IniDocument::reserveAdded(qsizetype more) {
+    // Grow geometrically: reserve() alone would reallocate to the exact size on every edit.
+    const qsizetype needed = m_added.size() + more;
+    if (needed > m_added.capacity())
+        m_added.reserve(std::max(needed, m_added.capacity() * 2));
+}
+
+QByteArrayView IniDocument::lineBytes(const Line& line) const {
+    const QByteArray& buffer = line.off & AddedBit ? m_added : m_original;
+    return QByteArrayView(buffer.constData() + (line.off & ~AddedBit), line.len);
+}
+
+quint32 IniDocument::appendLine(std::initializer_list<QByteArrayView> pieces, quint32 after,
+                                quint8 kind, quint32 section) {
+    qsizetype size = 0;
+    for (QByteArrayView piece : pieces)
+        size += piece.size();
+    reserveAdded(size);
     const quint32 index = quint32(m_lines.size());
-    Line line{
-        quint32(m_added.size()) | AddedBit, quint32(text.size()), None, section, kind, HasLineFeed};
-    m_added.append(text);
+    Line line{quint32(m_added.size()) | AddedBit, quint32(size), None, section, kind, HasLineFeed};
+    for (QByteArrayView piece : pieces)
+        m_added.append(piece);
     if (after == None) {
         line.next = m_head;
         m_head = index;
@@ -329,32 +347,25 @@ QList<IniDocument::Entry> IniDocument::sectionEntries(QByteArrayView section) co
 }
 
 bool IniDocument::isValidSection(QByteArrayView section) {
-    return !containsAny(section, "\r\n\0]", 4);
+    return !holdsBreakOr(section, ']');
 }
 
 bool IniDocument::isValidKey(QByteArrayView key) {
     key = trimmed(key);
-    if (containsAny(key, "\r\n\0=", 4))
+    if (holdsBreakOr(key, '='))
         return false;
     return key.isEmpty() || (key.front() != ';' && key.front() != '[');
 }
 
 bool IniDocument::isValidValue(QByteArrayView value) {
-    return !containsAny(value, "\r\n\0", 3);
+    return !holdsBreakOr(value, '\n');
 }
 
-QByteArray IniDocument::encodeValue(QByteArrayView value) {
-    const bool needsQuotes =
-        !value.isEmpty() &&
-        (isBlank(value.front()) || isBlank(value.back()) ||
-         (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-          value.back() == value.front()));
-    if (!needsQuotes)
-        return value.toByteArray();
-    QByteArray quoted;
-    quoted.reserve(value.size() + 2);
-    quoted.append('"').append(value).append('"');
-    return quoted;
+bool IniDocument::needsQuotes(QByteArrayView value) {
+    return !value.isEmpty() &&
+           (isBlank(value.front()) || isBlank(value.back()) ||
+            (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+             value.back() == value.front()));
 }
 
 IniDocument::Edit IniDocument::setValue(QByteArrayView section, QByteArrayView key,
@@ -363,19 +374,16 @@ IniDocument::Edit IniDocument::setValue(QByteArrayView section, QByteArrayView k
     key = trimmed(key);
     if (!isValidSection(section) || !isValidKey(key) || !isValidValue(value))
         return Edit::Refused;
-    const QByteArray encoded = encodeValue(value);
+    const QByteArrayView quote = needsQuotes(value) ? QByteArrayView("\"") : QByteArrayView();
     // Room for a header, the entry and their line endings.
-    if (m_added.size() + section.size() + key.size() + encoded.size() + 8 > MaxBufferSize)
+    if (m_added.size() + section.size() + key.size() + value.size() + 16 > MaxBufferSize)
         return Edit::Refused;
 
     const quint32 sectionHash = hashName(section, 0);
     quint32 s = findSection(section, sectionHash);
     if (s == None) {
         s = quint32(m_sections.size());
-        QByteArray header;
-        header.reserve(section.size() + 2 + m_eol.size());
-        header.append('[').append(section).append(']').append(m_eol);
-        const quint32 line = appendLine(header, m_tail, Header, s);
+        const quint32 line = appendLine({"[", section, "]", m_eol}, m_tail, Header, s);
         Section created{line, line};
         created.indexed = true;
         m_sections.push_back(created);
@@ -384,45 +392,49 @@ IniDocument::Edit IniDocument::setValue(QByteArrayView section, QByteArrayView k
 
     const quint32 keyHash = hashName(key, s + 1);
     const quint32 existing = findKey(s, key, keyHash);
-    if (existing != None) {
-        // Keep the line's own key, spacing and line ending; only the value changes.
-        Line& line = m_lines[existing];
-        const QByteArrayView text = lineText(line);
-        const char* raw =
-            (line.off & AddedBit ? m_added : m_original).constData() + (line.off & ~AddedBit);
-        const QByteArrayView whole(raw, line.len);
-        const qsizetype textStart = text.constData() - raw;
-        const QByteArrayView ending = whole.sliced(textStart + text.size());
-        QByteArray replaced;
-        replaced.reserve(line.len + encoded.size() + 2);
-        const qsizetype eq = text.indexOf('=');
-        if (eq >= 0) {
-            qsizetype keep = textStart + eq + 1;
-            if (!encoded.isEmpty()) {
-                while (keep < textStart + text.size() && isBlank(raw[keep]))
-                    ++keep;
-            }
-            replaced.append(raw, keep);
-        } else {
-            replaced.append(raw, textStart + text.size()).append('=');
-        }
-        replaced.append(encoded).append(ending);
-        if (whole == QByteArrayView(replaced))
-            return Edit::Unchanged;
-        line.off = quint32(m_added.size()) | AddedBit;
-        line.len = quint32(replaced.size());
-        m_added.append(replaced);
+    if (existing == None) {
+        const quint32 line =
+            appendLine({key, "=", quote, value, quote, m_eol}, m_sections[s].lastEntry, Entry_, s);
+        m_sections[s].lastEntry = line;
+        m_lines[line].flags |= Indexed;
+        insertSlot(m_keyTable, m_keyCount, {line, keyHash});
         return Edit::Changed;
     }
 
-    QByteArray entry;
-    entry.reserve(key.size() + 1 + encoded.size() + m_eol.size());
-    entry.append(key).append('=').append(encoded).append(m_eol);
-    Section& target = m_sections[s];
-    const quint32 line = appendLine(entry, target.lastEntry, Entry_, s);
-    m_sections[s].lastEntry = line;
-    m_lines[line].flags |= Indexed;
-    insertSlot(m_keyTable, m_keyCount, {line, keyHash});
+    // Keep the line's own key, spacing and line ending; only the value changes.
+    Line& line = m_lines[existing];
+    const QByteArrayView text = lineText(line);
+    const QByteArrayView whole = lineBytes(line);
+    const qsizetype textStart = text.constData() - whole.constData();
+    const qsizetype textEnd = textStart + text.size();
+    const qsizetype eq = text.indexOf('=');
+    qsizetype keep = textEnd; // bytes of the old line that stay in front of the new value
+    if (eq >= 0) {
+        keep = textStart + eq + 1;
+        while (!value.isEmpty() && keep < textEnd && isBlank(whole[keep]))
+            ++keep;
+    }
+    const QByteArrayView sign = eq >= 0 ? QByteArrayView() : QByteArrayView("=");
+    const qsizetype endingSize = whole.size() - textEnd;
+    const qsizetype newSize = keep + sign.size() + 2 * quote.size() + value.size() + endingSize;
+    if (newSize == whole.size()) {
+        qsizetype at = keep;
+        bool same = true;
+        for (QByteArrayView piece : {sign, quote, value, quote}) {
+            same = same && whole.sliced(at, piece.size()) == piece;
+            at += piece.size();
+        }
+        if (same)
+            return Edit::Unchanged;
+    }
+
+    reserveAdded(newSize);
+    const QByteArrayView old = lineBytes(line); // the reserve may have moved the added text
+    const quint32 off = quint32(m_added.size());
+    m_added.append(old.first(keep)).append(sign).append(quote).append(value).append(quote);
+    m_added.append(old.last(endingSize));
+    line.off = off | AddedBit;
+    line.len = quint32(newSize);
     return Edit::Changed;
 }
 
@@ -486,8 +498,7 @@ QByteArray IniDocument::toBytes() const {
             // A line whose text ends in CR keeps that CR only before a full CR LF.
             out.append(out.endsWith('\r') ? QByteArrayView("\r\n") : QByteArrayView(m_eol));
         }
-        const QByteArray& buffer = line.off & AddedBit ? m_added : m_original;
-        out.append(buffer.constData() + (line.off & ~AddedBit), line.len);
+        out.append(lineBytes(line));
         needsEol = !(line.flags & HasLineFeed);
     }
     return out;

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -51,8 +52,8 @@ public:
     static bool isValidSection(QByteArrayView section);
     static bool isValidKey(QByteArrayView key);
     static bool isValidValue(QByteArrayView value);
-    // The text that goes after "=" so that the value reads back unchanged.
-    static QByteArray encodeValue(QByteArrayView value);
+    // Whether a value goes inside double quotes to read back unchanged.
+    static bool needsQuotes(QByteArrayView value);
 
     QByteArray toBytes() const;
     // Bytes of the original text and of the lines that edits added.
@@ -90,7 +91,8 @@ private:
         quint32 hash = 0;
     };
 
-    QByteArrayView lineText(const Line& line) const; // without the line ending
+    QByteArrayView lineBytes(const Line& line) const; // with the line ending
+    QByteArrayView lineText(const Line& line) const;  // without the line ending
     QByteArrayView lineKey(const Line& line) const;
     QByteArrayView lineValue(const Line& line) const; // raw, before unquoting
     QByteArrayView sectionName(quint32 section) const;
@@ -101,7 +103,9 @@ private:
     void eraseSlot(std::vector<Slot>& table, quint32& count, quint32 id, quint32 hash);
     static void growTable(std::vector<Slot>& table, quint32 count);
 
-    quint32 appendLine(QByteArrayView text, quint32 after, quint8 kind, quint32 section);
+    void reserveAdded(qsizetype more);
+    quint32 appendLine(std::initializer_list<QByteArrayView> pieces, quint32 after, quint8 kind,
+                       quint32 section);
     void deleteLine(quint32 line);
 
     static quint32 hashName(QByteArrayView name, quint32 seed);

@@ -41,7 +41,7 @@ struct CacheEntry {
 };
 
 QMutex g_mutex;
-QHash<QString, CacheEntry> g_cache; // by resolved path; guarded by g_mutex
+QHash<QString, CacheEntry> g_cache; // by path as given; guarded by g_mutex
 QSet<QString> g_locked;             // files this process holds the lock of; guarded by g_mutex
 
 Stamp stampOf(const struct stat& st) {
@@ -164,33 +164,33 @@ FileRead openFile(const Fd& fd, bool readBytes) {
 }
 
 // Runs fn on the parse of the file as it is now, from the cache when the file is unchanged.
+// The cache is keyed by the path as the caller gives it; the stamp says whether the file
+// behind that path is still the one that was parsed, so an unchanged file costs one stat.
 template <typename Fn> auto withDocument(const QString& path, Fn fn) {
     static const IniDocument empty;
     if (path.isEmpty())
         return fn(empty);
-    const QString target = resolveTarget(path);
-    Fd fd(target);
-    FileRead file = openFile(fd, false);
-    if (file.status != FileRead::Ok)
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return fn(empty);
     {
         QMutexLocker lock(&g_mutex);
-        const auto it = g_cache.constFind(target);
-        if (it != g_cache.constEnd() && it->stamp == file.stamp)
+        const auto it = g_cache.constFind(path);
+        if (it != g_cache.constEnd() && it->stamp == stampOf(st))
             return fn(it->doc);
     }
-    file = openFile(fd, true);
+    Fd fd(path);
+    const FileRead file = openFile(fd, true);
     if (file.status != FileRead::Ok)
         return fn(empty);
     CacheEntry entry{IniDocument(file.bytes), file.stamp, contentHash(file.bytes),
                      file.bytes.size()};
     // Cache the parse only when it matches the stamp, that is when nobody wrote the file in
     // place while it was read.
-    struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !(stampOf(st) == file.stamp))
         return fn(entry.doc);
     auto result = fn(entry.doc);
-    storeInCache(target, std::move(entry));
+    storeInCache(path, std::move(entry));
     return result;
 }
 
@@ -305,7 +305,7 @@ IniBatch::Load IniBatch::load(bool create) {
     m_readHash = contentHash(file.bytes);
     {
         QMutexLocker lock(&g_mutex);
-        auto it = g_cache.find(m_target);
+        auto it = g_cache.find(m_path);
         if (it != g_cache.end() && it->size == file.bytes.size() && it->hash == m_readHash) {
             m_doc.emplace(std::move(it->doc));
             g_cache.erase(it);
@@ -389,16 +389,16 @@ bool IniBatch::commit() {
             if (saveFile(m_target, bytes, m_exists ? m_mode : 0600) &&
                 ::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
                 if (m_doc->addedSize() <= std::max(m_doc->originalSize(), CacheSlack))
-                    storeInCache(m_target, {std::move(*m_doc), stampOf(st), contentHash(bytes),
-                                            bytes.size()});
+                    storeInCache(
+                        m_path, {std::move(*m_doc), stampOf(st), contentHash(bytes), bytes.size()});
                 else
-                    dropFromCache(m_target); // cheaper to parse afresh than to hold it twice
+                    dropFromCache(m_path); // cheaper to parse afresh than to hold it twice
             } else {
                 ok = false;
-                dropFromCache(m_target);
+                dropFromCache(m_path);
             }
         } else if (m_exists) {
-            storeInCache(m_target, {std::move(*m_doc), m_readStamp, m_readHash, m_readStamp.size});
+            storeInCache(m_path, {std::move(*m_doc), m_readStamp, m_readHash, m_readStamp.size});
         }
         m_doc.reset();
     }
