@@ -96,6 +96,8 @@ struct FileRead {
     QByteArray bytes;
     Stamp stamp;
     unsigned mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
 };
 
 // Opens without blocking (a FIFO or device named as the file must not hang the program).
@@ -133,6 +135,8 @@ FileRead openFile(const Fd& fd, bool readBytes) {
         return result;
     result.stamp = stampOf(st);
     result.mode = unsigned(st.st_mode & 07777);
+    result.owner = st.st_uid;
+    result.group = st.st_gid;
     result.status = FileRead::Ok;
     if (!readBytes)
         return result;
@@ -194,12 +198,17 @@ template <typename Fn> auto withDocument(const QString& path, Fn fn) {
     return result;
 }
 
-bool saveFile(const QString& target, const QByteArray& bytes, unsigned mode) {
+// Writes a new file and renames it over the old one. The new file gets the old one's
+// permissions and, where the system lets us (running as root), its owner.
+bool saveFile(const QString& target, const QByteArray& bytes, const FileRead* old) {
     QSaveFile file(target);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (::fchmod(file.handle(), mode_t(mode)) != 0 || file.write(bytes) != bytes.size()) {
+    const int fd = file.handle();
+    if (old && (old->owner != ::geteuid() || old->group != ::getegid()))
+        (void)!::fchown(fd, old->owner, old->group); // best effort: only root may give files away
+    if (::fchmod(fd, mode_t(old ? old->mode : 0600)) != 0 || file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
     }
@@ -301,6 +310,8 @@ IniBatch::Load IniBatch::load(bool create) {
         return fail();
     m_exists = file.status == FileRead::Ok;
     m_mode = file.mode;
+    m_owner = file.owner;
+    m_group = file.group;
     m_readStamp = file.stamp;
     m_readHash = contentHash(file.bytes);
     {
@@ -386,7 +397,11 @@ bool IniBatch::commit() {
         if (m_changed) {
             const QByteArray bytes = m_doc->toBytes();
             struct stat st {};
-            if (saveFile(m_target, bytes, m_exists ? m_mode : 0600) &&
+            FileRead old;
+            old.mode = m_mode;
+            old.owner = m_owner;
+            old.group = m_group;
+            if (saveFile(m_target, bytes, m_exists ? &old : nullptr) &&
                 ::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
                 if (m_doc->addedSize() <= std::max(m_doc->originalSize(), CacheSlack))
                     storeInCache(

@@ -16,8 +16,9 @@ namespace platform {
 // file renamed over the old one) and made under a lock file beside it, on a fresh read taken
 // under that lock, so that a crash never leaves half a file and two programs writing one file
 // never lose each other's keys. A write through a symbolic link writes the file it points to;
-// an existing file keeps its permissions, a new one is readable by its owner only, and a
-// missing folder is created for the owner only.
+// an existing file keeps its permissions (and, when run as root, its owner), a new one is
+// readable by its owner only, and a missing folder is created for the owner only. Files over
+// 256 MiB, and anything that is not a regular file, read as empty and are never written.
 //
 // A missing or unreadable file reads as an empty one.
 std::optional<QByteArray> iniReadValue(const QString& path, QByteArrayView section,
@@ -82,6 +83,8 @@ private:
     size_t m_readHash = 0;
     bool m_exists = false;
     unsigned m_mode = 0;
+    unsigned m_owner = 0;
+    unsigned m_group = 0;
     bool m_changed = false;
     bool m_failed = false;
     bool m_loadFailed = false;

@@ -62,6 +62,17 @@ TEST_F(IniFileTest, ExistingFileKeepsItsPermissions) {
     EXPECT_TRUE(platform::iniWriteValue(path, "PROXY", "Proxy", "1"));
     EXPECT_EQ(modeOf(path), 0640u);
     EXPECT_EQ(dir.read("wwwc.ini"), "[PROXY]\nProxy=1\n");
+
+    // Run as root on someone else's file, the file stays theirs.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        EXPECT_TRUE(platform::iniWriteValue(path, "PROXY", "Proxy", "0"));
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(modeOf(path), 0640u);
+    }
 }
 
 TEST_F(IniFileTest, WriteThroughASymbolicLinkWritesItsTarget) {
