@@ -128,6 +128,11 @@ TEST_F(clsIniFilesTest, EnumSectionAndEnumKey) {
     EXPECT_EQ(entries, (QStringList{"Proxy=1", "pUser=", "flag"}));
     EXPECT_EQ(ini.EnumKey("nothing", entries), 0);
     EXPECT_EQ(entries.size(), 3);
+
+    // The list ends at its first empty entry, here a section named "" that comes first.
+    lay("[]\nk=v\n[A]\n");
+    EXPECT_EQ(ini.EnumSection(names), 0);
+    EXPECT_EQ(names, (QStringList{"WINPOS", "PROFILE", "PROFILE.0"}));
 }
 
 TEST_F(clsIniFilesTest, EnumListsStopAtTheBufferLimitWithWholeEntries) {
