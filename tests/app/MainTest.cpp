@@ -8,8 +8,8 @@ class MainTest : public MainWindowFixture {
 protected:
     QString setUp(const QByteArray& names) {
         const QString wwwc = dir.write(QStringLiteral("wwwc.ini"), "[PROXY]\nProxy=0\n");
-        writeIni("[WINPOS]\nLeft=720\nTop=600\n[PROFILE]\n" + names + "WWWC.INI=" +
-                 wwwc.toLocal8Bit() + "\n[PROFILE.1]\nProxy=1\npServer=home.proxy\n");
+        writeIni("[WINPOS]\nLeft=720\nTop=600\n[PROFILE]\n" + names +
+                 "WWWC.INI=" + wwwc.toLocal8Bit() + "\n[PROFILE.1]\nProxy=1\npServer=home.proxy\n");
         return wwwc;
     }
 };
