@@ -118,10 +118,8 @@ void frmMain::Unload() {
 
 void frmMain::Form_Load() {
     const QString version = res::Str2001 + res::CrLf + res::Str2002;
-    for (QLabel* label : lblVersion) {
+    for (QLabel* label : lblVersion)
         label->setText(QString(version).replace(res::CrLf, QStringLiteral("\n")));
-        label->adjustSize();
-    }
 
     modGlobal::OwnIni = std::make_unique<clsIniFiles>();
     modGlobal::OwnIni->IniFileName(SettingsFilePath(QCoreApplication::applicationDirPath()));
@@ -226,6 +224,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 void frmMain::showEvent(QShowEvent* event) {
+    // Sized to their text only when seen: laying out text loads fonts, which a command-line
+    // switch never needs.
+    for (QLabel* label : lblVersion)
+        label->adjustSize();
     m_placed = true;
     QWidget::showEvent(event);
 }

@@ -5,7 +5,6 @@
 #include "storage/modGlobal.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -36,16 +35,13 @@ void useJapanese(QApplication& app, QTranslator& translator) {
     if (translator.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&translator);
-    const QStringList families = QFontDatabase::families();
-    for (const QString& family :
-         {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")}) {
-        if (families.contains(family)) {
-            QFont font(family);
-            font.setPointSize(9);
-            QApplication::setFont(font);
-            break;
-        }
-    }
+    // The first family the system has wins; naming them costs nothing until text is drawn,
+    // so a command-line switch never pays for the font lookup.
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
+                      QStringLiteral("IPAGothic"), font.family()});
+    font.setPointSize(9);
+    QApplication::setFont(font);
 }
 
 } // namespace
