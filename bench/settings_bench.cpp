@@ -1,0 +1,126 @@
+// Opening the settings window with many profiles: the main window's load step, then the
+// settings window's load step until it is shown. With --peak-rss=N it opens the window once
+// with N profiles and prints the process's peak resident memory.
+#include "app/frmMain.h"
+#include "settings/frmSet.h"
+#include "storage/modGlobal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+// A settings folder holding N profiles, written the way Apply writes them.
+class ProfileFolder {
+public:
+    explicit ProfileFolder(int count) {
+        const QString ini = m_dir.filePath(QStringLiteral("trelvy/trelvy.ini"));
+        clsIniFiles writer;
+        writer.IniFileName(ini);
+        writer.BeginBatch();
+        writer.WriteData(QStringLiteral("PROFILE"), QStringLiteral("PROFILE.COUNT"), count - 1);
+        for (int i = 0; i < count; ++i) {
+            const QString section = QStringLiteral("PROFILE.%1").arg(i);
+            writer.WriteData(QStringLiteral("PROFILE"), section, QStringLiteral("拠点 %1").arg(i));
+            writer.WriteData(section, QStringLiteral("Proxy"), qint32(i % 2));
+            writer.WriteData(section, QStringLiteral("pServer"),
+                             QStringLiteral("proxy%1.example.jp").arg(i));
+            writer.WriteData(section, QStringLiteral("pPort"), qint32(8080));
+            writer.WriteData(section, QStringLiteral("pNoCache"), qint32(0));
+            writer.WriteData(section, QStringLiteral("pUsePass"), qint32(1));
+            writer.WriteData(section, QStringLiteral("pUser"), QStringLiteral("user%1").arg(i));
+            writer.WriteData(section, QStringLiteral("pPass"), QStringLiteral("pw%1").arg(i));
+        }
+        writer.EndBatch();
+        m_size = QFileInfo(ini).size();
+    }
+    void use() const { qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit()); }
+    qint64 size() const { return m_size; }
+
+private:
+    QTemporaryDir m_dir;
+    qint64 m_size = 0;
+};
+
+const ProfileFolder& folder(int count) {
+    static std::map<int, std::unique_ptr<ProfileFolder>> folders;
+    auto& slot = folders[count];
+    if (!slot)
+        slot = std::make_unique<ProfileFolder>(count);
+    return *slot;
+}
+
+void openSettings(frmMain& main) {
+    frmSet form(*main.cboSetName, *main.cmdChange, &main);
+    form.show();
+    QApplication::processEvents();
+    form.hide();
+}
+
+void BM_LoadMainWindow(benchmark::State& state) {
+    folder(static_cast<int>(state.range(0))).use();
+    for (auto _ : state) {
+        modGlobal::Reset();
+        frmMain main;
+        main.Load();
+        benchmark::DoNotOptimize(main.cboSetName->count());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_OpenSettingsWindow(benchmark::State& state) {
+    folder(static_cast<int>(state.range(0))).use();
+    modGlobal::Reset();
+    frmMain main;
+    main.Load();
+    for (auto _ : state)
+        openSettings(main);
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_LoadMainWindow)->Arg(1000)->Arg(32768)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_OpenSettingsWindow)
+    ->Arg(1000)
+    ->Arg(32768)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+int peakRss(int count) {
+    const ProfileFolder& profiles = folder(count);
+    profiles.use();
+    modGlobal::Reset();
+    frmMain main;
+    main.Load();
+    openSettings(main);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%d profiles: trelvy.ini %lld bytes, peak RSS %.1f MiB after opening the "
+                "settings window\n",
+                count, static_cast<long long>(profiles.size()), usage.ru_maxrss / 1024.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--peak-rss=", 11) == 0)
+            return peakRss(std::atoi(argv[i] + 11));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
