@@ -2,7 +2,8 @@
 
 #include "settings/frmSet.h"
 #include "storage/modGlobal.h"
-#include "support/ScriptedDialogs.h" // also prints QString values in failures
+#include "support/Printers.h"
+#include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 

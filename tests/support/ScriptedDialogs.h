@@ -1,17 +1,13 @@
 #pragma once
 
 #include "platform/DialogBackend.h"
+#include "support/Printers.h"
 
 #include <QString>
 #include <deque>
 #include <functional>
 #include <ostream>
 #include <vector>
-
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 // Answers the standard dialogs from a script and keeps a copy of every record as it was handed
 // over, for assertions. Installs itself as the dialog backend for its lifetime. A dialog that
