@@ -15,3 +15,6 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 if [ -x scripts/fuzz.sh ]; then
   bash scripts/fuzz.sh
 fi
+
+# The Debian package: build, validate, install, switch once as a new user, remove.
+bash scripts/package-test.sh
