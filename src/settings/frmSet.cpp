@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 
 using platform::systemColor;
@@ -113,6 +114,21 @@ void frmSet::buildControls() {
         if (caption->sizeHint().width() > caption->width())
             caption->resize(caption->sizeHint().width(), caption->height());
     }
+
+    // Screen readers name each box after the caption beside it.
+    const std::pair<QLabel*, QWidget*> captions[] = {{lblPath, txtWWWC},  {lbl_1[1], txtServer},
+                                                     {lbl_1[2], txtPort}, {lbl_1[3], txtUser},
+                                                     {lbl_1[4], txtPass}, {lbl_1[0], cboSetName}};
+    for (const auto& [label, box] : captions) {
+        if (box != cboSetName)
+            label->setBuddy(box);
+        // "設定名(&N) :" reads as 設定名.
+        static const QRegularExpression decoration(QStringLiteral("\\(&.\\)|&|\\s*:$"));
+        box->setAccessibleName(QString(label->text()).remove(decoration));
+    }
+    cmdRef->setAccessibleName(QStringLiteral("wwwc.ini の選択"));
+    cmdMenu->setAccessibleName(QStringLiteral("構成"));
+    cmdCange->setAccessibleName(QStringLiteral("適用"));
 
     mnuProfile = new QMenu(QStringLiteral("mnuProfile"), this);
     mnuProfileItem[0] = mnuProfile->addAction(QStringLiteral("名前の変更(&R)..."));
