@@ -50,6 +50,7 @@ find_window() { # title
 }
 
 "$binary" &
+app=$!
 main=$(find_window "Marovin For WWWC")
 sleep 0.5
 import -window "$main" "$out/main-window.png"
@@ -60,5 +61,6 @@ sleep 0.5
 import -window "$settings" "$out/settings-window.png"
 xdotool windowfocus --sync "$settings" key Escape
 sleep 0.3
-xdotool windowfocus --sync "$main" key alt+F4 2>/dev/null || true
+kill "$app" 2>/dev/null || true
+wait "$app" 2>/dev/null || true
 echo "wrote $out/main-window.png and $out/settings-window.png"

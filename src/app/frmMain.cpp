@@ -40,6 +40,17 @@ QFont versionFont() {
     return font;
 }
 
+// Fonts with taller lines than the Windows face would push the second line of the version
+// text below the window's edge: step the size down until both lines fit.
+void fitToClientArea(QLabel& label, int clientHeight) {
+    QFont font = label.font();
+    const int lines = label.text().count(QLatin1Char('\n')) + 1;
+    const int room = clientHeight - label.y();
+    while (font.pointSizeF() > 6 && QFontMetrics(font).lineSpacing() * lines > room)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    label.setFont(font);
+}
+
 std::optional<double> parseTwips(const QString& text) {
     bool ok = false;
     const float value = text.trimmed().toFloat(&ok);
@@ -226,8 +237,12 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::showEvent(QShowEvent* event) {
     // Sized to their text only when seen: laying out text loads fonts, which a command-line
     // switch never needs.
-    for (QLabel* label : lblVersion)
+    // The pair shares one size, fitted for the lower copy, so the copies stay one offset apart.
+    fitToClientArea(*lblVersion[1], height());
+    for (QLabel* label : lblVersion) {
+        label->setFont(lblVersion[1]->font());
         label->adjustSize();
+    }
     m_placed = true;
     QWidget::showEvent(event);
 }

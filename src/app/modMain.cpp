@@ -10,13 +10,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <cmath>
-#include <memory>
 
 namespace modMain {
 
 namespace {
 
-std::unique_ptr<frmMain> g_frmMain;
+// Deleted only by ReleaseMainForm: a toolkit that ends the process on its own (a lost display)
+// must not find a window left to destroy among the static objects.
+frmMain* g_frmMain = nullptr;
 
 // Rounds to the nearest whole number, an exact half to the even neighbour.
 double roundHalfEven(double value) {
@@ -26,11 +27,12 @@ double roundHalfEven(double value) {
 } // namespace
 
 frmMain* MainForm() {
-    return g_frmMain.get();
+    return g_frmMain;
 }
 
 void ReleaseMainForm() {
-    g_frmMain.reset();
+    delete g_frmMain;
+    g_frmMain = nullptr;
 }
 
 void ParseCommandLine(QString& commandLine) {
@@ -106,7 +108,8 @@ MainResult Main(const QString& commandLine) {
         platform::closePeerWindow(wwwc);
     }
 
-    g_frmMain = std::make_unique<frmMain>();
+    ReleaseMainForm();
+    g_frmMain = new frmMain;
     frmMain& form = *g_frmMain;
     form.Load();
     if (!switchRequested) {
