@@ -1,0 +1,264 @@
+#include "E2E.h"
+#include "XUser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QThread>
+#include <iostream>
+
+namespace {
+
+const QString kMainTitle = QStringLiteral("Marovin For WWWC");
+const QString kSettingsTitle = QStringLiteral("Marovin For WWWC - 設定");
+
+// WWWC's own file as a user has it: comments, other sections, spacing, CRLF line ends, and a
+// PROXY section that holds some of the seven keys between lines of its own.
+const QByteArray kWwwcBefore = "; WWWC \xe8\xa8\xad\xe5\xae\x9a\r\n"
+                               "[Main]\r\n"
+                               "Interval = 30\r\n"
+                               "\r\n"
+                               "[PROXY]\r\n"
+                               "Proxy=0\r\n"
+                               "pServer=old.proxy\r\n"
+                               "; port of the old proxy\r\n"
+                               "pPort=8000\r\n"
+                               "Timeout=10\r\n"
+                               "\r\n"
+                               "[Other]\r\n"
+                               "pServer=not.this.one\r\n"
+                               "x=1\r\n";
+
+// The same file after the switch to Home: its keys replaced where they stood, the missing ones
+// added after the section's last entry, every other line as it was.
+const QByteArray kWwwcAfter = "; WWWC \xe8\xa8\xad\xe5\xae\x9a\r\n"
+                              "[Main]\r\n"
+                              "Interval = 30\r\n"
+                              "\r\n"
+                              "[PROXY]\r\n"
+                              "Proxy=1\r\n"
+                              "pServer=10.0.0.1\r\n"
+                              "; port of the old proxy\r\n"
+                              "pPort=3128\r\n"
+                              "Timeout=10\r\n"
+                              "pNoCache=0\r\n"
+                              "pUsePass=1\r\n"
+                              "pUser=hanako\r\n"
+                              "pPass=s3cret!x\r\n"
+                              "\r\n"
+                              "[Other]\r\n"
+                              "pServer=not.this.one\r\n"
+                              "x=1\r\n";
+
+// A control of the settings window's layout, in twips.
+struct Control {
+    int left, top, width, height;
+};
+constexpr Control cmdRef{4500, 120, 315, 315};
+constexpr Control cboSetName{1200, 600, 2415, 300};
+constexpr Control cmdMenu{3720, 600, 1095, 315};
+constexpr Control chkUseProxy{240, 1140, 2175, 315};
+constexpr Control txtServer{240, 1800, 3015, 285};
+constexpr Control txtPort{3420, 1800, 1395, 285};
+constexpr Control chkUseChach{240, 2220, 3555, 315};
+constexpr Control chkUsePass{240, 2580, 3555, 315};
+constexpr Control txtUser{240, 3240, 4575, 315};
+constexpr Control txtPass{240, 3960, 4575, 315};
+constexpr int kSettingsWidth = 5145;
+
+using IniMap = QMap<QString, QMap<QString, QString>>;
+
+// Sections and keys as a reader sees them; the program's own engine is not the judge here.
+IniMap readIni(const QString& path) {
+    QFile file(path);
+    IniMap ini;
+    if (!file.open(QIODevice::ReadOnly))
+        return ini;
+    QString section;
+    for (QByteArray line : file.readAll().split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('[') && line.endsWith(']'))
+            section = QString::fromUtf8(line.mid(1, line.size() - 2));
+        else if (const qsizetype eq = line.indexOf('='); eq > 0)
+            ini[section][QString::fromUtf8(line.left(eq))] = QString::fromUtf8(line.mid(eq + 1));
+    }
+    return ini;
+}
+
+class ScriptedUserE2ETest : public E2E {
+protected:
+    void TearDown() override {
+        if (HasFailure()) {
+            const QString shot =
+                QDir::current().absoluteFilePath(QStringLiteral("ScriptedUserE2ETest-failure.png"));
+            XUser::screenshot(shot);
+            std::cerr << "The scripted user stopped at: " << m_step.toStdString()
+                      << "\nScreen: " << shot.toStdString()
+                      << "\nProgram's stderr: " << trelvy.readAllStandardError().toStdString()
+                      << std::endl;
+        }
+        // Never leave the program waiting in a window for a user who has gone.
+        if (trelvy.state() != QProcess::NotRunning) {
+            trelvy.kill();
+            trelvy.waitForFinished(5000);
+        }
+    }
+
+    void step(const QString& what) { m_step = what; }
+
+    // A point inside a control of the settings window: the middle of a box or button, the
+    // square of a check box (only it and its caption take a click).
+    QPoint at(const Control& control, bool checkBox = false) const {
+        const double x = control.left + (checkBox ? 120 : control.width / 2.0);
+        const double y = control.top + control.height / 2.0;
+        return QPoint(qRound(x * m_pixelsPerTwip), qRound(y * m_pixelsPerTwip));
+    }
+
+    // Adds a profile through the pop-up menu button, its Add item and the input box.
+    void addProfile(XUser& user, XUser::Window settings, const QString& name) {
+        step(QStringLiteral("open the profile menu to add ") + name);
+        ASSERT_TRUE(user.focus(settings));
+        ASSERT_TRUE(user.click(settings, at(cmdMenu)));
+        const XUser::Window menu = user.waitForOtherWindow(m_known);
+        ASSERT_NE(menu, 0u);
+        step(QStringLiteral("choose 追加(A)... for ") + name);
+        // Add is the menu's last item: Up from nothing reaches it, whatever is disabled.
+        ASSERT_TRUE(user.keysToGrab({QStringLiteral("Up"), QStringLiteral("Return")}));
+        step(QStringLiteral("type the name ") + name + QStringLiteral(" into the input box"));
+        const XUser::Window input = user.waitForWindow(QStringLiteral("追加"));
+        ASSERT_NE(input, 0u);
+        ASSERT_TRUE(user.type(input, name));
+        ASSERT_TRUE(user.keys(input, {QStringLiteral("Return")}));
+        ASSERT_TRUE(user.waitUntilGone(input));
+    }
+
+    void typeInto(XUser& user, XUser::Window settings, const Control& box, const QString& text) {
+        ASSERT_TRUE(user.focus(settings));
+        ASSERT_TRUE(user.click(settings, at(box)));
+        ASSERT_TRUE(user.keys(settings, {QStringLiteral("ctrl+a")}));
+        ASSERT_TRUE(user.type(settings, text));
+    }
+
+    void tick(XUser& user, XUser::Window settings, const Control& checkBox) {
+        ASSERT_TRUE(user.focus(settings));
+        ASSERT_TRUE(user.click(settings, at(checkBox, true)));
+    }
+
+    QProcess trelvy;
+    QString m_step = QStringLiteral("start");
+    QList<XUser::Window> m_known;
+    double m_pixelsPerTwip = 1.0 / 15;
+};
+
+TEST_F(ScriptedUserE2ETest, NewUserSetsUpTwoProfilesAndSwitchesToTheSecond) {
+    REQUIRE_DISPLAY();
+    const QString wwwc = dir.write(QStringLiteral("wwwc.ini"), kWwwcBefore);
+    ASSERT_FALSE(QFile::exists(iniPath()));
+
+    step(QStringLiteral("start trelvy without arguments"));
+    start(trelvy, {});
+    XUser user(trelvy.processId());
+    const XUser::Window main = user.waitForWindow(kMainTitle);
+    ASSERT_NE(main, 0u) << "the main window did not appear";
+    m_known = {main};
+
+    step(QStringLiteral("press Change in the main window without profiles"));
+    ASSERT_TRUE(user.keys(main, {QStringLiteral("alt+c")}));
+    QThread::msleep(600);
+    ASSERT_EQ(user.countWindows(kMainTitle), 1)
+        << "without profiles Change is disabled: no message about the missing path";
+
+    step(QStringLiteral("open the settings with Alt+S"));
+    ASSERT_TRUE(user.keys(main, {QStringLiteral("alt+s")}));
+    const XUser::Window settings = user.waitForWindow(kSettingsTitle);
+    ASSERT_NE(settings, 0u) << "the settings window did not appear";
+    m_known.append(settings);
+    // The window is sized from its layout in twips: its width gives the scale of this screen.
+    m_pixelsPerTwip = user.geometry(settings).width() / double(kSettingsWidth);
+    ASSERT_GT(m_pixelsPerTwip, 0.0);
+
+    ASSERT_NO_FATAL_FAILURE(addProfile(user, settings, QStringLiteral("Office")));
+    step(QStringLiteral("fill in Office: proxy, server, port, no cache"));
+    ASSERT_NO_FATAL_FAILURE(tick(user, settings, chkUseProxy));
+    ASSERT_NO_FATAL_FAILURE(
+        typeInto(user, settings, txtServer, QStringLiteral("proxy.office.example")));
+    ASSERT_NO_FATAL_FAILURE(typeInto(user, settings, txtPort, QStringLiteral("8080")));
+    ASSERT_NO_FATAL_FAILURE(tick(user, settings, chkUseChach));
+
+    ASSERT_NO_FATAL_FAILURE(addProfile(user, settings, QStringLiteral("Home")));
+    step(QStringLiteral("fill in Home: proxy, server, port, authentication, user, password"));
+    ASSERT_NO_FATAL_FAILURE(tick(user, settings, chkUseProxy));
+    ASSERT_NO_FATAL_FAILURE(typeInto(user, settings, txtServer, QStringLiteral("10.0.0.1")));
+    ASSERT_NO_FATAL_FAILURE(typeInto(user, settings, txtPort, QStringLiteral("3128")));
+    ASSERT_NO_FATAL_FAILURE(tick(user, settings, chkUsePass));
+    ASSERT_NO_FATAL_FAILURE(typeInto(user, settings, txtUser, QStringLiteral("hanako")));
+    ASSERT_NO_FATAL_FAILURE(typeInto(user, settings, txtPass, QStringLiteral("s3cret!x")));
+
+    step(QStringLiteral("choose wwwc.ini with ... in the file dialog"));
+    ASSERT_TRUE(user.focus(settings));
+    ASSERT_TRUE(user.click(settings, at(cmdRef)));
+    const XUser::Window chooser = user.waitForWindow(QStringLiteral("wwwc.ini の選択"));
+    ASSERT_NE(chooser, 0u) << "the file dialog did not appear";
+    ASSERT_TRUE(user.keys(chooser, {QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(user.type(chooser, QDir::toNativeSeparators(wwwc)));
+    // The name box's completion list may take the first Enter for itself.
+    bool chosen = false;
+    for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+        if (!user.keys(chooser, {QStringLiteral("Return")}))
+            break;
+        chosen = user.waitUntilGone(chooser, 3000);
+    }
+    ASSERT_TRUE(chosen || user.waitUntilGone(chooser, 1000)) << "the file dialog stayed open";
+    EXPECT_EQ(readIni(iniPath()).value(QStringLiteral("PROFILE")).value(QStringLiteral("WWWC.INI")),
+              wwwc)
+        << "the chosen path is stored at once";
+
+    step(QStringLiteral("pick Office in the settings window's list"));
+    ASSERT_TRUE(user.focus(settings));
+    ASSERT_TRUE(user.click(settings, at(cboSetName)));
+    const XUser::Window list = user.waitForOtherWindow(m_known);
+    ASSERT_NE(list, 0u) << "the list did not drop down";
+    ASSERT_TRUE(user.keysToGrab({QStringLiteral("Up"), QStringLiteral("Return")}));
+    ASSERT_TRUE(user.waitUntilGone(list));
+
+    step(QStringLiteral("press OK with Enter"));
+    ASSERT_TRUE(user.keys(settings, {QStringLiteral("Return")}));
+    ASSERT_TRUE(user.waitUntilGone(settings)) << "OK did not close the settings window";
+
+    step(QStringLiteral("pick Home in the main window and press Change"));
+    ASSERT_TRUE(user.keys(main, {QStringLiteral("alt+n"), QStringLiteral("Down")}));
+    ASSERT_TRUE(user.keys(main, {QStringLiteral("alt+c")}));
+    step(QStringLiteral("wait for the program to end after the switch"));
+    ASSERT_TRUE(finish(trelvy, 10000)) << "the program did not end after the switch";
+    EXPECT_EQ(trelvy.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(trelvy.exitCode(), 0);
+
+    step(QStringLiteral("check wwwc.ini and trelvy.ini"));
+    EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")), kWwwcAfter);
+
+    const IniMap own = readIni(iniPath());
+    const QMap<QString, QString> profile = own.value(QStringLiteral("PROFILE"));
+    EXPECT_EQ(profile.value(QStringLiteral("PROFILE.COUNT")), QStringLiteral("1"));
+    EXPECT_EQ(profile.value(QStringLiteral("PROFILE.0")), QStringLiteral("Office"));
+    EXPECT_EQ(profile.value(QStringLiteral("PROFILE.1")), QStringLiteral("Home"));
+    EXPECT_EQ(profile.value(QStringLiteral("WWWC.INI")), wwwc);
+    const auto values = [](const char* proxy, const char* server, const char* port,
+                           const char* noCache, const char* usePass, const char* name,
+                           const char* pass) {
+        QMap<QString, QString> section;
+        const char* keys[] = {"Proxy",    "pServer", "pPort", "pNoCache",
+                              "pUsePass", "pUser",   "pPass"};
+        const char* texts[] = {proxy, server, port, noCache, usePass, name, pass};
+        for (int i = 0; i < 7; ++i)
+            section[QString::fromLatin1(keys[i])] = QString::fromLatin1(texts[i]);
+        return section;
+    };
+    EXPECT_EQ(own.value(QStringLiteral("PROFILE.0")),
+              values("1", "proxy.office.example", "8080", "1", "0", "", ""));
+    EXPECT_EQ(own.value(QStringLiteral("PROFILE.1")),
+              values("1", "10.0.0.1", "3128", "0", "1", "hanako", "s3cret!x"));
+    EXPECT_TRUE(own.value(QStringLiteral("WINPOS")).contains(QStringLiteral("Left")))
+        << "the main window's position is kept on the way out";
+}
+
+} // namespace
