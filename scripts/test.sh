@@ -1,20 +1,36 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: once in a normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the INI fuzzer for a bounded time.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the INI fuzzer for a bounded time, and the
+# Debian package's install check. Ends with one line counting the tests of both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+run_ctest() { # build-dir log-name [env...]
+  local dir=$1 log=$2
+  shift 2
+  env "$@" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+    ctest --test-dir "$dir" --output-on-failure -j2 | tee "$logs/$log"
+}
+
 BUILD_DIR=build bash scripts/build.sh
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir build --output-on-failure -j2
+run_ctest build normal.log
 
 BUILD_DIR=build-asan BUILD_TYPE=Debug bash scripts/build.sh -DTRELVY_SANITIZE=ON -DTRELVY_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir build-asan --output-on-failure -j2
+run_ctest build-asan asan.log ASAN_OPTIONS=detect_leaks=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-if [ -x scripts/fuzz.sh ]; then
-  bash scripts/fuzz.sh
-fi
-
-# The Debian package: build, validate, install, switch once as a new user, remove.
+bash scripts/fuzz.sh
 bash scripts/package-test.sh
+
+total=0
+failed=0
+for log in "$logs"/*.log; do
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  failed=$((failed + $(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")))
+  total=$((total + $(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")))
+done
+echo
+echo "tests: $((total - failed)) passed, $failed failed"
