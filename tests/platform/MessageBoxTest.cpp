@@ -1,0 +1,114 @@
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs `user` against the modal box once it is up, as a person would act on it.
+void whenModalShows(std::function<void(QWidget*)> user) {
+    QTimer::singleShot(0, [user] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) {
+            ADD_FAILURE() << "no modal box was shown";
+            return;
+        }
+        user(box);
+    });
+}
+
+QPushButton* buttonLabelled(QWidget* box, const QString& text) {
+    for (QPushButton* button : box->findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+struct BoxCase {
+    int style;
+    QMessageBox::Icon icon;
+    std::vector<const char*> buttons; // in order
+    const char* defaultButton;
+    const char* click; // nullptr: press Enter, "Escape": press Escape
+    int answer;
+};
+
+// Every style the program uses, answered by a click, by Enter (the default button) or Escape.
+TEST(QtMessageBoxTest, EachStyleShowsItsIconButtonsAndDefaultAndAnswers) {
+    const BoxCase cases[] = {
+        {16, QMessageBox::Critical, {"OK"}, "OK", "OK", platform::vbOK},
+        {16, QMessageBox::Critical, {"OK"}, "OK", "Escape", platform::vbOK},
+        {52, QMessageBox::Warning, {"はい", "いいえ"}, "はい", nullptr, platform::vbYes},
+        {52, QMessageBox::Warning, {"はい", "いいえ"}, "はい", "いいえ", platform::vbNo},
+        {292, QMessageBox::Question, {"はい", "いいえ"}, "いいえ", nullptr, platform::vbNo},
+        {292, QMessageBox::Question, {"はい", "いいえ"}, "いいえ", "はい", platform::vbYes},
+        {20, QMessageBox::Critical, {"はい", "いいえ"}, "はい", "はい", platform::vbYes},
+        {68, QMessageBox::Information, {"はい", "いいえ"}, "はい", "Escape", platform::vbNo},
+        {48, QMessageBox::Warning, {"OK"}, "OK", nullptr, platform::vbOK},
+    };
+    platform::QtMessageService service;
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "style " << c.style << " click " << (c.click ? c.click : "Enter"));
+        whenModalShows([&c](QWidget* widget) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), res::Str4005);
+            EXPECT_EQ(box->text(), QStringLiteral("一行目\r\n二行目"));
+            EXPECT_EQ(box->icon(), c.icon);
+            const auto buttons = box->buttons();
+            EXPECT_EQ(buttons.size(), static_cast<qsizetype>(c.buttons.size()));
+            for (const char* label : c.buttons)
+                EXPECT_NE(buttonLabelled(box, QString::fromUtf8(label)), nullptr) << label;
+            EXPECT_EQ(box->defaultButton(),
+                      buttonLabelled(box, QString::fromUtf8(c.defaultButton)));
+            if (!c.click)
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (QString::fromUtf8(c.click) == QStringLiteral("Escape"))
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                QTest::mouseClick(buttonLabelled(box, QString::fromUtf8(c.click)), Qt::LeftButton);
+        });
+        EXPECT_EQ(service.messageBox(QStringLiteral("一行目\r\n二行目"), c.style), c.answer);
+    }
+}
+
+TEST(QtMessageBoxTest, InputBoxReturnsTypedTextOnOkAndNothingOnCancel) {
+    platform::QtMessageService service;
+    for (const bool ok : {true, false}) {
+        whenModalShows([ok](QWidget* box) {
+            EXPECT_EQ(box->windowTitle(), res::Str4003);
+            auto* field = box->findChild<QLineEdit*>();
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->text(), QStringLiteral("Office"));
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("Home"));
+            QPushButton* button =
+                buttonLabelled(box, ok ? QStringLiteral("OK") : QStringLiteral("キャンセル"));
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        EXPECT_EQ(service.inputBox(res::Str4001, res::Str4003, QStringLiteral("Office")),
+                  ok ? QStringLiteral("Home") : QString());
+    }
+}
+
+TEST(HeadlessMessageBoxTest, AnswersWithTheDefaultButton) {
+    platform::HeadlessMessageService service;
+    EXPECT_EQ(service.messageBox(QStringLiteral("x"), 16), platform::vbOK);
+    EXPECT_EQ(service.messageBox(QStringLiteral("x"), 52), platform::vbYes);
+    EXPECT_EQ(service.messageBox(QStringLiteral("x"), 292), platform::vbNo);
+    EXPECT_EQ(service.inputBox(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")),
+              QString());
+}
+
+} // namespace
