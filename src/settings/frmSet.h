@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/modGlobal.h"
+#include "storage/modProfile.h"
 
 #include <QDialog>
 #include <QVector>
@@ -28,7 +29,7 @@ public:
     ~frmSet() override;
 
     // The most profiles the table serves (indices 0 to 32767).
-    static constexpr qint32 MaxProfiles = 32768;
+    static constexpr qint32 MaxProfiles = modProfile::MaxProfileIndex + 1;
 
     // Controls, in tab order; public so that tests can drive them as a user would.
     QLabel* lblPath = nullptr;
