@@ -65,6 +65,7 @@ constexpr Control chkUsePass{240, 2580, 3555, 315};
 constexpr Control txtUser{240, 3240, 4575, 315};
 constexpr Control txtPass{240, 3960, 4575, 315};
 constexpr int kSettingsWidth = 5145;
+constexpr int kSettingsHeight = 5115;
 
 using IniMap = QMap<QString, QMap<QString, QString>>;
 
@@ -174,8 +175,13 @@ TEST_F(ScriptedUserE2ETest, NewUserSetsUpTwoProfilesAndSwitchesToTheSecond) {
     ASSERT_NE(settings, 0u) << "the settings window did not appear";
     m_known.append(settings);
     // The window is sized from its layout in twips: its width gives the scale of this screen.
-    m_pixelsPerTwip = user.geometry(settings).width() / double(kSettingsWidth);
+    const QRect placed = user.geometry(settings);
+    m_pixelsPerTwip = placed.width() / double(kSettingsWidth);
     ASSERT_GT(m_pixelsPerTwip, 0.0);
+    EXPECT_EQ(placed.height(), qRound(kSettingsHeight * m_pixelsPerTwip));
+    EXPECT_EQ(placed.topLeft() - user.geometry(main).topLeft(),
+              QPoint(qRound(300 * m_pixelsPerTwip), qRound(300 * m_pixelsPerTwip)))
+        << "the settings window opens 300 twips right of and below the main window";
 
     ASSERT_NO_FATAL_FAILURE(addProfile(user, settings, QStringLiteral("Office")));
     step(QStringLiteral("fill in Office: proxy, server, port, no cache"));
