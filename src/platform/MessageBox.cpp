@@ -71,23 +71,23 @@ int QtMessageService::messageBox(const QString& text, int style) {
     default:
         break;
     }
-    const auto specs = buttonsOf(style);
+    const auto choices = buttonsOf(style);
     QList<QPushButton*> buttons;
-    for (const auto& spec : specs) {
-        const auto role = spec.answer == vbYes || spec.answer == vbOK ? QMessageBox::AcceptRole
+    for (const auto& choice : choices) {
+        const auto role = choice.answer == vbYes || choice.answer == vbOK ? QMessageBox::AcceptRole
                                                                       : QMessageBox::RejectRole;
-        buttons.append(box.addButton(QString::fromUtf8(spec.label), role));
+        buttons.append(box.addButton(QString::fromUtf8(choice.label), role));
     }
-    box.setDefaultButton(buttons[defaultIndex(style, specs.size())]);
+    box.setDefaultButton(buttons[defaultIndex(style, choices.size())]);
     // Escape and the close box answer Cancel where there is one, else No, else OK: never the
     // answer that changes something.
     box.setEscapeButton(buttons.size() == 1 ? buttons[0] : buttons.last());
     box.exec();
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         if (box.clickedButton() == buttons[i])
-            return specs[i].answer;
+            return choices[i].answer;
     }
-    return specs.last().answer;
+    return choices.last().answer;
 }
 
 QString QtMessageService::inputBox(const QString& prompt, const QString& title,
