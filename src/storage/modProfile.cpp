@@ -28,7 +28,7 @@ std::optional<qint64> ParseWholeNumber(const QString& text, qint64 min, qint64 m
 }
 
 qint32 ProfileCountFromText(const QString& text) {
-    const auto value = ParseWholeNumber(text, INT32_MIN, INT32_MAX);
+    const auto value = ParseWholeNumber(text, INT64_MIN, INT64_MAX);
     if (!value || *value < -1)
         return -1;
     return static_cast<qint32>(std::min<qint64>(*value, MaxProfileIndex));
