@@ -19,7 +19,8 @@ BUILD_DIR=build bash scripts/build.sh
 run_ctest build normal.log
 
 BUILD_DIR=build-asan BUILD_TYPE=Debug bash scripts/build.sh -DTRELVY_SANITIZE=ON -DTRELVY_BENCH=OFF
-run_ctest build-asan asan.log ASAN_OPTIONS=detect_leaks=0 \
+run_ctest build-asan asan.log ASAN_OPTIONS=detect_leaks=1 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/sanitizers/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 bash scripts/fuzz.sh
