@@ -25,12 +25,9 @@ with open(sys.argv[1], "w", encoding="utf-8") as f:
         f.write("[PROFILE.%d]\nProxy=1\npServer=proxy%d.example.jp\npPort=8080\npNoCache=0\n"
                 "pUsePass=1\npUser=user%d\npPass=pw%d\n" % (i, i, i, i))
 PY
-# A display number of its own, read once the server is ready for clients.
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset 5>"$work/display" 2>/dev/null &
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=:$(head -n 1 "$work/display")
-for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display XDG_CONFIG_HOME="$work/config"
+. scripts/xvfb.sh
+start_xvfb "$work" 1280x1024x24
+export XDG_CONFIG_HOME="$work/config"
 unset QT_QPA_PLATFORM
 "$build/trelvy" &
 pid=$!

@@ -10,7 +10,6 @@ binary=${BINARY:-build/trelvy}
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/config/trelvy" "$out"
-printf '[PROXY]\r\nProxy=0\r\n' > "$work/wwwc.ini"
 cat > "$work/config/trelvy/trelvy.ini" <<INI
 [WINPOS]
 Left=600
@@ -20,7 +19,7 @@ PROFILE.COUNT=2
 PROFILE.0=会社 (本社ビル)
 PROFILE.1=自宅
 PROFILE.2=モバイル回線
-WWWC.INI=$work/wwwc.ini
+WWWC.INI=/home/yamada/WWWC/wwwc.ini
 [PROFILE.0]
 Proxy=1
 pServer=proxy.example.co.jp
@@ -31,12 +30,9 @@ pUser=yamada
 pPass=secret
 INI
 
-# A display number of its own, read once the server is ready for clients.
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp -noreset 5>"$work/display" 2>/dev/null &
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=:$(head -n 1 "$work/display")
-for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display XDG_CONFIG_HOME="$work/config" QT_SCALE_FACTOR=$scale
+. scripts/xvfb.sh
+start_xvfb "$work" 1280x800x24
+export XDG_CONFIG_HOME="$work/config" QT_SCALE_FACTOR=$scale
 unset QT_QPA_PLATFORM
 
 find_window() { # title
