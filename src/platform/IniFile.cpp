@@ -363,8 +363,8 @@ bool IniBatch::setValue(QByteArrayView section, QByteArrayView key, QByteArrayVi
     return apply(m_doc->setValue(section, key, value));
 }
 
-bool IniBatch::removeKey(QByteArrayView section, QByteArrayView key) {
-    if (!IniDocument::isValidSection(section) || !IniDocument::isValidKey(key))
+template <typename Remove> bool IniBatch::removeWith(bool valid, Remove remove) {
+    if (!valid)
         return apply(IniDocument::Edit::Refused);
     switch (load(false)) {
     case Load::NothingThere:
@@ -374,21 +374,17 @@ bool IniBatch::removeKey(QByteArrayView section, QByteArrayView key) {
     case Load::Ready:
         break;
     }
-    return apply(m_doc->removeKey(section, key));
+    return apply(remove(*m_doc));
+}
+
+bool IniBatch::removeKey(QByteArrayView section, QByteArrayView key) {
+    return removeWith(IniDocument::isValidSection(section) && IniDocument::isValidKey(key),
+                      [&](IniDocument& doc) { return doc.removeKey(section, key); });
 }
 
 bool IniBatch::removeSection(QByteArrayView section) {
-    if (!IniDocument::isValidSection(section))
-        return apply(IniDocument::Edit::Refused);
-    switch (load(false)) {
-    case Load::NothingThere:
-        return true;
-    case Load::Failed:
-        return apply(IniDocument::Edit::Refused);
-    case Load::Ready:
-        break;
-    }
-    return apply(m_doc->removeSection(section));
+    return removeWith(IniDocument::isValidSection(section),
+                      [&](IniDocument& doc) { return doc.removeSection(section); });
 }
 
 bool IniBatch::commit() {

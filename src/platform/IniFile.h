@@ -74,6 +74,8 @@ private:
     enum class Load { Ready, NothingThere, Failed };
     Load load(bool create);
     bool apply(IniDocument::Edit edit);
+    // A removal: nothing to do in a file that is not there.
+    template <typename Remove> bool removeWith(bool valid, Remove remove);
 
     QString m_path;
     QString m_target;
