@@ -4,6 +4,7 @@
 // process's peak resident memory next to the file's size.
 #include "platform/IniFile.h"
 #include "storage/clsIniFiles.h"
+#include "storage/modProfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,6 +14,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -40,17 +43,28 @@ QString profileValue(int key, int i, int round) {
     }
 }
 
-// SaveProfiles' pattern: the highest index, then each profile's name and its seven keys.
-void saveProfiles(clsIniFiles& ini, int count, int round) {
-    ini.BeginBatch();
-    ini.WriteData("PROFILE", "PROFILE.COUNT", qint32(count - 1));
-    for (int i = 0; i < count; ++i) {
-        const QString section = QStringLiteral("PROFILE.%1").arg(i);
-        ini.WriteData("PROFILE", section, QStringLiteral("Profile %1").arg(i));
-        for (int k = 0; k < 7; ++k)
-            ini.WriteData(section, QString(ProfileKeys[k]), profileValue(k, i, round));
+// The program-wide table for N profiles; the round's parity picks one of two server names so
+// that every save really changes the file. Built once, outside the timed loops.
+const QVector<ProfileRecord>& profileTable(int count, int round) {
+    static std::map<std::pair<int, int>, QVector<ProfileRecord>> tables;
+    QVector<ProfileRecord>& table = tables[{count, round % 2}];
+    if (table.isEmpty()) {
+        for (int i = 0; i < count; ++i)
+            table.append({qint16(i % 2), profileValue(1, i, round), 8080, 0, 1,
+                          profileValue(5, i, round), profileValue(6, i, round)});
     }
-    ini.EndBatch();
+    return table;
+}
+
+// Saves N profiles exactly as Apply does, through modProfile::SaveProfiles.
+void saveProfiles(clsIniFiles& ini, int count, int round) {
+    if (!modGlobal::OwnIni || modGlobal::OwnIni->FileName() != ini.FileName()) {
+        modGlobal::OwnIni = std::make_unique<clsIniFiles>();
+        modGlobal::OwnIni->IniFileName(ini.FileName());
+    }
+    modGlobal::ProfileMax = count - 1;
+    modGlobal::Profiles = profileTable(count, round);
+    modProfile::SaveProfiles([](qint32 i) { return QStringLiteral("Profile %1").arg(i); });
 }
 
 qint64 fileSize(const QString& path) {

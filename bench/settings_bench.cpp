@@ -4,6 +4,7 @@
 #include "app/frmMain.h"
 #include "settings/frmSet.h"
 #include "storage/modGlobal.h"
+#include "storage/modProfile.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,28 +21,21 @@
 
 namespace {
 
-// A settings folder holding N profiles, written the way Apply writes them.
+// A settings folder holding N profiles, saved by the program's own SaveProfiles.
 class ProfileFolder {
 public:
     explicit ProfileFolder(int count) {
         const QString ini = m_dir.filePath(QStringLiteral("trelvy/trelvy.ini"));
-        clsIniFiles writer;
-        writer.IniFileName(ini);
-        writer.BeginBatch();
-        writer.WriteData(QStringLiteral("PROFILE"), QStringLiteral("PROFILE.COUNT"), count - 1);
-        for (int i = 0; i < count; ++i) {
-            const QString section = QStringLiteral("PROFILE.%1").arg(i);
-            writer.WriteData(QStringLiteral("PROFILE"), section, QStringLiteral("拠点 %1").arg(i));
-            writer.WriteData(section, QStringLiteral("Proxy"), qint32(i % 2));
-            writer.WriteData(section, QStringLiteral("pServer"),
-                             QStringLiteral("proxy%1.example.jp").arg(i));
-            writer.WriteData(section, QStringLiteral("pPort"), qint32(8080));
-            writer.WriteData(section, QStringLiteral("pNoCache"), qint32(0));
-            writer.WriteData(section, QStringLiteral("pUsePass"), qint32(1));
-            writer.WriteData(section, QStringLiteral("pUser"), QStringLiteral("user%1").arg(i));
-            writer.WriteData(section, QStringLiteral("pPass"), QStringLiteral("pw%1").arg(i));
-        }
-        writer.EndBatch();
+        modGlobal::Reset();
+        modGlobal::OwnIni = std::make_unique<clsIniFiles>();
+        modGlobal::OwnIni->IniFileName(ini);
+        modGlobal::ProfileMax = count - 1;
+        for (int i = 0; i < count; ++i)
+            modGlobal::Profiles.append({qint16(i % 2), QStringLiteral("proxy%1.example.jp").arg(i),
+                                        8080, 0, 1, QStringLiteral("user%1").arg(i),
+                                        QStringLiteral("pw%1").arg(i)});
+        modProfile::SaveProfiles([](qint32 i) { return QStringLiteral("拠点 %1").arg(i); });
+        modGlobal::Reset();
         m_size = QFileInfo(ini).size();
     }
     void use() const { qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit()); }
@@ -88,12 +82,12 @@ void BM_OpenSettingsWindow(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_LoadMainWindow)->Arg(1000)->Arg(32768)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_LoadMainWindow)->Arg(1000)->Arg(32768)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_OpenSettingsWindow)
     ->Arg(1000)
     ->Arg(32768)
     ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+    ->Complexity(benchmark::oN);
 
 int peakRss(int count) {
     const ProfileFolder& profiles = folder(count);

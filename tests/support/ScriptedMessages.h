@@ -29,7 +29,6 @@ public:
 
     const std::vector<Shown>& messages() const { return m_messages; }
     const std::vector<Shown>& inputs() const { return m_inputBoxes; }
-    bool allAnswered() const { return m_answers.empty() && m_inputs.empty(); }
 
 private:
     std::deque<int> m_answers;
