@@ -82,7 +82,11 @@ void BM_OpenSettingsWindow(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_LoadMainWindow)->Arg(1000)->Arg(32768)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadMainWindow)
+    ->Arg(1000)
+    ->Arg(32768)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_OpenSettingsWindow)
     ->Arg(1000)
     ->Arg(32768)
