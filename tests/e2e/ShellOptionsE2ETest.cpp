@@ -1,4 +1,5 @@
 #include "E2E.h"
+#include "platform/StringTable.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -45,11 +46,17 @@ TEST_F(ShellOptionsE2ETest, OptionsPrintWithoutADisplayAndWriteNothing) {
     } cases[] = {
         {"--version", "trelvy " + QByteArray(version::Full) + "\n"},
         {"--list", "Office\nHome\n"},
+        {"--current", {}},
         {"--help", {}},
         {"-h", {}},
     };
     for (const auto& c : cases) {
         const Run r = run({QString::fromLatin1(c.arg)});
+        if (c.arg == QByteArrayView("--current")) {
+            EXPECT_EQ(r.status, 1) << "wwwc.ini holds neither profile's values";
+            EXPECT_EQ(r.out, "");
+            continue;
+        }
         EXPECT_EQ(r.status, 0) << c.arg;
         EXPECT_EQ(r.err, "") << c.arg;
         if (c.out.isEmpty())
@@ -58,6 +65,28 @@ TEST_F(ShellOptionsE2ETest, OptionsPrintWithoutADisplayAndWriteNothing) {
             EXPECT_EQ(r.out, c.out) << c.arg;
     }
     EXPECT_EQ(files(), before) << "no position, lock or settings file written";
+}
+
+TEST_F(ShellOptionsE2ETest, CurrentNamesTheProfileSwitchedTo) {
+    const QString wwwc = setUpProfiles();
+    for (const char* name : {"home", "office"}) {
+        ASSERT_EQ(run({QStringLiteral("/p"), QString::fromLatin1(name)}).status, 0);
+        const auto before = files();
+        const Run r = run({QStringLiteral("--current")});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.toLower(), QByteArray(name) + "\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(files(), before) << "asking wrote nothing";
+    }
+
+    QFile::remove(wwwc);
+    const Run missing = run({QStringLiteral("--current")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    // The message as a headless switch shows it.
+    const QString error = QString::fromLocal8Bit(missing.err);
+    EXPECT_TRUE(error.contains(res::Str3001)) << error.toStdString();
+    EXPECT_TRUE(error.contains(res::Str3002));
 }
 
 TEST_F(ShellOptionsE2ETest, AnythingElseKeepsTheSwitchGrammar) {
@@ -74,7 +103,8 @@ TEST_F(ShellOptionsE2ETest, AnythingElseKeepsTheSwitchGrammar) {
     // Not the whole command line: the main window is asked for, which needs a display.
     for (const QStringList& args : {QStringList{QStringLiteral("--help"), QStringLiteral("x")},
                                     QStringList{QStringLiteral("--list"), QStringLiteral("/s")},
-                                    QStringList{QStringLiteral("--VERSION")}}) {
+                                    QStringList{QStringLiteral("--VERSION")},
+                                    QStringList{QStringLiteral("--current"), QString()}}) {
         const Run r = run(args);
         EXPECT_EQ(r.status, 1) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(r.out, "");

@@ -42,8 +42,9 @@ expect() {
 }
 
 settings "Office" "Home lab"
-expect "" -- /s /p --help --version --list
+expect "" -- /s /p --help --version --list --current
 expect --l -- --list
+expect --c -- --current
 expect /s "" -- /s /p
 expect /p "" -- Office 'Home\ lab'
 expect /p h -- 'Home\ lab'
