@@ -25,7 +25,7 @@ stage=$(mktemp -d)
 user=trelvy-pkg-$$
 home=/tmp/$user
 cleanup() {
-  rm -rf "$stage"
+  rm -rf "$stage" "/tmp/runtime-$user"
   if id "$user" >/dev/null 2>&1; then userdel -r "$user" >/dev/null 2>&1 || true; fi
   rm -rf "$home"
   if dpkg-query -W -f='${Status}' trelvy 2>/dev/null | grep -q 'install ok installed'; then
