@@ -56,6 +56,8 @@ usage=$(as_user trelvy --help)
 grep -q '^使い方: trelvy' <<<"$usage"
 test "$(as_user trelvy --version)" = "trelvy $(dpkg-deb --field "$deb" Version)"
 test -z "$(as_user trelvy --list)"
+status=0; as_user trelvy --current 2>/dev/null || status=$?
+test "$status" = 2 # no wwwc.ini path yet
 test ! -e "$home/.config" # asking wrote nothing
 
 as_user mkdir -p "$home/.config/trelvy"
@@ -64,6 +66,7 @@ printf '[PROFILE]\nPROFILE.COUNT=1\nPROFILE.0=Office\nPROFILE.1=Home lab\nWWWC.I
   "$home/wwwc.ini" | as_user tee "$home/.config/trelvy/trelvy.ini" >/dev/null
 test "$(as_user trelvy --list)" = "$(printf 'Office\nHome lab')"
 as_user trelvy /s /p office
+test "$(as_user trelvy --current)" = Office
 printf '[Main]\r\nInterval=30\r\n[PROXY]\r\nProxy=1\r\npServer=proxy.example\r\npPort=3128\r\npNoCache=0\r\npUsePass=0\r\npUser=\r\npPass=\r\n' > "$home/expected.ini"
 if ! cmp -s "$home/wwwc.ini" "$home/expected.ini"; then
   echo "installed program did not switch:"; cat -A "$home/wwwc.ini"; exit 1
