@@ -8,7 +8,7 @@ packages=(
   fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
-  hyperfine appstream desktop-file-utils dpkg-dev file imagemagick
+  hyperfine appstream desktop-file-utils dpkg-dev file imagemagick lintian man-db
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks its desktop metadata, installs it with apt-get, switches a
-# new user's profile with the installed program, and removes the package again.
+# Builds the Debian package, checks it with lintian (any error or warning fails) and its desktop
+# metadata, installs it with apt-get, and as a new user without a display reads the manual
+# page, asks for help, version and the profile list, and switches a profile with the installed
+# program; then removes the package and the user again.
 # Usage: scripts/package-test.sh [build-dir]   (as root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,10 +15,19 @@ deb=$(ls "$build"/trelvy_*.deb | head -n 1)
 echo "package: $deb"
 dpkg-deb --field "$deb" Package Version Depends
 
+# Informational tags are shown but may stay; any error or warning fails the check.
+if ! lintian --fail-on error,warning --display-info --no-override "$deb"; then
+  echo "lintian: the package has errors or warnings"; exit 1
+fi
+echo "lintian: no error, no warning"
+
 stage=$(mktemp -d)
-home=$(mktemp -d)
+user=trelvy-pkg-$$
+home=/tmp/$user
 cleanup() {
-  rm -rf "$stage" "$home"
+  rm -rf "$stage" "/tmp/runtime-$user"
+  if id "$user" >/dev/null 2>&1; then userdel -r "$user" >/dev/null 2>&1 || true; fi
+  rm -rf "$home"
   if dpkg-query -W -f='${Status}' trelvy 2>/dev/null | grep -q 'install ok installed'; then
     apt-get remove -y -q trelvy >/dev/null
   fi
@@ -32,13 +43,30 @@ done
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$(realpath "$deb")" >/dev/null
 command -v trelvy
+test -f /usr/share/bash-completion/completions/trelvy
 
-# A new user: only a settings file in ~/.config/trelvy and WWWC's own file.
-mkdir -p "$home/.config/trelvy"
-printf '[Main]\r\nInterval=30\r\n[PROXY]\r\nProxy=0\r\n' > "$home/wwwc.ini"
-printf '[PROFILE]\nPROFILE.COUNT=0\nPROFILE.0=Office\nWWWC.INI=%s\n[PROFILE.0]\nProxy=1\npServer=proxy.example\npPort=3128\npNoCache=0\npUsePass=0\npUser=\npPass=\n' \
-  "$home/wwwc.ini" > "$home/.config/trelvy/trelvy.ini"
-env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 trelvy /s /p office
+# A new user, without a display: a fresh home, then a settings file in ~/.config/trelvy and
+# WWWC's own file.
+useradd --create-home --home-dir "$home" --shell /bin/bash "$user"
+as_user() { runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"; }
+manual=$(as_user MANPAGER=cat MANWIDTH=80 man trelvy)
+grep -q 'trelvy - switch the proxy settings of WWWC' <<<"$manual"
+grep -q -- '--list' <<<"$manual"
+usage=$(as_user trelvy --help)
+grep -q '^使い方: trelvy' <<<"$usage"
+test "$(as_user trelvy --version)" = "trelvy $(dpkg-deb --field "$deb" Version)"
+test -z "$(as_user trelvy --list)"
+status=0; as_user trelvy --current 2>/dev/null || status=$?
+test "$status" = 2 # no wwwc.ini path yet
+test ! -e "$home/.config" # asking wrote nothing
+
+as_user mkdir -p "$home/.config/trelvy"
+printf '[Main]\r\nInterval=30\r\n[PROXY]\r\nProxy=0\r\n' | as_user tee "$home/wwwc.ini" >/dev/null
+printf '[PROFILE]\nPROFILE.COUNT=1\nPROFILE.0=Office\nPROFILE.1=Home lab\nWWWC.INI=%s\n[PROFILE.0]\nProxy=1\npServer=proxy.example\npPort=3128\npNoCache=0\npUsePass=0\npUser=\npPass=\n' \
+  "$home/wwwc.ini" | as_user tee "$home/.config/trelvy/trelvy.ini" >/dev/null
+test "$(as_user trelvy --list)" = "$(printf 'Office\nHome lab')"
+as_user trelvy /s /p office
+test "$(as_user trelvy --current)" = Office
 printf '[Main]\r\nInterval=30\r\n[PROXY]\r\nProxy=1\r\npServer=proxy.example\r\npPort=3128\r\npNoCache=0\r\npUsePass=0\r\npUser=\r\npPass=\r\n' > "$home/expected.ini"
 if ! cmp -s "$home/wwwc.ini" "$home/expected.ini"; then
   echo "installed program did not switch:"; cat -A "$home/wwwc.ini"; exit 1

@@ -1,7 +1,9 @@
+#include "app/ShellOptions.h"
 #include "app/frmMain.h"
 #include "app/modMain.h"
 #include "platform/Display.h"
 #include "platform/MessageBox.h"
+#include "storage/SettingsLocation.h"
 #include "storage/modGlobal.h"
 
 #include <QApplication>
@@ -48,6 +50,13 @@ void useJapanese(QApplication& app, QTranslator& translator) {
 
 int main(int argc, char** argv) {
     const QString commandLine = commandLineText(argc, argv);
+
+    // Options for shells and scripts print and end without the window system.
+    if (const auto option = shellOptions::parse(commandLine)) {
+        int coreArgc = 1;
+        QCoreApplication core(coreArgc, argv);
+        return shellOptions::run(*option, SettingsFilePath(QCoreApplication::applicationDirPath()));
+    }
 
     platform::HeadlessMessageService headless;
     if (!platform::displayAvailable()) {

@@ -1,0 +1,123 @@
+#include "app/ShellOptions.h"
+
+#include "platform/AnsiCodePage.h"
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+#include "storage/clsIniFiles.h"
+#include "storage/modProfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <array>
+#include <cstdio>
+
+#include "Version.h"
+
+namespace shellOptions {
+
+namespace {
+
+const QString kProfile = QStringLiteral("PROFILE");
+const QString kProxy = QStringLiteral("PROXY");
+// The keys that a switch copies; the server first, since it tells most profiles apart and
+// the comparison stops at the first difference.
+const std::array<QString, 7> kProxyKeys = {QStringLiteral("pServer"),  QStringLiteral("Proxy"),
+                                           QStringLiteral("pPort"),    QStringLiteral("pNoCache"),
+                                           QStringLiteral("pUsePass"), QStringLiteral("pUser"),
+                                           QStringLiteral("pPass")};
+
+} // namespace
+
+std::optional<Option> parse(const QString& commandLine) {
+    if (commandLine == QLatin1String("--help") || commandLine == QLatin1String("-h"))
+        return Option::Help;
+    if (commandLine == QLatin1String("--version"))
+        return Option::Version;
+    if (commandLine == QLatin1String("--list"))
+        return Option::List;
+    if (commandLine == QLatin1String("--current"))
+        return Option::Current;
+    return std::nullopt;
+}
+
+QStringList profileNames(clsIniFiles& ownIni) {
+    const qint32 last = modProfile::ProfileCountFromText(
+        ownIni.ReadData(kProfile, QStringLiteral("PROFILE.COUNT"), -1));
+    QStringList names;
+    names.reserve(last + 1);
+    for (qint32 i = 0; i <= last; ++i)
+        names.append(ownIni.ReadData(kProfile, modProfile::ProfileSection(i), QString()));
+    return names;
+}
+
+Current currentProfile(clsIniFiles& ownIni) {
+    const QString path = ownIni.ReadData(kProfile, QStringLiteral("WWWC.INI"), QString());
+    if (path.isEmpty())
+        return {2, {}, res::Str3002};
+    // The switch's own test for the file, and a file we cannot read would compare as empty.
+    if (!QFileInfo(path).isFile())
+        return {2, {}, res::Str3001 + res::CrLf + res::Str3002};
+    if (!QFile(path).open(QIODevice::ReadOnly))
+        return {2, {}, res::Str6002 + res::CrLf + path};
+
+    // Both sides as ReadData gives them: what the switch reads from the profile is what it
+    // writes, and the engine reads back exactly what it wrote.
+    clsIniFiles wwwc;
+    wwwc.IniFileName(path);
+    std::array<QString, kProxyKeys.size()> proxy;
+    for (size_t k = 0; k < kProxyKeys.size(); ++k)
+        proxy[k] = wwwc.ReadData(kProxy, kProxyKeys[k], QString());
+
+    const qint32 last = modProfile::ProfileCountFromText(
+        ownIni.ReadData(kProfile, QStringLiteral("PROFILE.COUNT"), -1));
+    for (qint32 i = 0; i <= last; ++i) {
+        const QString section = modProfile::ProfileSection(i);
+        size_t k = 0;
+        while (k < kProxyKeys.size() &&
+               ownIni.ReadData(section, kProxyKeys[k], QString()) == proxy[k])
+            ++k;
+        if (k == kProxyKeys.size())
+            return {0, ownIni.ReadData(kProfile, section, QString()), {}};
+    }
+    return {};
+}
+
+Outcome answer(Option option, clsIniFiles& ownIni) {
+    Outcome outcome;
+    switch (option) {
+    case Option::Help:
+        outcome.out = platform::toAnsi(res::Str6001);
+        break;
+    case Option::Version:
+        outcome.out = "trelvy " + QByteArray(version::Full) + '\n';
+        break;
+    case Option::List:
+        for (const QString& name : profileNames(ownIni))
+            outcome.out += platform::toAnsi(name) + '\n';
+        break;
+    case Option::Current: {
+        const Current current = currentProfile(ownIni);
+        outcome.status = current.status;
+        outcome.error = current.error;
+        if (current.status == 0)
+            outcome.out = platform::toAnsi(current.name) + '\n';
+        break;
+    }
+    }
+    return outcome;
+}
+
+int run(Option option, const QString& settingsPath) {
+    clsIniFiles ownIni;
+    ownIni.IniFileName(settingsPath);
+    const Outcome outcome = answer(option, ownIni);
+    if (!outcome.error.isEmpty())
+        platform::HeadlessMessageService().messageBox(outcome.error, platform::vbCritical);
+    std::fwrite(outcome.out.constData(), 1, size_t(outcome.out.size()), stdout);
+    // Output that could not be written is a failure the calling script must see.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return outcome.status == 0 ? (option == Option::Current ? 2 : 1) : outcome.status;
+    return outcome.status;
+}
+
+} // namespace shellOptions

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Calls the NetworkManager dispatcher example as NetworkManager would (as root, with the
+# interface and the action as arguments and CONNECTION_ID in the environment) against the
+# built program, for a throw-away user in a throw-away home. Needs root; skips otherwise.
+# Usage: dispatcher-test.sh <trelvy> <dispatcher script>
+set -uo pipefail
+if [ "$(id -u)" != 0 ] || ! command -v useradd >/dev/null; then
+  echo "needs root to create a throw-away user"; exit 77
+fi
+program=$(realpath "$1")
+script=$(realpath "$2")
+work=$(mktemp -d)
+chmod 755 "$work"
+user=trelvy-nm-$$
+home=$work/home
+cleanup() {
+  userdel "$user" >/dev/null 2>&1
+  rm -rf "/tmp/runtime-$user" # Qt's stand-in for the session's runtime folder
+  [ -n "${KEEP:-}" ] && cat "$work/log"; rm -rf "$work"
+}
+trap cleanup EXIT
+useradd --no-create-home --home-dir "$home" --shell /usr/sbin/nologin --user-group "$user" || exit 1
+mkdir -p "$home/.config/trelvy"
+uid=$(id -u "$user")
+
+# A stand-in for /usr/bin/trelvy that notes who ran it and with what, then runs the program.
+cat >"$work/trelvy" <<STANDIN
+#!/bin/sh
+printf '%s|%s\n' "\$(id -u)" "\$*" >>"$work/calls"
+exec "$program" "\$@"
+STANDIN
+chmod 755 "$work/trelvy"
+: >"$work/calls"
+chmod 666 "$work/calls"
+echo "$user" >"$work/users"
+chmod 644 "$work/users"
+
+printf '[PROXY]\r\nProxy=0\r\n' >"$home/wwwc.ini"
+cat >"$home/.config/trelvy/trelvy.ini" <<INI
+[PROFILE]
+PROFILE.COUNT=2
+PROFILE.0=Office
+PROFILE.1=Home lab
+PROFILE.2=Cafe
+WWWC.INI=$home/wwwc.ini
+[PROFILE.0]
+Proxy=1
+pServer=proxy.office
+[PROFILE.1]
+Proxy=1
+pServer=proxy.home
+[PROFILE.2]
+Proxy=1
+pServer=proxy.cafe
+INI
+hostile1='x"; touch '"$work"'/pwned; echo "'
+hostile2='$(touch '"$work"'/pwned2)'
+hostile3="it's \`touch $work/pwned3\`"
+cat >"$home/.config/trelvy/nm-profiles" <<MAP
+# connection=profile
+Office Wi-Fi=office
+Home=home lab
+$hostile1=office
+$hostile2=home lab
+$hostile3=cafe
+Line=one
+MAP
+chown -R "$user:$user" "$home"
+chmod 600 "$home/.config/trelvy/nm-profiles"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+server() { grep -a '^pServer=' "$home/wwwc.ini" | tr -d '\r' | cut -d= -f2-; }
+reset() { printf '[PROXY]\r\nProxy=0\r\n' >"$home/wwwc.ini"; chown "$user:$user" "$home/wwwc.ini"; : >"$work/calls"; }
+dispatch() { # action connection-id
+  env -i PATH=/usr/bin:/bin LANG=C.UTF-8 TRELVY_PROGRAM="$work/trelvy" \
+    TRELVY_NM_USERS_FILE="$work/users" CONNECTION_ID="$2" \
+    bash "$script" wlan0 "$1" 2>>"$work/log"
+}
+# expect <why> <action> <connection> <pServer after, or "" for untouched>
+expect() {
+  reset
+  dispatch "$2" "$3" || fail "$1: the script failed"
+  local got
+  got=$(server)
+  if [ "$got" != "$4" ]; then fail "$1: pServer is [$got], expected [$4]"; fi
+  if [ -n "$4" ] && ! grep -qx "$uid|/s /p .*" "$work/calls"; then
+    fail "$1: not run as the user: $(cat "$work/calls")"
+  fi
+  if [ -z "$4" ] && [ -s "$work/calls" ]; then fail "$1: the program ran: $(cat "$work/calls")"; fi
+}
+
+expect "a mapped connection comes up" up "Office Wi-Fi" proxy.office
+expect "the profile's name holds a blank" up "Home" proxy.home
+expect "only 'up' switches" down "Office Wi-Fi" ""
+expect "an unmapped connection" up "Guest" ""
+expect "no connection name" up "" ""
+expect "names are compared whole" up "Office" ""
+expect "quotes and a command in the name" up "$hostile1" proxy.office
+expect "a command substitution in the name" up "$hostile2" proxy.home
+expect "an apostrophe and backquotes" up "$hostile3" proxy.cafe
+expect "a newline in the name matches no line" up $'Office Wi-Fi\nLine' ""
+expect "a newline in the name matches no line" up $'Line\none' ""
+for f in pwned pwned2 pwned3; do
+  [ -e "$work/$f" ] && fail "a connection name was run as a command ($f)"
+done
+[ "$(stat -c %U "$home/wwwc.ini")" = "$user" ] || fail "wwwc.ini changed owner"
+
+# The mapping file must be the user's own and written by nobody else.
+chown root "$home/.config/trelvy/nm-profiles"
+expect "a mapping file owned by someone else" up "Office Wi-Fi" ""
+chown "$user" "$home/.config/trelvy/nm-profiles"
+chmod 620 "$home/.config/trelvy/nm-profiles"
+expect "a mapping file that others may write" up "Office Wi-Fi" ""
+chmod 600 "$home/.config/trelvy/nm-profiles"
+mv "$home/.config/trelvy/nm-profiles" "$home/.config/trelvy/real-profiles"
+ln -s real-profiles "$home/.config/trelvy/nm-profiles"
+expect "a mapping file that is a symbolic link" up "Office Wi-Fi" ""
+rm "$home/.config/trelvy/nm-profiles"
+expect "no mapping file" up "Office Wi-Fi" ""
+mv "$home/.config/trelvy/real-profiles" "$home/.config/trelvy/nm-profiles"
+expect "the mapping file back in place" up "Office Wi-Fi" proxy.office
+
+# root is never a user to run as, and a user list that others could write is ignored.
+printf 'root\n%s\n' "$user" >"$work/users"
+expect "root in the user list" up "Office Wi-Fi" proxy.office
+grep -q '^0|' "$work/calls" && fail "the program ran as root"
+chmod 666 "$work/users"
+expect "a user list that others may write" up "Office Wi-Fi" ""
+chmod 644 "$work/users"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures dispatcher case(s) failed; the script said:"; cat "$work/log"
+  exit 1
+fi
+echo "dispatcher: all cases passed"
