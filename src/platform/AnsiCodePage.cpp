@@ -109,26 +109,8 @@ size_t utf8SequenceLength(unsigned char lead) {
     return 1;
 }
 
-} // namespace
-
-QByteArray ansiCodeset() {
-    if (g_isForced.load(std::memory_order_acquire)) {
-        QMutexLocker lock(&g_forcedMutex);
-        if (!g_forced.isEmpty())
-            return g_forced;
-    }
-    static const QByteArray fromLocale = localeCodeset();
-    return fromLocale;
-}
-
-void setAnsiCodesetForTesting(const QByteArray& codeset) {
-    QMutexLocker lock(&g_forcedMutex);
-    g_forced = codeset.isEmpty() || !isUtf8Name(codeset) ? codeset : QByteArrayLiteral("UTF-8");
-    g_isForced.store(!g_forced.isEmpty(), std::memory_order_release);
-}
-
-QByteArray toAnsi(const QString& text) {
-    const QByteArray codeset = ansiCodeset();
+// Text without escapes to the code page.
+QByteArray encodeRun(const QByteArray& codeset, QStringView text) {
     const QByteArray utf8 = text.toUtf8();
     if (codeset == "UTF-8" || utf8.isEmpty())
         return utf8;
@@ -150,25 +132,182 @@ QByteArray toAnsi(const QString& text) {
     return out;
 }
 
+// An undecodable byte b is carried in the text as the lone low surrogate U+DC00 + b.
+constexpr char16_t kEscapeBase = 0xDC00;
+
+bool isEscape(const QString& text, qsizetype at) {
+    const char16_t c = text[at].unicode();
+    // The low half of a real surrogate pair is text, not an escape.
+    return c >= kEscapeBase && c <= kEscapeBase + 0xFF &&
+           (at == 0 || !QChar::isHighSurrogate(text[at - 1].unicode()));
+}
+
+void appendEscape(QString& text, char byte) {
+    text.append(QChar(char16_t(kEscapeBase + static_cast<unsigned char>(byte))));
+}
+
+// UTF-8 as the standard has it (no overlong forms, no surrogates, nothing above U+10FFFF):
+// every other byte is escaped, so that the decoded text encodes back to exactly these bytes.
+QString decodeUtf8(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    QString out;
+    out.reserve(n);
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            out.append(QChar(char16_t(lead)));
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t code = 0;
+        char32_t least = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2, code = lead & 0x1F, least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, code = lead & 0x0F, least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4, code = lead & 0x07, least = 0x10000;
+        }
+        bool valid = length > 0 && i + length <= n;
+        for (int k = 1; valid && k < length; ++k) {
+            valid = (p[i + k] & 0xC0) == 0x80;
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        valid = valid && code >= least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        if (!valid) {
+            appendEscape(out, char(lead));
+            ++i;
+            continue;
+        }
+        if (QChar::requiresSurrogates(code)) {
+            out.append(QChar(QChar::highSurrogate(code)));
+            out.append(QChar(QChar::lowSurrogate(code)));
+        } else {
+            out.append(QChar(char16_t(code)));
+        }
+        i += length;
+    }
+    return out;
+}
+
+// Decodes with iconv, escaping each byte that the converter refuses.
+QString decodeRun(iconv_t cd, const char* data, qsizetype size) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    QString out;
+    char* in = const_cast<char*>(data);
+    size_t inLeft = size_t(size);
+    char buffer[4096];
+    for (;;) {
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        // The last call, with no input, ends a shift state.
+        const bool flushing = inLeft == 0;
+        const size_t result = flushing ? iconv(cd, nullptr, nullptr, &outPtr, &outLeft)
+                                       : iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        const int error = errno;
+        // iconv writes whole characters only, so each chunk decodes on its own.
+        out.append(QString::fromUtf8(buffer, outPtr - buffer));
+        if (result != size_t(-1)) {
+            if (flushing)
+                break;
+            continue;
+        }
+        if (error == E2BIG)
+            continue;
+        if (inLeft == 0)
+            break;
+        appendEscape(out, *in);
+        ++in;
+        --inLeft;
+    }
+    return out;
+}
+
+// The slow path of fromAnsi: one character at a time, each kept only when it encodes back to
+// its own bytes.
+QString decodeEachCharacter(const QByteArray& codeset, const QByteArray& bytes) {
+    Converters& c = converters(codeset);
+    QString out;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        qsizetype taken = 0;
+        for (qsizetype length = 1; length <= 4 && i + length <= bytes.size(); ++length) {
+            iconv(c.fromAnsi, nullptr, nullptr, nullptr, nullptr);
+            char* in = const_cast<char*>(bytes.constData() + i);
+            size_t inLeft = size_t(length);
+            char buffer[64];
+            char* outPtr = buffer;
+            size_t outLeft = sizeof buffer;
+            if (iconv(c.fromAnsi, &in, &inLeft, &outPtr, &outLeft) == size_t(-1))
+                continue;
+            const QString character = QString::fromUtf8(buffer, outPtr - buffer);
+            taken = length;
+            if (encodeRun(codeset, character) == bytes.mid(i, length))
+                out.append(character);
+            else
+                for (qsizetype k = 0; k < length; ++k)
+                    appendEscape(out, bytes[i + k]);
+            break;
+        }
+        if (taken == 0) {
+            appendEscape(out, bytes[i]);
+            taken = 1;
+        }
+        i += taken;
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray ansiCodeset() {
+    if (g_isForced.load(std::memory_order_acquire)) {
+        QMutexLocker lock(&g_forcedMutex);
+        if (!g_forced.isEmpty())
+            return g_forced;
+    }
+    static const QByteArray fromLocale = localeCodeset();
+    return fromLocale;
+}
+
+void setAnsiCodesetForTesting(const QByteArray& codeset) {
+    QMutexLocker lock(&g_forcedMutex);
+    g_forced = codeset.isEmpty() || !isUtf8Name(codeset) ? codeset : QByteArrayLiteral("UTF-8");
+    g_isForced.store(!g_forced.isEmpty(), std::memory_order_release);
+}
+
+QByteArray toAnsi(const QString& text) {
+    const QByteArray codeset = ansiCodeset();
+    QByteArray out;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isEscape(text, i))
+            continue;
+        out += encodeRun(codeset, QStringView(text).sliced(runStart, i - runStart));
+        out += static_cast<char>(text[i].unicode() - kEscapeBase);
+        runStart = i + 1;
+    }
+    if (runStart == 0)
+        return encodeRun(codeset, text);
+    return out + encodeRun(codeset, QStringView(text).sliced(runStart));
+}
+
 QString fromAnsi(const QByteArray& bytes) {
     const QByteArray codeset = ansiCodeset();
     if (codeset == "UTF-8" || bytes.isEmpty())
-        return QString::fromUtf8(bytes);
+        return decodeUtf8(bytes);
     Converters& c = converters(codeset);
     if (c.fromAnsi == iconv_t(-1))
-        return QString::fromUtf8(bytes);
-    QByteArray out;
-    convert(c.fromAnsi, bytes, out,
-            [](iconv_t, const char*, size_t, char*& outPtr, size_t& outLeft, auto& grow) {
-                static const char replacement[] = "\xEF\xBF\xBD";
-                while (outLeft < 3)
-                    grow();
-                std::copy(replacement, replacement + 3, outPtr);
-                outPtr += 3;
-                outLeft -= 3;
-                return size_t(1);
-            });
-    return QString::fromUtf8(out);
+        return decodeUtf8(bytes);
+    QString text = decodeRun(c.fromAnsi, bytes.constData(), bytes.size());
+    // A code page may give two byte sequences one character (CP932's duplicate NEC and IBM
+    // symbols); such a character is kept as its bytes so that writing it back changes nothing.
+    if (toAnsi(text) != bytes)
+        text = decodeEachCharacter(codeset, bytes);
+    return text;
 }
 
 QByteArray truncateAnsi(const QByteArray& bytes, qsizetype maxBytes) {

@@ -13,9 +13,12 @@ QByteArray ansiCodeset();
 // with an empty name, which goes back to the locale's.
 void setAnsiCodesetForTesting(const QByteArray& codeset);
 
-// Text to the code page; a character that it cannot represent becomes "?".
+// Text to the code page; a character that it cannot represent becomes "?". An escaped byte
+// (see fromAnsi) becomes that byte again.
 QByteArray toAnsi(const QString& text);
-// Code page to text; a byte sequence that is not valid in it becomes U+FFFD.
+// Code page to text. A byte that does not decode, or whose character would not encode back
+// to the same bytes, becomes an escape: the lone low surrogate U+DC00 + byte. No real text
+// holds a lone surrogate, so toAnsi(fromAnsi(bytes)) == bytes for any bytes whatsoever.
 QString fromAnsi(const QByteArray& bytes);
 
 // The longest prefix of bytes, at most maxBytes long, that does not end inside a character
