@@ -1,13 +1,13 @@
 #include "platform/MessageBox.h"
 
 #include "platform/StringTable.h"
+#include "platform/Terminal.h"
 
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <cstdio>
 
 namespace platform {
 
@@ -115,8 +115,7 @@ QString QtMessageService::inputBox(const QString& prompt, const QString& title,
 int HeadlessMessageService::messageBox(const QString& text, int style) {
     const QString line =
         res::Str4005 + QStringLiteral(": ") + QString(text).replace(res::CrLf, QStringLiteral(" "));
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    writeStandardError(line);
     return defaultAnswer(style);
 }
 
