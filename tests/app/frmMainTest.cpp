@@ -170,13 +170,27 @@ TEST_F(frmMainTest, DamagedNumbersReadAsDefaults) {
     frmMain& form = load();
     EXPECT_EQ(modGlobal::ProfileMax, -1);
     EXPECT_FALSE(form.cboSetName->isEnabled());
-    EXPECT_EQ(form.pos(), QPoint(0, 0)) << "an unreadable or off-screen position is ignored";
     form.Unload();
-    EXPECT_TRUE(ini().contains("Left=abc")) << "a window never shown stores no position";
 
     writeIni("[PROFILE]\nPROFILE.COUNT=99999\n");
     load();
     EXPECT_EQ(modGlobal::ProfileMax, 32767);
+}
+
+// A stored position that is no number, off every screen, or beyond what a screen can hold
+// reads as none: the window keeps its place, and closing it unshown invents no position.
+TEST_F(frmMainTest, PositionsThatNoScreenCanShowAreIgnored) {
+    for (const char* stored :
+         {"Left=abc\nTop=-99999999\n", "Left=1e30\nTop=-1e30\n", "Left=-1e30\nTop=1e30\n",
+          "Left=3.4e38\nTop=nan\n", "Left=491535\nTop=-491535\n", "Left=1e10\n"}) {
+        SCOPED_TRACE(stored);
+        writeIni(QByteArray("[WINPOS]\n") + stored);
+        const QByteArray before = ini();
+        frmMain& form = load();
+        EXPECT_EQ(form.pos(), QPoint(0, 0));
+        form.Unload();
+        EXPECT_EQ(ini(), before);
+    }
 }
 
 TEST_F(frmMainTest, EnterSwitchesOnlyWhenChangeIsEnabled) {
