@@ -149,15 +149,24 @@ void appendEscape(QString& text, char byte) {
 // UTF-8 as the standard has it (no overlong forms, no surrogates, nothing above U+10FFFF):
 // every other byte is escaped, so that the decoded text encodes back to exactly these bytes.
 QString decodeUtf8(const QByteArray& bytes) {
+    // Qt's decoder is the fast one; it marks what it cannot decode with U+FFFD, and drops a
+    // leading byte-order mark, and only then does the byte-wise walk below have to run.
+    if (!bytes.startsWith("\xEF\xBB\xBF")) {
+        QString quick = QString::fromUtf8(bytes);
+        if (!quick.contains(QChar(0xFFFD)))
+            return quick;
+    }
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
-    QString out;
-    out.reserve(n);
+    // At most one UTF-16 unit per byte.
+    QString out(n, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const begin = o;
     qsizetype i = 0;
     while (i < n) {
         const unsigned char lead = p[i];
         if (lead < 0x80) {
-            out.append(QChar(char16_t(lead)));
+            *o++ = lead;
             ++i;
             continue;
         }
@@ -178,18 +187,58 @@ QString decodeUtf8(const QByteArray& bytes) {
         }
         valid = valid && code >= least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
         if (!valid) {
-            appendEscape(out, char(lead));
+            *o++ = char16_t(kEscapeBase + lead);
             ++i;
             continue;
         }
         if (QChar::requiresSurrogates(code)) {
-            out.append(QChar(QChar::highSurrogate(code)));
-            out.append(QChar(QChar::lowSurrogate(code)));
+            *o++ = QChar::highSurrogate(code);
+            *o++ = QChar::lowSurrogate(code);
         } else {
-            out.append(QChar(char16_t(code)));
+            *o++ = char16_t(code);
         }
         i += length;
     }
+    out.truncate(o - begin);
+    return out;
+}
+
+// Text with escapes to UTF-8 in one pass; a lone surrogate that is no escape becomes "?", as
+// Qt's own encoder has it.
+QByteArray encodeUtf8(const QString& text) {
+    const auto* units = text.utf16();
+    const qsizetype n = text.size();
+    QByteArray out(n * 3, Qt::Uninitialized);
+    char* o = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t code = units[i];
+        if (code < 0x80) {
+            *o++ = char(code);
+            continue;
+        }
+        if (isEscape(text, i)) {
+            *o++ = char(code - kEscapeBase);
+            continue;
+        }
+        if (QChar::isHighSurrogate(code) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+            code = QChar::surrogateToUcs4(char16_t(code), units[++i]);
+        } else if (QChar::isSurrogate(code)) {
+            *o++ = '?';
+            continue;
+        }
+        if (code < 0x800) {
+            *o++ = char(0xC0 | (code >> 6));
+        } else if (code < 0x10000) {
+            *o++ = char(0xE0 | (code >> 12));
+            *o++ = char(0x80 | ((code >> 6) & 0x3F));
+        } else {
+            *o++ = char(0xF0 | (code >> 18));
+            *o++ = char(0x80 | ((code >> 12) & 0x3F));
+            *o++ = char(0x80 | ((code >> 6) & 0x3F));
+        }
+        *o++ = char(0x80 | (code & 0x3F));
+    }
+    out.truncate(o - out.constData());
     return out;
 }
 
@@ -281,17 +330,24 @@ void setAnsiCodesetForTesting(const QByteArray& codeset) {
 
 QByteArray toAnsi(const QString& text) {
     const QByteArray codeset = ansiCodeset();
+    const auto* units = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype escape = 0;
+    while (escape < n && ((units[escape] & 0xFF00) != kEscapeBase || !isEscape(text, escape)))
+        ++escape;
+    if (escape == n)
+        return encodeRun(codeset, text);
+    if (codeset == "UTF-8")
+        return encodeUtf8(text);
     QByteArray out;
     qsizetype runStart = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = escape; i < n; ++i) {
         if (!isEscape(text, i))
             continue;
         out += encodeRun(codeset, QStringView(text).sliced(runStart, i - runStart));
-        out += static_cast<char>(text[i].unicode() - kEscapeBase);
+        out += static_cast<char>(units[i] - kEscapeBase);
         runStart = i + 1;
     }
-    if (runStart == 0)
-        return encodeRun(codeset, text);
     return out + encodeRun(codeset, QStringView(text).sliced(runStart));
 }
 
