@@ -99,7 +99,8 @@ TEST_F(frmMainTest, SwitchCopiesBytesThatTheCodePageCannotDecode) {
              "pPass=\x94\xE9\x96\xA7\r\n");
     frmMain& form = load();
     ASSERT_EQ(form.cboSetName->count(), 1);
-    EXPECT_FALSE(form.cboSetName->itemText(0).isEmpty());
+    EXPECT_TRUE(form.cboSetName->itemText(0).contains(QStringLiteral("会社")))
+        << "the name shows readably";
     form.PushButton();
     EXPECT_TRUE(form.SwitchSucceeded());
     EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")),

@@ -256,8 +256,8 @@ TEST_F(SettingsTest, AddThroughTheRealInputBox) {
     EXPECT_TRUE(form->cmdCange->isEnabled());
 }
 
-// A trelvy.ini in CP932 under a UTF-8 locale: names and values that the code page cannot
-// decode keep their bytes when they are saved back unchanged.
+// A trelvy.ini in CP932 under a UTF-8 locale: names and values show readably and keep their
+// bytes when they are saved back unchanged.
 TEST_F(SettingsTest, OkKeepsTheBytesOfTextTheCodePageCannotDecode) {
     // "会社" and "自宅" as names; "プロキシ", "太郎" and "秘密" as values.
     const QByteArray file = "[PROFILE]\r\nPROFILE.COUNT=1\r\nWWWC.INI=/srv/wwwc.ini\r\n"
@@ -278,6 +278,8 @@ TEST_F(SettingsTest, OkKeepsTheBytesOfTextTheCodePageCannotDecode) {
     mainChange->setEnabled(true);
 
     auto form = openWindow();
+    EXPECT_TRUE(form->cboSetName->itemText(1).contains(QStringLiteral("自宅")));
+    EXPECT_TRUE(form->txtServer->text().contains(QStringLiteral("プロキシ")));
     form->cboSetName->setCurrentIndex(1);
     form->cboSetName->setCurrentIndex(0);
     click(form->cmdOK);
