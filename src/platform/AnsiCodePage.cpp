@@ -242,17 +242,49 @@ std::optional<char16_t> cp932Character(const unsigned char* bytes, qsizetype len
     return character[0].unicode();
 }
 
+QString decodeRun(iconv_t cd, const char* data, qsizetype size);
+
+// The length of the CP932 character that begins with lead: one byte for half-width katakana,
+// two for a lead byte, 0 for a byte that begins none.
+qsizetype cp932Length(unsigned char lead) {
+    if (lead >= 0xA1 && lead <= 0xDF)
+        return 1;
+    return (lead >= 0x81 && lead <= 0x9F) || lead >= 0xE0 ? 2 : 0;
+}
+
 // Reads CP932 characters from bytes[at] on, up to the next ASCII byte or the first byte that
 // is none; writes them between the markers to out and returns the bytes read (0 for none).
 qsizetype readCp932Run(const unsigned char* bytes, qsizetype size, qsizetype at, char16_t*& out) {
     char16_t* const start = out;
     out += 2;
     qsizetype i = at;
+    // Most often the whole run is good CP932: one conversion each way settles it.
+    qsizetype end = at;
+    while (end < size && bytes[end] >= 0x80) {
+        const qsizetype length = cp932Length(bytes[end]);
+        if (length == 0 || end + length > size)
+            break;
+        end += length;
+    }
+    if (end - at > 2) {
+        Converters& c = cp932();
+        const QString run =
+            c.fromAnsi == iconv_t(-1)
+                ? QString()
+                : decodeRun(c.fromAnsi, reinterpret_cast<const char*>(bytes + at), end - at);
+        const auto* units = reinterpret_cast<const char16_t*>(run.utf16());
+        bool clean = !run.isEmpty();
+        for (qsizetype k = 0; clean && k < run.size(); ++k)
+            clean = (units[k] & 0xF800) != 0xD800; // no escapes, nothing beyond the BMP
+        if (clean && encodeWith(c, run) ==
+                         QByteArrayView(reinterpret_cast<const char*>(bytes + at), end - at)) {
+            std::copy(units, units + run.size(), out);
+            out += run.size();
+            i = end;
+        }
+    }
     while (i < size && bytes[i] >= 0x80) {
-        const unsigned char lead = bytes[i];
-        const qsizetype length = lead >= 0xA1 && lead <= 0xDF                     ? 1
-                                 : (lead >= 0x81 && lead <= 0x9F) || lead >= 0xE0 ? 2
-                                                                                  : 0;
+        const qsizetype length = cp932Length(bytes[i]);
         if (length == 0 || i + length > size)
             break;
         const std::optional<char16_t> character = cp932Character(bytes + i, length);
