@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <cmath>
+#include <optional>
 
 using platform::twipsRect;
 
@@ -51,12 +53,18 @@ void fitToClientArea(QLabel& label, int clientHeight) {
     label.setFont(font);
 }
 
-std::optional<double> parseTwips(const QString& text) {
+// A stored coordinate in pixels, or none when the text is no number or lies beyond what any
+// screen can hold (X11 places windows at signed 16-bit coordinates): such a number would
+// overflow on its way to pixels and land the window at an invented place.
+std::optional<int> storedPixels(const QString& text, double twipsPerPixel) {
     bool ok = false;
     const float value = text.trimmed().toFloat(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
-    return value;
+    const double pixels = std::round(value / twipsPerPixel);
+    if (pixels < -32768 || pixels > 32767)
+        return std::nullopt;
+    return static_cast<int>(pixels);
 }
 
 } // namespace
@@ -159,13 +167,14 @@ void frmMain::Form_Load() {
 void frmMain::MoveToStoredPosition() {
     clsIniFiles& ini = *modGlobal::OwnIni;
     const QString noValue; // an absent key keeps the place the window system gives
-    const auto left = parseTwips(ini.ReadData(kWinPos, QStringLiteral("Left"), noValue));
-    const auto top = parseTwips(ini.ReadData(kWinPos, QStringLiteral("Top"), noValue));
+    const auto left = storedPixels(ini.ReadData(kWinPos, QStringLiteral("Left"), noValue),
+                                   platform::twipsPerPixelX());
+    const auto top = storedPixels(ini.ReadData(kWinPos, QStringLiteral("Top"), noValue),
+                                  platform::twipsPerPixelY());
     if (!left && !top)
         return;
     const QPoint current = pos();
-    const QPoint target(left ? platform::twipsToPixelsX(*left) : current.x(),
-                        top ? platform::twipsToPixelsY(*top) : current.y());
+    const QPoint target(left.value_or(current.x()), top.value_or(current.y()));
     // A position from another screen layout that would lose the window is ignored.
     const QRect wanted(target, frameGeometry().size());
     for (const QScreen* screen : QGuiApplication::screens()) {

@@ -3,6 +3,7 @@
 #include "app/modMain.h"
 #include "platform/Display.h"
 #include "platform/MessageBox.h"
+#include "platform/Terminal.h"
 #include "storage/SettingsLocation.h"
 #include "storage/modGlobal.h"
 
@@ -18,10 +19,7 @@ namespace {
 
 // The program's arguments as the one text that the command-line grammar reads.
 QString commandLineText(int argc, char** argv) {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
-    return args.join(QLatin1Char(' '));
+    return platform::commandLineArguments(argc, argv).join(QLatin1Char(' '));
 }
 
 bool requestsSwitch(const QString& commandLine) {

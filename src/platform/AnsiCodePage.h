@@ -13,9 +13,15 @@ QByteArray ansiCodeset();
 // with an empty name, which goes back to the locale's.
 void setAnsiCodesetForTesting(const QByteArray& codeset);
 
-// Text to the code page; a character that it cannot represent becomes "?".
+// Text to the code page; a character that it cannot represent becomes "?". What fromAnsi
+// read from bytes that the code page does not decode becomes those bytes again.
 QByteArray toAnsi(const QString& text);
-// Code page to text; a byte sequence that is not valid in it becomes U+FFFD.
+// Code page to text, losslessly: toAnsi(fromAnsi(bytes)) == bytes for any bytes whatsoever.
+// Under UTF-8, a run of bytes that is not UTF-8 but is CP932 (a file made on Windows) reads as
+// its CP932 characters between two invisible tag characters, U+E0001 and U+E007F, so that it
+// shows readably and is written back as CP932. Any other byte that does not decode, or whose
+// character would not encode back to the same bytes, reads as the lone surrogate
+// U+DC00 + byte, which no real text holds.
 QString fromAnsi(const QByteArray& bytes);
 
 // The longest prefix of bytes, at most maxBytes long, that does not end inside a character

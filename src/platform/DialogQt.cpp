@@ -64,6 +64,7 @@ void addPreviewPane(QFileDialog& dialog) {
     pane->setObjectName(QStringLiteral("previewPane"));
     pane->setFrameShape(QFrame::StyledPanel);
     pane->setAlignment(Qt::AlignCenter);
+    pane->setTextFormat(Qt::PlainText); // a file's name is no markup
     pane->setWordWrap(true);
     pane->setFixedSize(200, 200);
     // The non-native dialog lays itself out in a grid; the pane takes a column of its own.

@@ -1,12 +1,13 @@
 #include "platform/MessageBox.h"
 
 #include "platform/StringTable.h"
+#include "platform/Terminal.h"
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <cstdio>
 
 namespace platform {
 
@@ -54,6 +55,8 @@ int defaultAnswer(int style) {
 int QtMessageService::messageBox(const QString& text, int style) {
     QMessageBox box(ownerWindow());
     box.setWindowTitle(res::Str4005);
+    // Names and paths are shown as they are: "<b>" in a profile name is no markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (style & 0x70) {
     case vbCritical:
@@ -75,7 +78,7 @@ int QtMessageService::messageBox(const QString& text, int style) {
     QList<QPushButton*> buttons;
     for (const auto& choice : choices) {
         const auto role = choice.answer == vbYes || choice.answer == vbOK ? QMessageBox::AcceptRole
-                                                                      : QMessageBox::RejectRole;
+                                                                          : QMessageBox::RejectRole;
         buttons.append(box.addButton(QString::fromUtf8(choice.label), role));
     }
     box.setDefaultButton(buttons[defaultIndex(style, choices.size())]);
@@ -95,6 +98,12 @@ QString QtMessageService::inputBox(const QString& prompt, const QString& title,
     QInputDialog dialog(ownerWindow());
     dialog.setWindowTitle(title.isEmpty() ? res::Str4005 : title);
     dialog.setLabelText(prompt);
+    // The dialog offers no text format of its own; its one label is the prompt. That label is
+    // the field's buddy, so a lone "&" would turn into an access key: doubled, it shows as is.
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(QString(prompt).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    }
     dialog.setTextValue(defaultText);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("キャンセル"));
@@ -106,8 +115,7 @@ QString QtMessageService::inputBox(const QString& prompt, const QString& title,
 int HeadlessMessageService::messageBox(const QString& text, int style) {
     const QString line =
         res::Str4005 + QStringLiteral(": ") + QString(text).replace(res::CrLf, QStringLiteral(" "));
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    writeStandardError(line);
     return defaultAnswer(style);
 }
 

@@ -87,6 +87,28 @@ TEST_F(frmMainTest, SwitchToProfileWithMissingKeysWritesThemEmpty) {
         EXPECT_TRUE(wwwc.contains(line)) << line << " in " << wwwc.constData();
 }
 
+// A trelvy.ini copied from a Windows machine is in CP932, which a UTF-8 locale cannot decode:
+// the switch still copies each value byte for byte, as the profile functions do.
+TEST_F(frmMainTest, SwitchCopiesBytesThatTheCodePageCannotDecode) {
+    const QString wwwc = dir.write(QStringLiteral("wwwc.ini"), "[PROXY]\r\npServer=old\r\n");
+    // "会社" as name; "プロキシ.example", "太郎" and "秘密" as values.
+    writeIni("[PROFILE]\r\nPROFILE.COUNT=0\r\nPROFILE.0=\x89\xEF\x8E\xD0\r\nWWWC.INI=" +
+             wwwc.toLocal8Bit() +
+             "\r\n[PROFILE.0]\r\nProxy=1\r\npServer=\x83v\x83\x8D\x83L\x83V.example\r\n"
+             "pPort=8080\r\npNoCache=0\r\npUsePass=1\r\npUser=\x91\xBE\x98Y\r\n"
+             "pPass=\x94\xE9\x96\xA7\r\n");
+    frmMain& form = load();
+    ASSERT_EQ(form.cboSetName->count(), 1);
+    EXPECT_TRUE(form.cboSetName->itemText(0).contains(QStringLiteral("会社")))
+        << "the name shows readably";
+    form.PushButton();
+    EXPECT_TRUE(form.SwitchSucceeded());
+    EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")),
+              QByteArray("[PROXY]\r\npServer=\x83v\x83\x8D\x83L\x83V.example\r\nProxy=1\r\n"
+                         "pPort=8080\r\npNoCache=0\r\npUsePass=1\r\npUser=\x91\xBE\x98Y\r\n"
+                         "pPass=\x94\xE9\x96\xA7\r\n"));
+}
+
 TEST_F(frmMainTest, SwitchErrorsWriteNothingAndKeepTheWindow) {
     const struct {
         const char* what;
@@ -149,13 +171,27 @@ TEST_F(frmMainTest, DamagedNumbersReadAsDefaults) {
     frmMain& form = load();
     EXPECT_EQ(modGlobal::ProfileMax, -1);
     EXPECT_FALSE(form.cboSetName->isEnabled());
-    EXPECT_EQ(form.pos(), QPoint(0, 0)) << "an unreadable or off-screen position is ignored";
     form.Unload();
-    EXPECT_TRUE(ini().contains("Left=abc")) << "a window never shown stores no position";
 
     writeIni("[PROFILE]\nPROFILE.COUNT=99999\n");
     load();
     EXPECT_EQ(modGlobal::ProfileMax, 32767);
+}
+
+// A stored position that is no number, off every screen, or beyond what a screen can hold
+// reads as none: the window keeps its place, and closing it unshown invents no position.
+TEST_F(frmMainTest, PositionsThatNoScreenCanShowAreIgnored) {
+    for (const char* stored :
+         {"Left=abc\nTop=-99999999\n", "Left=1e30\nTop=-1e30\n", "Left=-1e30\nTop=1e30\n",
+          "Left=3.4e38\nTop=nan\n", "Left=491535\nTop=-491535\n", "Left=1e10\n"}) {
+        SCOPED_TRACE(stored);
+        writeIni(QByteArray("[WINPOS]\n") + stored);
+        const QByteArray before = ini();
+        frmMain& form = load();
+        EXPECT_EQ(form.pos(), QPoint(0, 0));
+        form.Unload();
+        EXPECT_EQ(ini(), before);
+    }
 }
 
 TEST_F(frmMainTest, EnterSwitchesOnlyWhenChangeIsEnabled) {

@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView value(valueText.data(), qsizetype(valueText.size()));
 
     // The code page's side of reading: conversions and cuts of whatever the file holds.
-    platform::fromAnsi(file);
+    if (platform::toAnsi(platform::fromAnsi(file)) != file)
+        fail("decode and encode back is not the identity");
     if (platform::truncateAnsi(file, 1023).size() > 1023)
         fail("truncateAnsi longer than asked");
 

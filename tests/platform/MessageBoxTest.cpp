@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,39 @@ TEST(QtMessageBoxTest, InputBoxReturnsTypedTextOnOkAndNothingOnCancel) {
         EXPECT_EQ(service.inputBox(res::Str4001, res::Str4003, QStringLiteral("Office")),
                   ok ? QStringLiteral("Home") : QString());
     }
+}
+
+// What the user reads, as a screen reader gets it: markup in the label would be rendered.
+QString shownText(QLabel* label) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(label);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// A profile name or a path is shown exactly as given, markup and entities included.
+TEST(QtMessageBoxTest, BoxesShowTheirTextAsPlainText) {
+    const QString name = QStringLiteral("<b>Office</b> &amp; co");
+    platform::QtMessageService service;
+    whenModalShows([&name](QWidget* box) {
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(shownText(label), name);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    service.messageBox(name, platform::vbQuestion | platform::vbYesNo);
+
+    whenModalShows([&name](QWidget* box) {
+        const auto labels = box->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 1);
+        QLabel* prompt = labels.first();
+        EXPECT_EQ(prompt->textFormat(), Qt::PlainText);
+        EXPECT_EQ(shownText(prompt), name);
+        auto* field = box->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), name);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    EXPECT_EQ(service.inputBox(name, res::Str4003, name), name);
 }
 
 TEST(HeadlessMessageBoxTest, AnswersWithTheDefaultButton) {

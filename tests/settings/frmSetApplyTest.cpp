@@ -255,3 +255,34 @@ TEST_F(SettingsTest, AddThroughTheRealInputBox) {
     EXPECT_EQ(form->cboSetName->itemText(0), QStringLiteral("Typed name"));
     EXPECT_TRUE(form->cmdCange->isEnabled());
 }
+
+// A trelvy.ini in CP932 under a UTF-8 locale: names and values show readably and keep their
+// bytes when they are saved back unchanged.
+TEST_F(SettingsTest, OkKeepsTheBytesOfTextTheCodePageCannotDecode) {
+    // "会社" and "自宅" as names; "プロキシ", "太郎" and "秘密" as values.
+    const QByteArray file = "[PROFILE]\r\nPROFILE.COUNT=1\r\nWWWC.INI=/srv/wwwc.ini\r\n"
+                            "PROFILE.0=\x89\xEF\x8E\xD0\r\nPROFILE.1=\x8E\xA9\x91\xEE\r\n"
+                            "\r\n[PROFILE.0]\r\nProxy=1\r\npServer=\x83v\x83\x8D\x83L\x83V\r\n"
+                            "pPort=8080\r\npNoCache=0\r\npUsePass=1\r\npUser=\x91\xBE\x98Y\r\n"
+                            "pPass=\x94\xE9\x96\xA7\r\n"
+                            "\r\n[PROFILE.1]\r\nProxy=0\r\npServer=\r\npPort=0\r\n"
+                            "pNoCache=0\r\npUsePass=0\r\npUser=\r\npPass=\r\n";
+    givenProfiles({}, 0, QStringLiteral("/srv/wwwc.ini"));
+    dir.write(QStringLiteral("trelvy.ini"), file);
+    // The main window's load step fills its list from the file.
+    modGlobal::ProfileMax = 1;
+    for (const char* key : {"PROFILE.0", "PROFILE.1"})
+        mainList->addItem(fileValue(QStringLiteral("PROFILE"), QString::fromLatin1(key)));
+    mainList->setCurrentIndex(0);
+    mainList->setEnabled(true);
+    mainChange->setEnabled(true);
+
+    auto form = openWindow();
+    EXPECT_TRUE(form->cboSetName->itemText(1).contains(QStringLiteral("自宅")));
+    EXPECT_TRUE(form->txtServer->text().contains(QStringLiteral("プロキシ")));
+    form->cboSetName->setCurrentIndex(1);
+    form->cboSetName->setCurrentIndex(0);
+    click(form->cmdOK);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(dir.read(QStringLiteral("trelvy.ini")), file);
+}
