@@ -109,7 +109,7 @@ MainResult Main(const QString& commandLine) {
         // stays (a dialog of its own open, or hung) would overwrite a switch made now when it
         // does exit: nothing is switched, and the user is told why.
         if (!platform::closePeerWindow(wwwc)) {
-            platform::MsgBox(res::Str1003, platform::vbExclamation);
+            platform::MsgBox(res::Str1003 + res::CrLf + res::Str1004, platform::vbExclamation);
             return noSwitch;
         }
     }

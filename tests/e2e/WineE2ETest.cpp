@@ -300,7 +300,7 @@ TEST_F(WineE2ETest, TheMessageSaysWwwcDidNotCloseAndTheProgramEnds) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(modMain::MainForm(), nullptr);
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, res::Str1003);
+    EXPECT_EQ(messages.messages()[0].text, res::Str1003 + res::CrLf + res::Str1004);
     EXPECT_EQ(messages.messages()[0].style, platform::vbExclamation);
     EXPECT_TRUE(wwwc->running());
     modGlobal::Reset();
