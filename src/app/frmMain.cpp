@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "platform/Twips.h"
+#include "platform/WineFiles.h"
 #include "settings/frmSet.h"
 #include "storage/SettingsLocation.h"
 #include "storage/modGlobal.h"
@@ -12,7 +13,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -203,12 +203,13 @@ void frmMain::PushButton() {
 }
 
 void frmMain::cmdChange_Click() {
-    const QString path = modGlobal::WwwcIniPath;
-    if (path.isEmpty()) {
+    if (modGlobal::WwwcIniPath.isEmpty()) {
         platform::MsgBox(res::Str3002, platform::vbCritical);
         return;
     }
-    if (!QFileInfo(path).isFile()) {
+    // WWWC under Wine finds its file whatever the case of its name, and so does the switch.
+    const QString path = platform::findFileIgnoringCase(modGlobal::WwwcIniPath);
+    if (path.isEmpty()) {
         platform::MsgBox(res::Str3001 + res::CrLf + res::Str3002, platform::vbCritical);
         return;
     }

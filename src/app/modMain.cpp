@@ -98,14 +98,20 @@ MainResult Main(const QString& commandLine) {
     const bool switchRequested = !modGlobal::ProfileArg.isEmpty();
     const MainResult noSwitch{false, switchRequested ? 1 : 0};
 
-    if (const platform::WindowHandle wwwc =
-            platform::findPeerWindow(QStringLiteral("WWWCWindowClass"))) {
+    // Under Wine, WWWC's X windows carry the executable's name instead of the window class.
+    if (const platform::WindowHandle wwwc = platform::findPeerWindow(
+            QStringLiteral("WWWCWindowClass"), QStringLiteral("wwwc.exe"))) {
         if (!modGlobal::SilentMode &&
             platform::MsgBox(res::Str1001 + res::CrLf + res::Str1002,
                              platform::vbExclamation | platform::vbYesNo) != platform::vbYes)
             return noSwitch;
-        // Waits until WWWC has saved its own settings, which would overwrite ours.
-        platform::closePeerWindow(wwwc);
+        // Waits until WWWC has saved its own settings, which would overwrite ours. A WWWC that
+        // stays (a dialog of its own open, or hung) would overwrite a switch made now when it
+        // does exit: nothing is switched, and the user is told why.
+        if (!platform::closePeerWindow(wwwc)) {
+            platform::MsgBox(res::Str1003 + res::CrLf + res::Str1004, platform::vbExclamation);
+            return noSwitch;
+        }
     }
 
     ReleaseMainForm();

@@ -1,5 +1,7 @@
 #include "platform/PeerWindow.h"
 
+#include "platform/AsciiCase.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
@@ -14,6 +16,7 @@
 #include <poll.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -176,20 +179,36 @@ childrenOf(Display& display, const std::vector<xcb_window_t>& windows, Clock::ti
     return result;
 }
 
+// What WWWC's main window is called on the X side.
+struct Names {
+    QByteArray windowClass;
+    QByteArray wineExecutable;
+};
+
 // WM_CLASS holds the instance name and the class name, each ended by a NUL.
-bool classMatches(const xcb_get_property_reply_t* r, const QByteArray& name) {
+bool classMatches(const xcb_get_property_reply_t* r, const Names& names) {
     if (r->format != 8) {
         return false;
     }
     const auto* value = static_cast<const char*>(xcb_get_property_value(r));
     const QByteArray text(value, xcb_get_property_value_length(r));
     const QList<QByteArray> parts = text.split('\0');
-    return (parts.size() > 0 && parts[0] == name) || (parts.size() > 1 && parts[1] == name);
+    for (qsizetype i = 0; i < std::min<qsizetype>(parts.size(), 2); ++i) {
+        if (!names.windowClass.isEmpty() && parts[i] == names.windowClass) {
+            return true;
+        }
+        if (!names.wineExecutable.isEmpty() &&
+            equalsIgnoringAsciiCase(parts[i], names.wineExecutable)) {
+            return true;
+        }
+    }
+    return false;
 }
 
-// The first of the windows whose WM_CLASS names className, or 0.
-xcb_window_t firstWithClass(Display& display, const std::vector<xcb_window_t>& windows,
-                            const QByteArray& className, Clock::time_point deadline) {
+// The windows whose WM_CLASS names the peer, in the order given.
+std::vector<xcb_window_t> withClass(Display& display, const std::vector<xcb_window_t>& windows,
+                                    const Names& names, Clock::time_point deadline) {
+    std::vector<xcb_window_t> result;
     for (std::size_t start = 0; start < windows.size(); start += kBatch) {
         const std::size_t end = std::min(windows.size(), start + kBatch);
         std::vector<unsigned int> cookies;
@@ -200,15 +219,54 @@ xcb_window_t firstWithClass(Display& display, const std::vector<xcb_window_t>& w
         }
         for (std::size_t i = start; i < end; ++i) {
             const auto r = display.reply<xcb_get_property_reply_t>(cookies[i - start], deadline);
-            if (r && classMatches(r.get(), className)) {
-                for (std::size_t j = i + 1; j < end; ++j) {
-                    xcb_discard_reply(display.conn(), cookies[j - start]);
-                }
-                return windows[i];
+            if (r && classMatches(r.get(), names)) {
+                result.push_back(windows[i]);
             }
         }
     }
-    return 0;
+    return result;
+}
+
+// The main window among windows of the peer's name: not override-redirect (Wine's hidden IME
+// window of every program) and not transient (a dialog), a mapped one before a hidden one.
+xcb_window_t mainWindowOf(Display& display, const std::vector<xcb_window_t>& candidates,
+                          Clock::time_point deadline) {
+    xcb_window_t hidden = 0;
+    for (std::size_t start = 0; start < candidates.size(); start += kBatch) {
+        const std::size_t end = std::min(candidates.size(), start + kBatch);
+        std::vector<std::pair<unsigned int, unsigned int>> cookies;
+        for (std::size_t i = start; i < end; ++i) {
+            cookies.emplace_back(xcb_get_window_attributes(display.conn(), candidates[i]).sequence,
+                                 xcb_get_property(display.conn(), 0, candidates[i],
+                                                  XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1)
+                                     .sequence);
+        }
+        for (std::size_t i = start; i < end; ++i) {
+            const auto attributes = display.reply<xcb_get_window_attributes_reply_t>(
+                cookies[i - start].first, deadline);
+            const auto transient =
+                display.reply<xcb_get_property_reply_t>(cookies[i - start].second, deadline);
+            if (!attributes || attributes->override_redirect) {
+                continue;
+            }
+            if (transient && transient->format == 32 &&
+                xcb_get_property_value_length(transient.get()) >= 4 &&
+                *static_cast<const xcb_window_t*>(xcb_get_property_value(transient.get())) != 0) {
+                continue;
+            }
+            if (attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
+                for (std::size_t j = i + 1; j < end; ++j) {
+                    xcb_discard_reply(display.conn(), cookies[j - start].first);
+                    xcb_discard_reply(display.conn(), cookies[j - start].second);
+                }
+                return candidates[i];
+            }
+            if (!hidden) {
+                hidden = candidates[i];
+            }
+        }
+    }
+    return hidden;
 }
 
 // The managed windows that the window manager lists on the root, when it keeps that list.
@@ -249,12 +307,14 @@ bool listsAtom(const xcb_get_property_reply_t* r, xcb_atom_t atom) {
 
 } // namespace
 
-WindowHandle findPeerWindow(const QString& className) {
-    return findPeerWindow(className, kFindBound);
+WindowHandle findPeerWindow(const QString& className, const QString& wineExecutable) {
+    return findPeerWindow(className, wineExecutable, kFindBound);
 }
 
-WindowHandle findPeerWindow(const QString& className, milliseconds bound) {
-    if (className.isEmpty()) {
+WindowHandle findPeerWindow(const QString& className, const QString& wineExecutable,
+                            milliseconds bound) {
+    const Names names{className.toUtf8(), wineExecutable.toUtf8()};
+    if (names.windowClass.isEmpty() && names.wineExecutable.isEmpty()) {
         return 0;
     }
     const auto deadline = Clock::now() + bound;
@@ -262,7 +322,6 @@ WindowHandle findPeerWindow(const QString& className, milliseconds bound) {
     if (!display) {
         return 0;
     }
-    const QByteArray name = className.toUtf8();
     const std::vector<xcb_window_t> roots = display->roots();
 
     // The window manager's list first: it names the clients' own windows, not its frames.
@@ -275,7 +334,8 @@ WindowHandle findPeerWindow(const QString& className, milliseconds bound) {
             }
         }
     }
-    if (const xcb_window_t found = firstWithClass(*display, listed, name, deadline)) {
+    if (const xcb_window_t found =
+            mainWindowOf(*display, withClass(*display, listed, names, deadline), deadline)) {
         return found;
     }
 
@@ -298,7 +358,8 @@ WindowHandle findPeerWindow(const QString& className, milliseconds bound) {
         std::erase_if(candidates, [&](xcb_window_t w) {
             return std::binary_search(listed.begin(), listed.end(), w);
         });
-        if (const xcb_window_t found = firstWithClass(*display, candidates, name, deadline)) {
+        if (const xcb_window_t found = mainWindowOf(
+                *display, withClass(*display, candidates, names, deadline), deadline)) {
             return found;
         }
     }

@@ -6,6 +6,8 @@
 namespace res {
 inline const QString Str1001 = QStringLiteral("WWWC が起動しています。終了させますか？");
 inline const QString Str1002 = QStringLiteral("いいえ を選択すると、このプログラムは終了します。");
+inline const QString Str1003 = QStringLiteral("WWWC が終了しませんでした。");
+inline const QString Str1004 = QStringLiteral("WWWC を終了させてから、もう一度実行してください。");
 inline const QString Str2001 = QStringLiteral("Marovin For WWWC 1.0 For 32Bit-Windows");
 inline const QString Str2002 = QStringLiteral("Copyright (C) 2026 The Marovin Project");
 inline const QString Str3001 = QStringLiteral("wwwc.ini ファイルが見つかりません。");

@@ -5,6 +5,7 @@
 #include "platform/DialogOwner.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/WineFiles.h"
 #include "storage/modProfile.h"
 
 #include <QAction>
@@ -224,10 +225,16 @@ void frmSet::cmdRef_Click() {
         dialog.Filter(QStringLiteral("wwwc.ini|wwwc.ini|"));
         dialog.FileName(QStringLiteral("wwwc.ini"));
         dialog.Title(QStringLiteral("wwwc.ini の選択"));
+        // Where the file already is, else where Wine keeps a Windows program's files.
+        dialog.CurrentDir(platform::chooserStartFolder(modGlobal::WwwcIniPath));
         dialog.ShowOpen();
-        const QString chosen = dialog.FileName();
+        QString chosen = dialog.FileName();
         // A dialog that could not be shown leaves its padded buffer, NUL included: no path.
         if (!chosen.isEmpty() && !chosen.contains(QChar(0))) {
+            // The pre-filled "wwwc.ini" names WWWC.INI as well, as it would for WWWC.
+            if (const QString existing = platform::findFileIgnoringCase(chosen);
+                !existing.isEmpty())
+                chosen = existing;
             txtWWWC->setText(chosen);
             modGlobal::WwwcIniPath = chosen;
             if (modGlobal::OwnIni) {

@@ -3,6 +3,7 @@
 #include "platform/StringTable.h"
 #include "platform/Twips.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -118,7 +119,12 @@ TEST_F(frmMainTest, SwitchErrorsWriteNothingAndKeepTheWindow) {
         {"no path", "", res::Str3002},
         {"missing file", "@DIR@/nowhere/wwwc.ini", res::Str3001 + res::CrLf + res::Str3002},
         {"a directory", "@DIR@", res::Str3001 + res::CrLf + res::Str3002},
+        // Which of two names that differ only in case WWWC would open cannot be told.
+        {"two files in other case", "@DIR@/twins/wwwc.ini",
+         res::Str3001 + res::CrLf + res::Str3002},
     };
+    dir.write(QStringLiteral("twins/WWWC.INI"), "[PROXY]\n");
+    dir.write(QStringLiteral("twins/Wwwc.ini"), "[PROXY]\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray path = QByteArray(c.path).replace("@DIR@", dir.root().toLocal8Bit());
@@ -136,6 +142,19 @@ TEST_F(frmMainTest, SwitchErrorsWriteNothingAndKeepTheWindow) {
         EXPECT_EQ(ini(), before);
         form.Unload();
     }
+}
+
+// WWWC under Wine opens its file whatever the case of the name; a stored path that differs
+// from the file's name only in case switches that file, and no second file appears.
+TEST_F(frmMainTest, SwitchFindsWwwcIniWhateverTheCaseOfItsName) {
+    const QString stored = setUpProfiles();
+    const QString actual = dir.path(QStringLiteral("WWWC.INI"));
+    ASSERT_TRUE(QFile::rename(stored, actual));
+    frmMain& form = load();
+    form.PushButton();
+    EXPECT_TRUE(form.SwitchSucceeded());
+    EXPECT_FALSE(QFile::exists(stored));
+    EXPECT_TRUE(dir.read(QStringLiteral("WWWC.INI")).contains("pServer=192.168.1.10\r\n"));
 }
 
 TEST_F(frmMainTest, SwitchThatCannotWriteWwwcIniSaysSoAndStays) {

@@ -58,10 +58,10 @@ bool E2E::finish(QProcess& process, int ms) {
     return false;
 }
 
-bool E2E::answerMessageBox(const char* key) {
+bool E2E::answerMessageBox(const char* key, int ms) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 15000) {
+    while (timer.elapsed() < ms) {
         const QString ids =
             runTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                      QStringLiteral("--name"), QStringLiteral("^Marovin For WWWC$")});

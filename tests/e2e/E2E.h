@@ -28,8 +28,9 @@ protected:
     // Waits for the program to end; false when it did not end in time.
     static bool finish(QProcess& process, int ms = 20000);
 
-    // Presses a key in the first message box the program shows; false when none appeared.
-    static bool answerMessageBox(const char* key);
+    // Presses a key in the first message box the program shows; false when none appeared
+    // within ms.
+    static bool answerMessageBox(const char* key, int ms = 15000);
 
     static bool haveDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY"); }
 

@@ -1,11 +1,14 @@
 // A stand-in for WWWC in tests: one top-level X window of class "WWWCWindowClass" that closes
 // on WM_DELETE_WINDOW the way a real program does, saving its settings on the way out.
 //
-// fakewwwc [--class NAME] [--class-as-instance] [--no-delete-protocol] [--ignore-close]
-//          [--save-delay-ms N] [--ini PATH] [--frames N] [--publish-client-list]
+// fakewwwc [--class NAME] [--class-as-instance] [--wine EXE] [--no-delete-protocol]
+//          [--ignore-close] [--save-delay-ms N] [--ini PATH] [--frames N]
+//          [--publish-client-list] [--ime-window] [--hidden-sibling] [--dialog] [--unmapped]
+//          [--override-redirect] [--transient]
 //
 //   --class NAME            WM_CLASS class name (default WWWCWindowClass)
 //   --class-as-instance     put the name in WM_CLASS's instance part, "fakewwwc" in its class
+//   --wine EXE              name the windows as Wine does: EXE in lower case, in both parts
 //   --no-delete-protocol    do not take part in WM_DELETE_WINDOW
 //   --ignore-close          take part, but ignore the request
 //   --save-delay-ms N       time spent "saving" before the window goes (default 300)
@@ -14,13 +17,24 @@
 //                           wraps clients in frames (default 0)
 //   --publish-client-list   act as the window manager: list the window in the root's
 //                           _NET_CLIENT_LIST while running
+//   Other windows of the same WM_CLASS, made before the main window (earlier in the stacking
+//   order), as a Win32 program under Wine has them:
+//   --ime-window            an unmapped override-redirect 1x1 window (Wine's "Default IME")
+//   --hidden-sibling        an unmapped top-level window that is never shown
+//   --dialog                a mapped window transient for the main window
+//   The main window itself:
+//   --unmapped              never mapped (a program that starts hidden)
+//   --override-redirect     override-redirect
+//   --transient             transient for the root window
 //
-// Prints "window <id>" and then "ready" on stdout once the window is mapped. Exits 0 after
-// a close request, 2 on bad arguments, 1 when the X connection fails or is cut.
+// Prints "window <id>" and then "ready" on stdout once the window is mapped (or made, when it
+// stays unmapped). Exits 0 after a close request, 2 on bad arguments, 1 when the X connection
+// fails or is cut.
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +59,7 @@ constexpr char kSavedIni[] = "[PROXY]\r\n"
 
 struct Options {
     std::string className = "WWWCWindowClass";
+    std::string instance; // empty: "fakewwwc", or the class with --class-as-instance
     bool classAsInstance = false;
     bool deleteProtocol = true;
     bool ignoreClose = false;
@@ -52,6 +67,12 @@ struct Options {
     std::string ini;
     int frames = 0;
     bool publishClientList = false;
+    bool imeWindow = false;
+    bool hiddenSibling = false;
+    bool dialog = false;
+    bool unmapped = false;
+    bool overrideRedirect = false;
+    bool transient = false;
 };
 
 bool parseInt(const char* text, int& out) {
@@ -88,6 +109,25 @@ bool parse(int argc, char** argv, Options& o) {
             }
         } else if (arg == "--publish-client-list") {
             o.publishClientList = true;
+        } else if (arg == "--wine" && hasValue) {
+            std::string exe = argv[++i];
+            for (char& ch : exe) {
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            }
+            o.className = exe;
+            o.instance = exe;
+        } else if (arg == "--ime-window") {
+            o.imeWindow = true;
+        } else if (arg == "--hidden-sibling") {
+            o.hiddenSibling = true;
+        } else if (arg == "--dialog") {
+            o.dialog = true;
+        } else if (arg == "--unmapped") {
+            o.unmapped = true;
+        } else if (arg == "--override-redirect") {
+            o.overrideRedirect = true;
+        } else if (arg == "--transient") {
+            o.transient = true;
         } else {
             return false;
         }
@@ -133,26 +173,60 @@ int main(int argc, char** argv) {
     }
     const xcb_screen_t* screen = it.data;
 
+    const std::string instance =
+        !o.instance.empty() ? o.instance : (o.classAsInstance ? o.className : "fakewwwc");
+    const std::string klass = o.classAsInstance ? "fakewwwc" : o.className;
+    const std::string wmClass = instance + '\0' + klass + '\0';
+    const auto name = [&](xcb_window_t w, const char* title) {
+        xcb_icccm_set_wm_class(c, w, static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
+        xcb_icccm_set_wm_name(c, w, XCB_ATOM_STRING, 8,
+                              static_cast<std::uint32_t>(std::strlen(title)), title);
+    };
+    const auto create = [&](xcb_window_t w, xcb_window_t parent, std::uint16_t size,
+                            bool overrideRedirect) {
+        const std::uint32_t values[] = {overrideRedirect ? 1u : 0u,
+                                        XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, parent, 0, 0, size, size, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    };
+
     // Frames from the outside in, then the window itself inside the innermost one.
     std::vector<xcb_window_t> chain;
-    xcb_window_t parent = screen->root;
     for (int i = 0; i <= o.frames; ++i) {
-        const xcb_window_t w = xcb_generate_id(c);
-        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, parent, 0, 0, 200, 100, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
-                          &mask);
-        chain.push_back(w);
-        parent = w;
+        chain.push_back(xcb_generate_id(c));
     }
     const xcb_window_t window = chain.back();
     const xcb_window_t topLevel = chain.front();
 
-    const std::string instance = o.classAsInstance ? o.className : "fakewwwc";
-    const std::string klass = o.classAsInstance ? "fakewwwc" : o.className;
-    std::string wmClass = instance + '\0' + klass + '\0';
-    xcb_icccm_set_wm_class(c, window, static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
-    xcb_icccm_set_wm_name(c, window, XCB_ATOM_STRING, 8, 8, "fakewwwc");
+    // The program's other windows come first, below the main window in the stacking order.
+    if (o.imeWindow) {
+        const xcb_window_t ime = xcb_generate_id(c);
+        create(ime, screen->root, 1, true);
+        name(ime, "Default IME");
+    }
+    if (o.hiddenSibling) {
+        const xcb_window_t sibling = xcb_generate_id(c);
+        create(sibling, screen->root, 100, false);
+        name(sibling, "fakewwwc hidden");
+    }
+    if (o.dialog) {
+        const xcb_window_t dialog = xcb_generate_id(c);
+        create(dialog, screen->root, 100, false);
+        name(dialog, "fakewwwc dialog");
+        xcb_icccm_set_wm_transient_for(c, dialog, window);
+        xcb_map_window(c, dialog);
+    }
+
+    xcb_window_t parent = screen->root;
+    for (const xcb_window_t w : chain) {
+        create(w, parent, 200, w == window && o.overrideRedirect);
+        parent = w;
+    }
+    name(window, "fakewwwc");
+    if (o.transient) {
+        xcb_icccm_set_wm_transient_for(c, window, screen->root);
+    }
 
     const xcb_atom_t protocols = internAtom(c, "WM_PROTOCOLS");
     const xcb_atom_t deleteWindow = internAtom(c, "WM_DELETE_WINDOW");
@@ -163,9 +237,16 @@ int main(int argc, char** argv) {
     const xcb_atom_t clientList =
         o.publishClientList ? internAtom(c, "_NET_CLIENT_LIST") : xcb_atom_t{XCB_ATOM_NONE};
 
-    // Inner windows first, so the top-level's map completes the picture.
-    for (auto w = chain.rbegin(); w != chain.rend(); ++w) {
-        xcb_map_window(c, *w);
+    if (o.unmapped) {
+        // Nothing will be mapped: ready once the server has made the windows.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        std::printf("window %u\nready\n", static_cast<unsigned>(window));
+        std::fflush(stdout);
+    } else {
+        // Inner windows first, so the top-level's map completes the picture.
+        for (auto w = chain.rbegin(); w != chain.rend(); ++w) {
+            xcb_map_window(c, *w);
+        }
     }
     xcb_flush(c);
 

@@ -102,11 +102,35 @@ TEST_F(PeerWindowTest, FindsNothingWithoutAWindowOfThatClass) {
     EXPECT_EQ(findPeerWindow(name.left(name.size() - 1)), 0u);
     EXPECT_EQ(findPeerWindow(QString()), 0u);
     EXPECT_EQ(findPeerWindow(name + "-other"), other.window());
+    // The executable's name is no window class, and a window class no executable's name.
+    EXPECT_EQ(findPeerWindow(QString(), name + "-other"), other.window());
+    EXPECT_EQ(findPeerWindow(QString(), name), 0u);
+}
+
+// Windows of the right name that are not a main window, and another Wine program's.
+TEST_F(PeerWindowTest, FindsNoMainWindowAmongOtherWindowsOfTheName) {
+    const QString exe = name + ".exe";
+    const struct {
+        const char* what;
+        QStringList args;
+    } cases[] = {
+        {"another Wine program", {"--wine", name + "-notepad.exe", "--ime-window"}},
+        {"a Wine program whose name ends in ours", {"--wine", "x" + exe}},
+        {"override-redirect only", {"--wine", exe, "--override-redirect"}},
+        {"a dialog only", {"--wine", exe, "--transient"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeWwwc other;
+        ASSERT_TRUE(other.start(c.args));
+        EXPECT_EQ(findPeerWindow(name, exe.toUpper()), 0u);
+    }
 }
 
 struct Layout {
     const char* label;
     QStringList args;
+    bool wine = false; // named after its executable, as Wine names a Win32 program's windows
 };
 void PrintTo(const Layout& layout, std::ostream* out) {
     *out << layout.label;
@@ -116,12 +140,19 @@ class PeerWindowLayoutTest : public PeerWindowTest, public ::testing::WithParamI
 
 // Found wherever the name sits and however the window is placed, then closed for good.
 TEST_P(PeerWindowLayoutTest, FindsAndClosesTheWindow) {
+    const Layout& layout = GetParam();
+    // Wine lower-cases the name; it is found in any case.
+    const QString exe = name + ".EXE";
     FakeWwwc fake;
-    ASSERT_TRUE(fake.start(QStringList{"--class", name, "--save-delay-ms", "0"} + GetParam().args));
+    const QStringList naming =
+        layout.wine ? QStringList{"--wine", exe} : QStringList{"--class", name};
+    ASSERT_TRUE(fake.start(naming + QStringList{"--save-delay-ms", "0"} + layout.args));
 
-    EXPECT_EQ(findPeerWindow(name), fake.window());
+    const QString className = layout.wine ? QStringLiteral("WWWCWindowClass") : name;
+    const QString wineExe = layout.wine ? exe.toUpper() : QStringLiteral("wwwc.exe");
+    EXPECT_EQ(findPeerWindow(className, wineExe), fake.window());
     EXPECT_TRUE(closePeerWindow(fake.window()));
-    EXPECT_EQ(findPeerWindow(name), 0u);
+    EXPECT_EQ(findPeerWindow(className, wineExe), 0u);
     ASSERT_TRUE(fake.process().waitForFinished(5000));
     EXPECT_EQ(fake.process().exitCode(), 0);
 }
@@ -132,7 +163,18 @@ INSTANTIATE_TEST_SUITE_P(
                       // A reparenting window manager's frame around the window.
                       Layout{"InAFrame", {"--frames", "1"}},
                       // Too deep for the tree walk: only the window manager's list names it.
-                      Layout{"InTheClientList", {"--frames", "2", "--publish-client-list"}}),
+                      Layout{"InTheClientList", {"--frames", "2", "--publish-client-list"}},
+                      // A Win32 program under Wine: its IME window and a dialog come first and are
+                      // passed over, and a window it never showed is still its main window.
+                      Layout{"WineExecutable", {}, true},
+                      Layout{"WineBehindItsImeWindow", {"--ime-window"}, true},
+                      Layout{"WineBehindItsDialog", {"--ime-window", "--dialog"}, true},
+                      Layout{"WineHidden", {"--ime-window", "--unmapped"}, true},
+                      // A shown window wins over one that was never shown.
+                      Layout{"WineShownBeforeHidden", {"--hidden-sibling"}, true},
+                      Layout{"WineInTheClientList",
+                             {"--frames", "2", "--publish-client-list", "--ime-window"},
+                             true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(PeerWindowTest, CloseReturnsOnceThePeerHasSavedItsSettings) {
@@ -237,11 +279,11 @@ TEST(PeerWindowNoDisplayTest, FindsNothingAndClosesNothing) {
     for (const QByteArray& display : {QByteArray(), QByteArray(":4711"), silent.display()}) {
         SCOPED_TRACE(display.toStdString());
         DisplayOverride override(display);
-        EXPECT_EQ(findPeerWindow("WWWCWindowClass", 1000ms), 0u);
+        EXPECT_EQ(findPeerWindow("WWWCWindowClass", "wwwc.exe", 1000ms), 0u);
         EXPECT_FALSE(closePeerWindow(1, 1000ms));
     }
     DisplayOverride none{QByteArray()};
-    EXPECT_EQ(findPeerWindow("WWWCWindowClass"), 0u);
+    EXPECT_EQ(findPeerWindow("WWWCWindowClass", "wwwc.exe"), 0u);
     EXPECT_FALSE(closePeerWindow(1));
 }
 

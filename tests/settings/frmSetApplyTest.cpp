@@ -286,3 +286,48 @@ TEST_F(SettingsTest, OkKeepsTheBytesOfTextTheCodePageCannotDecode) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(dir.read(QStringLiteral("trelvy.ini")), file);
 }
+
+// Where the chooser opens and which file a chosen name stands for: the folder of the path set,
+// else the Wine prefix's drive C:; a name that is not there as written is the one file of that
+// folder that differs from it only in case, as WWWC under Wine would open it.
+TEST_F(SettingsTest, ChooserOpensWhereWwwcKeepsItsFileAndTakesTheNameInAnyCase) {
+    const QByteArray savedPrefix = qgetenv("WINEPREFIX");
+    const bool hadPrefix = qEnvironmentVariableIsSet("WINEPREFIX");
+    const struct {
+        const char* what;
+        QString stored;   // the path set before, "" for none
+        QString onDisk;   // the file that exists
+        QString chosen;   // what the dialog hands back
+        QString startsIn; // the folder the dialog is told to open in
+        QString result;   // the path stored
+    } cases[] = {
+        {"the folder of the path set", "pfx/drive_c/WWWC/old.ini", "pfx/drive_c/WWWC/WWWC.INI",
+         "pfx/drive_c/WWWC/wwwc.ini", "pfx/drive_c/WWWC", "pfx/drive_c/WWWC/WWWC.INI"},
+        {"drive C: of the prefix", "", "pfx/drive_c/Program Files/WWWC/Wwwc.Ini",
+         "pfx/drive_c/Program Files/WWWC/wwwc.ini", "pfx/drive_c",
+         "pfx/drive_c/Program Files/WWWC/Wwwc.Ini"},
+        {"a name matching nothing stays", "", "pfx/drive_c/wwwc.ini.bak", "pfx/drive_c/wwwc.ini",
+         "pfx/drive_c", "pfx/drive_c/wwwc.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir scratch;
+        const QString root = scratch.root() + QLatin1Char('/');
+        qputenv("WINEPREFIX", (root + QStringLiteral("pfx")).toLocal8Bit());
+        scratch.write(c.onDisk, "[PROXY]\r\n");
+        givenProfiles({profileA()}, 0, c.stored.isEmpty() ? QString() : root + c.stored);
+        ScriptedDialogs dialogs;
+        auto form = openWindow();
+        dialogs.expectOpenChoice(root + c.chosen);
+        click(form->cmdRef);
+        ASSERT_EQ(dialogs.opens().size(), 1u);
+        EXPECT_EQ(dialogs.opens()[0].lpstrInitialDir, root + c.startsIn);
+        EXPECT_EQ(form->txtWWWC->text(), root + c.result);
+        EXPECT_EQ(fileValue(QStringLiteral("PROFILE"), QStringLiteral("WWWC.INI")),
+                  root + c.result);
+    }
+    if (hadPrefix)
+        qputenv("WINEPREFIX", savedPrefix);
+    else
+        qunsetenv("WINEPREFIX");
+}

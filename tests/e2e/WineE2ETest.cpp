@@ -1,0 +1,310 @@
+// WWWC as its Linux users run it: a Win32 program under Wine. The stand-in (tests/winwwwc) has
+// WWWC's window class and title, is installed as wwwc.exe, and saves its own PROXY values a
+// moment after it is asked to close.
+#include "E2E.h"
+
+#include "app/modMain.h"
+#include "platform/PeerWindow.h"
+#include "platform/StringTable.h"
+#include "storage/modGlobal.h"
+#include "support/ScriptedMessages.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray kOfficeProxy = "Proxy=1\r\npServer=proxy.office\r\npPort=8080\r\n"
+                                "pNoCache=1\r\npUsePass=1\r\npUser=taro\r\npPass=himitsu\r\n";
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The same file as a Win32 program names it: Wine's drive Z: is the root folder.
+QString windowsPath(const QString& path) {
+    return QStringLiteral("Z:") + QString(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+QString standIn() {
+#ifdef TRELVY_WINWWWC
+    return QStringLiteral(TRELVY_WINWWWC);
+#else
+    return {};
+#endif
+}
+
+bool runScript(const QString& mode, const QString& prefix) {
+    QProcess script;
+    script.start(QStringLiteral("sh"),
+                 {QStringLiteral(TRELVY_E2E_DIR "/wine-prefix.sh"), mode, prefix});
+    return script.waitForFinished(300000) && script.exitStatus() == QProcess::NormalExit &&
+           script.exitCode() == 0;
+}
+
+// The Wine prefix of this run: the one CTest made for all the Wine tests, or, when the program
+// is run by hand, one made on first use and removed when the program ends.
+class WinePrefix : public ::testing::Environment {
+public:
+    static QString path() {
+        const QString shared = qEnvironmentVariable("TRELVY_WINEPREFIX");
+        if (!shared.isEmpty() && QFileInfo(shared + QStringLiteral("/drive_c")).isDir())
+            return shared;
+        if (!s_own) {
+            s_own = std::make_unique<QTemporaryDir>();
+            if (!s_own->isValid() || !runScript(QStringLiteral("make"), s_own->path()))
+                return {};
+        }
+        return s_own->path();
+    }
+    void TearDown() override {
+        if (s_own)
+            runScript(QStringLiteral("remove"), s_own->path());
+        s_own.reset();
+    }
+
+private:
+    static inline std::unique_ptr<QTemporaryDir> s_own;
+};
+const auto* const g_prefix = ::testing::AddGlobalTestEnvironment(new WinePrefix);
+
+QProcessEnvironment wineEnvironment(const QString& prefix) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WINEPREFIX"), prefix);
+    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    // No Mono or Gecko installer asking in a window of its own.
+    env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+    return env;
+}
+
+// The main window of a running Wine program, by its executable's name; 0 when there is none.
+platform::WindowHandle windowOf(const QString& exe) {
+    return platform::findPeerWindow(QString(), exe, 2000ms);
+}
+
+// One Win32 program under Wine, ended when the test ends.
+class WineProgram {
+public:
+    explicit WineProgram(const QString& prefix) {
+        m_process.setProcessEnvironment(wineEnvironment(prefix));
+    }
+    ~WineProgram() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    WineProgram(const WineProgram&) = delete;
+    WineProgram& operator=(const WineProgram&) = delete;
+
+    // Starts it and waits until its X window exists and (for our stand-in) it says it is ready.
+    bool start(const QString& exe, const QStringList& args, bool saysReady = true) {
+        // Wine names the X windows after the executable's file, ".exe" included.
+        m_exe = QFileInfo(exe).fileName().toLower();
+        if (!m_exe.endsWith(QStringLiteral(".exe")))
+            m_exe += QStringLiteral(".exe");
+        m_process.start(QStringLiteral("wine"), QStringList{exe} + args);
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray output;
+        // A fresh wineserver starts Wine's own services first: several seconds on a busy machine.
+        while (timer.elapsed() < 60000) {
+            m_process.waitForReadyRead(200);
+            output += m_process.readAllStandardOutput();
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
+            if ((!saysReady || output.contains("ready")) && windowOf(m_exe) != 0)
+                return true;
+        }
+        return false;
+    }
+    bool running() {
+        return m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(500);
+    }
+    bool ended(int ms = 15000) {
+        return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms);
+    }
+    int exitCode() const { return m_process.exitCode(); }
+    platform::WindowHandle window() const { return windowOf(m_exe); }
+
+private:
+    QProcess m_process;
+    QString m_exe;
+};
+
+class WineE2ETest : public E2E {
+protected:
+    void SetUp() override {
+        E2E::SetUp();
+        if (standIn().isEmpty())
+            GTEST_SKIP() << "needs wine and x86_64-w64-mingw32-g++";
+        REQUIRE_DISPLAY();
+        prefix = WinePrefix::path();
+        ASSERT_FALSE(prefix.isEmpty()) << "the Wine prefix could not be made";
+        wwwcExe = dir.path(QStringLiteral("WWWC/wwwc.exe"));
+        QDir().mkpath(QFileInfo(wwwcExe).path());
+        ASSERT_TRUE(QFile::copy(standIn(), wwwcExe));
+        wwwcIni = setUpProfiles();
+        ASSERT_EQ(windowOf(QStringLiteral("wwwc.exe")), 0u) << "a WWWC left over from elsewhere";
+    }
+    void TearDown() override {
+        // Whatever a test left running in the shared prefix ends with it.
+        if (!prefix.isEmpty()) {
+            QProcess server;
+            server.setProcessEnvironment(wineEnvironment(prefix));
+            server.start(QStringLiteral("wineserver"), {QStringLiteral("-k")});
+            server.waitForFinished(10000);
+        }
+    }
+
+    std::unique_ptr<WineProgram> startWwwc(const QStringList& args = {}) {
+        auto wwwc = std::make_unique<WineProgram>(prefix);
+        EXPECT_TRUE(
+            wwwc->start(wwwcExe, QStringList{QStringLiteral("--ini"), windowsPath(wwwcIni)} + args))
+            << "WWWC did not start";
+        return wwwc;
+    }
+
+    // WWWC's section PROXY holds the Office profile's values and WWWC's own save came first.
+    void expectSwitchedAfterWwwcSaved() {
+        const QByteArray ini = readFile(wwwcIni);
+        EXPECT_TRUE(ini.contains("[PROXY]\r\n" + kOfficeProxy)) << ini.constData();
+        EXPECT_TRUE(ini.contains("Saved=1")) << "WWWC saved on its way out: " << ini.constData();
+        EXPECT_TRUE(ini.contains("[Other]\r\nx=1\r\n")) << ini.constData();
+    }
+
+    QString prefix;
+    QString wwwcExe;
+    QString wwwcIni;
+};
+
+TEST_F(WineE2ETest, SilentSwitchClosesWwwcWaitsForItsSaveAndWins) {
+    const struct {
+        const char* what;
+        QStringList args;
+    } cases[] = {
+        {"shown", {}},
+        // A main window never shown still has its X window, unmapped.
+        {"hidden", {QStringLiteral("--hidden")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wwwcIni = setUpProfiles();
+        const auto wwwc = startWwwc(c.args);
+        QProcess trelvy;
+        start(trelvy, {QStringLiteral("/s"), QStringLiteral("/p"), QStringLiteral("office")});
+        ASSERT_TRUE(finish(trelvy, 30000));
+        EXPECT_EQ(trelvy.exitCode(), 0) << trelvy.readAllStandardError().constData();
+        EXPECT_TRUE(wwwc->ended()) << "WWWC was asked to close";
+        EXPECT_EQ(wwwc->exitCode(), 0);
+        expectSwitchedAfterWwwcSaved();
+    }
+}
+
+TEST_F(WineE2ETest, WithoutSilentTheQuestionComesAndNoLeavesEverythingAsItWas) {
+    const auto wwwc = startWwwc();
+    const QByteArray ini = readFile(wwwcIni);
+    const QByteArray settings = readFile(iniPath());
+    QProcess refused;
+    start(refused, {QStringLiteral("/p"), QStringLiteral("office")});
+    ASSERT_TRUE(answerMessageBox("Escape")) << "the question whether to close WWWC";
+    ASSERT_TRUE(finish(refused));
+    EXPECT_EQ(refused.exitCode(), 1);
+    EXPECT_TRUE(wwwc->running()) << "WWWC keeps running after No";
+    EXPECT_NE(wwwc->window(), 0u);
+    EXPECT_EQ(readFile(wwwcIni), ini);
+    EXPECT_EQ(readFile(iniPath()), settings);
+
+    QProcess agreed;
+    start(agreed, {QStringLiteral("/p"), QStringLiteral("office")});
+    ASSERT_TRUE(answerMessageBox("Return")) << "Yes is the default button";
+    ASSERT_TRUE(finish(agreed, 30000));
+    EXPECT_EQ(agreed.exitCode(), 0);
+    EXPECT_TRUE(wwwc->ended());
+    expectSwitchedAfterWwwcSaved();
+}
+
+TEST_F(WineE2ETest, OtherWineProgramsAreLeftAlone) {
+    // Our stand-in under another name and with another class, and Wine's own Notepad.
+    const QString otherExe = dir.path(QStringLiteral("Other/other.exe"));
+    QDir().mkpath(QFileInfo(otherExe).path());
+    ASSERT_TRUE(QFile::copy(standIn(), otherExe));
+    const QString otherIni = dir.write(QStringLiteral("Other/other.ini"), "[PROXY]\r\nProxy=0\r\n");
+    WineProgram other(prefix);
+    ASSERT_TRUE(
+        other.start(otherExe, {QStringLiteral("--class"), QStringLiteral("OtherWindowClass"),
+                               QStringLiteral("--ini"), windowsPath(otherIni)}));
+    WineProgram notepad(prefix);
+    ASSERT_TRUE(notepad.start(QStringLiteral("notepad"), {}, false));
+
+    // Without WWWC there is nothing to ask about: the switch goes straight through.
+    QProcess alone;
+    start(alone, {QStringLiteral("/p"), QStringLiteral("office")});
+    ASSERT_TRUE(finish(alone)) << "a question or a wait came up for another program";
+    EXPECT_EQ(alone.exitCode(), 0);
+    EXPECT_TRUE(readFile(wwwcIni).contains("[PROXY]\r\n" + kOfficeProxy));
+
+    const auto wwwc = startWwwc();
+    QProcess trelvy;
+    start(trelvy, {QStringLiteral("/s"), QStringLiteral("/p"), QStringLiteral("office")});
+    ASSERT_TRUE(finish(trelvy, 30000));
+    EXPECT_EQ(trelvy.exitCode(), 0);
+    EXPECT_TRUE(wwwc->ended());
+    EXPECT_TRUE(other.running());
+    EXPECT_TRUE(notepad.running());
+    EXPECT_EQ(readFile(otherIni), "[PROXY]\r\nProxy=0\r\n");
+}
+
+TEST_F(WineE2ETest, WwwcThatDoesNotCloseIsReportedAndNothingIsWritten) {
+    const struct {
+        const char* what;
+        QStringList args;
+    } cases[] = {
+        {"ignores the request", {QStringLiteral("--ignore-close")}},
+        // Wine drops the request while the window is disabled by a dialog of its own.
+        {"shows a dialog", {QStringLiteral("--modal")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto wwwc = startWwwc(c.args);
+        const QByteArray ini = readFile(wwwcIni);
+        const QByteArray settings = readFile(iniPath());
+        QProcess trelvy;
+        start(trelvy, {QStringLiteral("/s"), QStringLiteral("/p"), QStringLiteral("office")});
+        ASSERT_TRUE(answerMessageBox("Return", 40000)) << "the message that WWWC did not close";
+        ASSERT_TRUE(finish(trelvy));
+        EXPECT_EQ(trelvy.exitCode(), 1);
+        EXPECT_TRUE(wwwc->running());
+        EXPECT_EQ(readFile(wwwcIni), ini);
+        EXPECT_EQ(readFile(iniPath()), settings) << "not even the window position";
+    }
+}
+
+// The start-up procedure itself, for the text and style of the message: without /p, too, the
+// program ends there instead of offering a switch that WWWC would overwrite.
+TEST_F(WineE2ETest, TheMessageSaysWwwcDidNotCloseAndTheProgramEnds) {
+    const auto wwwc = startWwwc({QStringLiteral("--ignore-close")});
+    qputenv("XDG_CONFIG_HOME", dir.path(QStringLiteral("config")).toLocal8Bit());
+    modGlobal::Reset();
+    ScriptedMessages messages;
+    messages.expectMessage(platform::vbOK);
+    const modMain::MainResult result = modMain::Main(QStringLiteral("/s"));
+    EXPECT_FALSE(result.runEventLoop) << "no main window";
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(modMain::MainForm(), nullptr);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, res::Str1003 + res::CrLf + res::Str1004);
+    EXPECT_EQ(messages.messages()[0].style, platform::vbExclamation);
+    EXPECT_TRUE(wwwc->running());
+    modGlobal::Reset();
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+} // namespace
