@@ -7,7 +7,7 @@ packages=(
   libxcb1-dev libxcb-icccm4-dev
   fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool
+  xvfb xauth x11-utils xdotool xclip
   hyperfine appstream desktop-file-utils dpkg-dev file imagemagick
 )
 missing=()
