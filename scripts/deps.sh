@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool xclip
   hyperfine appstream desktop-file-utils dpkg-dev file imagemagick
+  wine wine64 gcc-mingw-w64-x86-64-win32
 )
 missing=()
 for p in "${packages[@]}"; do
