@@ -216,6 +216,27 @@ TEST_F(UnwritableFolderTest, NewFileThereFailsAndCreatesNothing) {
     EXPECT_EQ(entriesOf(dir.path("ro")), QStringList{"wwwc.ini"});
 }
 
+// Someone else's file that we may not write is not replaced behind their back, even in a
+// folder of ours where a rename could do it (and would make the file ours).
+TEST_F(IniFileTest, OthersFileThatWeMayNotWriteIsLeftAlone) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a second user: run as root";
+    ::chmod(QFile::encodeName(dir.root()).constData(), 0755);
+    QDir(dir.root()).mkdir("ours");
+    ASSERT_EQ(::chown(QFile::encodeName(dir.path("ours")).constData(), Nobody, Nobody), 0);
+    const QByteArray before = "[PROXY]\nProxy=0\n";
+    const QString path = dir.write("ours/wwwc.ini", before); // root's, mode 0644
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    const pid_t child = spawn([&] {
+        becomeOrdinaryUser();
+        ::_exit(platform::iniWriteValue(path, "PROXY", "Proxy", "1") ? 0 : 1);
+    });
+    EXPECT_EQ(waitFor(child), 1 << 8);
+    EXPECT_EQ(dir.read("ours/wwwc.ini"), before);
+    EXPECT_EQ(statOf(path).st_uid, 0u);
+    EXPECT_EQ(entriesOf(dir.path("ours")), QStringList{"wwwc.ini"});
+}
+
 TEST_F(IniFileTest, WriteThroughASymbolicLinkWritesItsTarget) {
     const QString target = dir.write("real.ini", "[A]\nk=1\n");
     QDir(dir.root()).mkdir("links");
