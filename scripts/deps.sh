@@ -7,9 +7,9 @@ packages=(
   libxcb1-dev libxcb-icccm4-dev
   fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool locales
+  xvfb xauth x11-utils xdotool xclip locales
   hyperfine appstream desktop-file-utils dpkg-dev file imagemagick lintian man-db
-  wine wine64 g++-mingw-w64-x86-64
+  wine wine64 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64-win32
 )
 missing=()
 for p in "${packages[@]}"; do

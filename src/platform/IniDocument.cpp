@@ -44,12 +44,39 @@ QByteArrayView unquoted(QByteArrayView value) {
     return value;
 }
 
-// The section name of a header line: after "[" up to the first "]" (or the line's end).
+// Where a header's name ends: the last "]" of the line, so that "[A] ; was [B]" names
+// "A] ; was [B", as the profile functions read it. None for a line that is no header.
+qsizetype headerClose(QByteArrayView trimmedText) {
+    if (trimmedText.isEmpty() || trimmedText.front() != '[')
+        return -1;
+    return trimmedText.lastIndexOf(']');
+}
+
+// The section name of a header line: after "[" up to the last "]".
 QByteArrayView headerName(QByteArrayView text) {
     text = trimmed(text);
-    text = text.sliced(1); // the "["
-    const qsizetype close = text.indexOf(']');
-    return trimmed(close >= 0 ? text.first(close) : text);
+    const qsizetype close = headerClose(text);
+    return close > 0 ? trimmed(text.sliced(1, close - 1)) : QByteArrayView();
+}
+
+// The end of the line that starts at start: past its LF, CR LF or lone CR (the profile
+// functions end a line at a CR too), or the end of the data.
+qsizetype lineEnd(const char* data, qsizetype start, qsizetype size, qsizetype& nextLf,
+                  qsizetype& nextCr) {
+    auto next = [&](qsizetype& cached, char c) {
+        if (cached < start) {
+            const void* hit = std::memchr(data + start, c, size_t(size - start));
+            cached = hit ? static_cast<const char*>(hit) - data : size;
+        }
+        return cached;
+    };
+    const qsizetype lf = next(nextLf, '\n');
+    const qsizetype cr = next(nextCr, '\r');
+    if (lf < cr)
+        return lf + 1;
+    if (cr < size)
+        return (cr + 1 < size && data[cr + 1] == '\n') ? cr + 2 : cr + 1;
+    return size;
 }
 
 // Whether text holds a line break, a NUL or the one extra character.
@@ -80,27 +107,28 @@ IniDocument::IniDocument(const QByteArray& bytes) : m_eol(DefaultEol) {
 
     if (const char* lf = static_cast<const char*>(std::memchr(data, '\n', size_t(size))))
         m_eol = (lf > data && lf[-1] == '\r') ? QByteArray("\r\n") : QByteArray("\n");
+    else if (std::memchr(data, '\r', size_t(size)))
+        m_eol = "\r";
 
-    qsizetype lineCount = m_original.count('\n');
-    if (size > 0 && data[size - 1] != '\n')
-        ++lineCount;
-    m_lines.reserve(size_t(lineCount));
+    m_lines.reserve(size_t(m_original.count('\n')) + 1);
 
     quint32 current = None;
     qsizetype start = 0;
+    qsizetype nextLf = -1;
+    qsizetype nextCr = -1;
     while (start < size) {
-        const char* lf =
-            static_cast<const char*>(std::memchr(data + start, '\n', size_t(size - start)));
-        const qsizetype end = lf ? (lf - data) + 1 : size;
+        const qsizetype end = lineEnd(data, start, size, nextLf, nextCr);
+        const char last = data[end - 1];
         const quint32 index = quint32(m_lines.size());
-        Line line{quint32(start), quint32(end - start),        index + 1, current,
-                  Blank,          quint8(lf ? HasLineFeed : 0)};
+        Line line{quint32(start), quint32(end - start),
+                  index + 1,      current,
+                  Blank,          quint8(last == '\n' || last == '\r' ? HasEnding : 0)};
         const QByteArrayView text = trimmed(lineText(line));
         if (text.isEmpty()) {
             line.kind = Blank;
         } else if (text.front() == ';') {
             line.kind = Comment;
-        } else if (text.front() == '[') {
+        } else if (headerClose(text) > 0) {
             line.kind = Header;
             current = quint32(m_sections.size());
             line.section = current;
@@ -145,9 +173,10 @@ QByteArrayView IniDocument::lineText(const Line& line) const {
     const bool added = line.off & AddedBit;
     const QByteArray& buffer = added ? m_added : m_original;
     QByteArrayView text(buffer.constData() + (line.off & ~AddedBit), line.len);
-    if (line.flags & HasLineFeed) {
+    if (line.flags & HasEnding) {
+        const char last = text.back();
         text.chop(1);
-        if (text.endsWith('\r'))
+        if (last == '\n' && text.endsWith('\r'))
             text.chop(1);
     }
     // A byte-order mark belongs to the file, not to its first line.
@@ -283,7 +312,7 @@ quint32 IniDocument::appendLine(std::initializer_list<QByteArrayView> pieces, qu
         size += piece.size();
     reserveAdded(size);
     const quint32 index = quint32(m_lines.size());
-    Line line{quint32(m_added.size()) | AddedBit, quint32(size), None, section, kind, HasLineFeed};
+    Line line{quint32(m_added.size()) | AddedBit, quint32(size), None, section, kind, HasEnding};
     for (QByteArrayView piece : pieces)
         m_added.append(piece);
     if (after == None) {
@@ -494,12 +523,10 @@ QByteArray IniDocument::toBytes() const {
         const Line& line = m_lines[i];
         if (line.flags & Deleted)
             continue;
-        if (needsEol) {
-            // A line whose text ends in CR keeps that CR only before a full CR LF.
-            out.append(out.endsWith('\r') ? QByteArrayView("\r\n") : QByteArrayView(m_eol));
-        }
+        if (needsEol)
+            out.append(m_eol);
         out.append(lineBytes(line));
-        needsEol = !(line.flags & HasLineFeed);
+        needsEol = !(line.flags & HasEnding);
     }
     return out;
 }

@@ -13,7 +13,9 @@ namespace platform {
 // One INI file held in memory as its original bytes plus the edits made to it. It reads the
 // text the way the Windows profile functions do, and it edits so that every byte that an edit
 // does not own stays as it was:
-// - "[name]" starts a section; key=value splits at the first "=", and names and values are
+// - A line ends at LF, CR LF or a lone CR.
+// - "[name]" starts a section, the name running to the last "]" of the line; a line without
+//   "]" is no header. key=value splits at the first "=", and names and values are
 //   trimmed of blanks and tabs; one matching pair of enclosing quotes is removed from a value;
 //   ";" starts a comment line; a line without "=" is an entry without a value.
 // - Names match regardless of ASCII case; the first section of a name, and the first key of a
@@ -69,7 +71,7 @@ private:
     static constexpr quint32 AddedBit = 0x80000000u;
 
     enum Kind : quint8 { Blank, Comment, Header, Entry_ };
-    enum Flag : quint8 { Deleted = 1, Indexed = 2, HasLineFeed = 4 };
+    enum Flag : quint8 { Deleted = 1, Indexed = 2, HasEnding = 4 };
 
     struct Line {
         quint32 off;     // into m_original, or into m_added when AddedBit is set

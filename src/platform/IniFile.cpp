@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -11,8 +13,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -24,11 +29,15 @@ using Stamp = IniBatch::Stamp;
 // are never rewritten.
 constexpr qint64 MaxFileSize = 256 * 1024 * 1024;
 // How long a write waits for another program's lock before it gives up, and the age after
-// which a lock counts as left behind even when its owner cannot be checked (a lock file cut
-// short by a crash). A lock whose owner process is gone is taken over at once. No write of
-// ours holds a lock for more than a fraction of a second.
+// which a lock counts as left behind even when its owner cannot be checked (a lock made on
+// another machine). A lock whose owner process is gone is taken over at once, and a live
+// writer's lock never is: QLockFile holds flock on it and removes no lock held that way. No
+// write of ours holds a lock for more than a fraction of a second.
 constexpr int LockTimeoutMs = 8000;
 constexpr int StaleLockMs = 5000;
+// Between two tries for a lock a writer sleeps a random time up to this long: writers that
+// start together then do not retry in step, and the lock passes on within milliseconds.
+constexpr int MaxRetrySleepMs = 12;
 // An edited parse stays cached while its added text is small next to the original.
 constexpr qsizetype CacheSlack = 64 * 1024;
 constexpr int MaxCachedFiles = 8;
@@ -103,19 +112,32 @@ struct FileRead {
 // Opens without blocking (a FIFO or device named as the file must not hang the program).
 class Fd {
 public:
-    explicit Fd(const QString& path) {
-        m_fd = ::open(QFile::encodeName(path).constData(),
-                      O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    Fd() = default;
+    explicit Fd(const QString& path, int access = O_RDONLY) {
+        m_fd =
+            ::open(QFile::encodeName(path).constData(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         m_error = m_fd < 0 ? errno : 0;
     }
-    ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
+    ~Fd() { reset(); }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_error(other.m_error) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+            m_error = other.m_error;
+        }
+        return *this;
+    }
+    void reset() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
     int get() const { return m_fd; }
     int error() const { return m_error; }
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd = -1;
@@ -123,15 +145,15 @@ private:
 };
 
 // Accepts only a regular file. With readBytes false the bytes are left unread.
-FileRead openFile(const Fd& fd, bool readBytes) {
+FileRead openFile(int fd, int openError, bool readBytes) {
     FileRead result;
-    if (fd.get() < 0) {
+    if (fd < 0) {
         result.status =
-            (fd.error() == ENOENT || fd.error() == ENOTDIR) ? FileRead::Missing : FileRead::Failed;
+            (openError == ENOENT || openError == ENOTDIR) ? FileRead::Missing : FileRead::Failed;
         return result;
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileSize)
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileSize)
         return result;
     result.stamp = stampOf(st);
     result.mode = unsigned(st.st_mode & 07777);
@@ -151,8 +173,8 @@ FileRead openFile(const Fd& fd, bool readBytes) {
             }
             result.bytes.resize(std::min<qsizetype>(result.bytes.size() * 2 + 4096, MaxFileSize));
         }
-        const ssize_t n =
-            ::read(fd.get(), result.bytes.data() + done, size_t(result.bytes.size() - done));
+        const ssize_t n = ::pread(fd, result.bytes.data() + done,
+                                  size_t(result.bytes.size() - done), off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -184,7 +206,7 @@ template <typename Fn> auto withDocument(const QString& path, Fn fn) {
             return fn(it->doc);
     }
     Fd fd(path);
-    const FileRead file = openFile(fd, true);
+    const FileRead file = openFile(fd.get(), fd.error(), true);
     if (file.status != FileRead::Ok)
         return fn(empty);
     CacheEntry entry{IniDocument(file.bytes), file.stamp, contentHash(file.bytes),
@@ -213,6 +235,126 @@ bool saveFile(const QString& target, const QByteArray& bytes, const FileRead* ol
         return false;
     }
     return file.commit();
+}
+
+// Rewrites an open file in place, from the first byte that changes: links, owner and
+// permissions stay, and a crash part-way spoils no byte before the first change.
+bool writeInPlace(int fd, const QByteArray& old, const QByteArray& bytes) {
+    qsizetype from = 0;
+    const qsizetype common = std::min(old.size(), bytes.size());
+    while (from < common && old[from] == bytes[from])
+        ++from;
+    for (qsizetype at = from; at < bytes.size();) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.constData() + at, size_t(bytes.size() - at), off_t(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+    }
+    if (bytes.size() < old.size() && ::ftruncate(fd, off_t(bytes.size())) != 0)
+        return false;
+    return ::fdatasync(fd) == 0 || errno == EINVAL; // some file systems cannot sync
+}
+
+void sleepBeforeRetry(const QDeadlineTimer& deadline) {
+    thread_local std::minstd_rand random(std::random_device{}() ^ quint32(::getpid()));
+    const int wanted = std::uniform_int_distribution<int>(1, MaxRetrySleepMs)(random);
+    const qint64 left = deadline.remainingTime();
+    ::usleep(useconds_t(1000 * std::min<qint64>(wanted, std::max<qint64>(left, 0))));
+}
+
+// Whether the first line of a lock file is a process id, as every lock of a QLockFile's has
+// once its writer got that far.
+bool holdsProcessId(int fd) {
+    char head[32];
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    if (n <= 0)
+        return false;
+    ssize_t i = 0;
+    while (i < n && head[i] >= '0' && head[i] <= '9')
+        ++i;
+    return i > 0 && i < n && head[i] == '\n';
+}
+
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// Takes over a lock file that its writer left without its process id (killed between
+// creating it and writing to it) or that holds something else, once no process holds it:
+// a live QLockFile keeps its file locked with flock for as long as it holds it. A writer that
+// has just created its lock holds flock microseconds later, so the same unlocked, empty lock
+// file must be seen on two tries, a sleep apart, before it goes. Qt's own rule for such a
+// file would wait for its stale time. Locks with a process id are Qt's to judge.
+bool removeDeadLock(const QString& lockPath, FileId& seenDead) {
+    const QByteArray name = QFile::encodeName(lockPath);
+    Fd fd(lockPath);
+    if (fd.get() < 0) {
+        seenDead = {};
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || holdsProcessId(fd.get()) ||
+        ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        seenDead = {};
+        return false;
+    }
+    const FileId id{st.st_dev, st.st_ino};
+    if (!(seenDead == id)) {
+        seenDead = id;
+        return false;
+    }
+    // Removed under Qt's own removal lock, so that no other program removes it at the same
+    // moment (and with it a fresh lock made in its place).
+    QLockFile removal(lockPath + QStringLiteral(".rmlock"));
+    removal.setStaleLockTime(StaleLockMs);
+    bool removed = false;
+    if (removal.tryLock(0)) {
+        struct stat now {};
+        removed = ::stat(name.constData(), &now) == 0 && FileId{now.st_dev, now.st_ino} == id &&
+                  ::unlink(name.constData()) == 0;
+        removal.unlock();
+    }
+    seenDead = {};
+    return removed;
+}
+
+// Waits for the lock beside a file until the deadline, trying again after short random sleeps.
+bool acquireLock(QLockFile& lock, const QDeadlineTimer& deadline) {
+    // Qt's removal lock can be left empty by a killed writer just as the lock itself.
+    const QString removal = lock.fileName() + QStringLiteral(".rmlock");
+    FileId seenDead;
+    FileId seenDeadRemoval;
+    for (;;) {
+        if (lock.tryLock(0))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError)
+            return false;
+        const bool lockGone = removeDeadLock(lock.fileName(), seenDead);
+        if (removeDeadLock(removal, seenDeadRemoval) || lockGone)
+            continue;
+        if (deadline.hasExpired())
+            return false;
+        sleepBeforeRetry(deadline);
+    }
+}
+
+// Waits for flock on a file written in place. The kernel drops it with its holder, so a
+// crashed writer never blocks the next one.
+bool acquireFlock(int fd, const QDeadlineTimer& deadline) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (deadline.hasExpired())
+            return false;
+        sleepBeforeRetry(deadline);
+    }
 }
 
 } // namespace
@@ -267,12 +409,7 @@ IniBatch::Load IniBatch::load(bool create) {
         return Load::Failed;
     auto fail = [this] {
         m_loadFailed = true;
-        if (m_lock) {
-            m_lock->unlock();
-            m_lock.reset();
-            QMutexLocker lock(&g_mutex);
-            g_locked.remove(m_target);
-        }
+        release();
         return Load::Failed;
     };
 
@@ -293,19 +430,52 @@ IniBatch::Load IniBatch::load(bool create) {
         if (g_locked.contains(m_target))
             return fail();
         g_locked.insert(m_target);
+        m_registered = true;
     }
-    m_lock = std::make_unique<QLockFile>(m_target + QStringLiteral(".lock"));
-    m_lock->setStaleLockTime(StaleLockMs);
-    if (!m_lock->tryLock(LockTimeoutMs)) {
-        m_lock.reset();
-        QMutexLocker lock(&g_mutex);
-        g_locked.remove(m_target);
-        return fail();
+    const QDeadlineTimer deadline(LockTimeoutMs);
+    // The lock file and the save by rename need a folder we may write; without one the file
+    // is written in place, under flock on the file itself.
+    const bool folderWritable = ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
+    if (folderWritable) {
+        m_lock = std::make_unique<QLockFile>(m_target + QStringLiteral(".lock"));
+        m_lock->setStaleLockTime(StaleLockMs);
+        if (!acquireLock(*m_lock, deadline)) {
+            m_lock.reset();
+            return fail();
+        }
     }
 
+    Fd fd;
+    for (int attempt = 0;; ++attempt) {
+        // A file with other links, or another owner, is written in place too, so that its
+        // links and owner stay.
+        struct stat st {};
+        const QByteArray target = QFile::encodeName(m_target);
+        const bool exists = ::stat(target.constData(), &st) == 0;
+        m_inPlace = exists && S_ISREG(st.st_mode) &&
+                    (!folderWritable || st.st_nlink > 1 || st.st_uid != ::geteuid());
+        if (!m_inPlace) {
+            fd = Fd(m_target);
+            break;
+        }
+        fd = Fd(m_target, O_RDWR);
+        if (fd.get() < 0 || !acquireFlock(fd.get(), deadline))
+            return fail();
+        // A writer that renamed a new file over this one meanwhile leaves this one orphaned.
+        struct stat held {};
+        struct stat now {};
+        if (::fstat(fd.get(), &held) == 0 && ::stat(target.constData(), &now) == 0 &&
+            held.st_dev == now.st_dev && held.st_ino == now.st_ino)
+            break;
+        if (attempt == 3)
+            return fail();
+    }
+    if (!m_inPlace && !folderWritable && create)
+        return fail(); // no file to write in place, and none can be made
     // The fresh read under the lock: the cached parse serves only when it is of these bytes.
-    Fd fd(m_target);
-    FileRead file = openFile(fd, true);
+    FileRead file = openFile(fd.get(), fd.error(), true);
+    if (m_inPlace)
+        m_inPlaceFd = fd.release(); // holds the flock until the batch ends
     if (file.status == FileRead::Failed)
         return fail();
     m_exists = file.status == FileRead::Ok;
@@ -314,6 +484,8 @@ IniBatch::Load IniBatch::load(bool create) {
     m_group = file.group;
     m_readStamp = file.stamp;
     m_readHash = contentHash(file.bytes);
+    if (m_inPlace)
+        m_readBytes = file.bytes;
     {
         QMutexLocker lock(&g_mutex);
         auto it = g_cache.find(m_path);
@@ -325,6 +497,24 @@ IniBatch::Load IniBatch::load(bool create) {
     if (!m_doc)
         m_doc.emplace(file.bytes);
     return Load::Ready;
+}
+
+void IniBatch::release() {
+    if (m_inPlaceFd >= 0) {
+        ::close(m_inPlaceFd); // drops the flock
+        m_inPlaceFd = -1;
+    }
+    if (m_lock) {
+        m_lock->unlock();
+        m_lock.reset();
+    }
+    if (m_registered) {
+        QMutexLocker lock(&g_mutex);
+        g_locked.remove(m_target);
+        m_registered = false;
+    }
+    m_readBytes.clear();
+    m_inPlace = false;
 }
 
 bool IniBatch::apply(IniDocument::Edit edit) {
@@ -390,15 +580,20 @@ bool IniBatch::removeSection(QByteArrayView section) {
 bool IniBatch::commit() {
     bool ok = !m_failed;
     if (m_doc) {
-        if (m_changed) {
+        if (m_failed) {
+            // All or nothing: one refused edit drops the whole batch, and the parse that holds
+            // its other edits must not serve later reads.
+            dropFromCache(m_path);
+        } else if (m_changed) {
             const QByteArray bytes = m_doc->toBytes();
             struct stat st {};
             FileRead old;
             old.mode = m_mode;
             old.owner = m_owner;
             old.group = m_group;
-            if (saveFile(m_target, bytes, m_exists ? &old : nullptr) &&
-                ::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
+            const bool written = m_inPlace ? writeInPlace(m_inPlaceFd, m_readBytes, bytes)
+                                           : saveFile(m_target, bytes, m_exists ? &old : nullptr);
+            if (written && ::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
                 if (m_doc->addedSize() <= std::max(m_doc->originalSize(), CacheSlack))
                     storeInCache(
                         m_path, {std::move(*m_doc), stampOf(st), contentHash(bytes), bytes.size()});
@@ -413,12 +608,7 @@ bool IniBatch::commit() {
         }
         m_doc.reset();
     }
-    if (m_lock) {
-        m_lock->unlock();
-        m_lock.reset();
-        QMutexLocker lock(&g_mutex);
-        g_locked.remove(m_target);
-    }
+    release();
     m_changed = m_failed = m_loadFailed = false;
     return ok;
 }

@@ -12,13 +12,16 @@ class QLockFile;
 namespace platform {
 
 // INI files on disk. Reads go through a cache of parsed files that is used only while the
-// file's identity, size and modification time are unchanged. Every write is atomic (a new
-// file renamed over the old one) and made under a lock file beside it, on a fresh read taken
+// file's identity, size and modification time are unchanged. A write is atomic (a new file
+// renamed over the old one) and made under a lock file beside it, on a fresh read taken
 // under that lock, so that a crash never leaves half a file and two programs writing one file
-// never lose each other's keys. A write through a symbolic link writes the file it points to;
-// an existing file keeps its permissions (and, when run as root, its owner), a new one is
-// readable by its owner only, and a missing folder is created for the owner only. Files over
-// 256 MiB, and anything that is not a regular file, read as empty and are never written.
+// never lose each other's keys. A file whose folder we may not write, that has more than one
+// link or that belongs to someone else is rewritten in place instead (from its first changed
+// byte), under flock on the file itself and, where the folder allows, the lock file beside it. A
+// write through a symbolic link writes the file it points to; an existing file keeps its
+// permissions (and, when run as root, its owner), a new one is readable by its owner only, and a
+// missing folder is created for the owner only. Files over 256 MiB, and anything that is not a
+// regular file, read as empty and are never written.
 //
 // A missing or unreadable file reads as an empty one.
 std::optional<QByteArray> iniReadValue(const QString& path, QByteArrayView section,
@@ -50,14 +53,15 @@ public:
     QList<QByteArray> sectionNames();
     QList<IniDocument::Entry> sectionEntries(QByteArrayView section);
 
-    // False when the edit was refused or the file could not be locked or read; the other
-    // edits of the batch still go ahead.
+    // False when the edit was refused or the file could not be locked or read. The batch is
+    // all or nothing: after one such failure commit writes none of its edits.
     bool setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value);
     bool removeKey(QByteArrayView section, QByteArrayView key);
     bool removeSection(QByteArrayView section);
 
     // Writes the pending edits and releases the lock. True when every edit of the batch
-    // reached the disk (or none needed writing).
+    // reached the disk (or none needed writing); false, with the file untouched, when any
+    // edit failed.
     bool commit();
 
     // What tells one version of a file from another without reading it.
@@ -76,6 +80,7 @@ private:
     bool apply(IniDocument::Edit edit);
     // A removal: nothing to do in a file that is not there.
     template <typename Remove> bool removeWith(bool valid, Remove remove);
+    void release(); // drops the locks
 
     QString m_path;
     QString m_target;
@@ -87,6 +92,10 @@ private:
     unsigned m_mode = 0;
     unsigned m_owner = 0;
     unsigned m_group = 0;
+    bool m_registered = false; // in this process's set of locked files
+    bool m_inPlace = false;
+    int m_inPlaceFd = -1;   // the file written in place, holding its flock
+    QByteArray m_readBytes; // what that file held, to rewrite only what changes
     bool m_changed = false;
     bool m_failed = false;
     bool m_loadFailed = false;

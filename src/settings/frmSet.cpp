@@ -2,6 +2,7 @@
 
 #include "platform/StringTable.h"
 #include "platform/Twips.h"
+#include "settings/LineFieldValidator.h"
 #include "settings/PasswordMaskStyle.h"
 #include "settings/PortValidator.h"
 #include "storage/modProfile.h"
@@ -98,6 +99,8 @@ void frmSet::buildControls() {
     auto* maskStyle = new PasswordMaskStyle;
     maskStyle->setParent(this);
     txtPass->setStyle(maskStyle);
+    for (QLineEdit* box : {txtServer, txtUser, txtPass})
+        box->setValidator(new LineFieldValidator(box));
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setGeometry(twipsRect(1020, 4500, 1215, 375));
     cmdOK->setDefault(true);

@@ -39,6 +39,8 @@ public:
 
     // Groups the following writes to this file into one read and one atomic write.
     // Reads inside a batch see its pending writes. EndBatch returns whether it reached the disk.
+    // A batch is all or nothing: one refused or failed write fails it, and the file stays as
+    // it was.
     // Batches nest: only the outermost EndBatch writes (the inner ones return true). The
     // file stays locked against other programs' writes until then.
     void BeginBatch();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QScopeGuard>
 #include <QThread>
 #include <iostream>
 
@@ -265,6 +266,66 @@ TEST_F(ScriptedUserE2ETest, NewUserSetsUpTwoProfilesAndSwitchesToTheSecond) {
               values("1", "10.0.0.1", "3128", "0", "1", "hanako", "s3cret!x"));
     EXPECT_TRUE(own.value(QStringLiteral("WINPOS")).contains(QStringLiteral("Left")))
         << "the main window's position is kept on the way out";
+}
+
+// A user copies a line from elsewhere (which brings its line break along) and pastes it into
+// the server and password boxes with Ctrl+V: the boxes take the text without the break, OK
+// saves, and the switch carries the pasted values to wwwc.ini.
+TEST_F(ScriptedUserE2ETest, PastedLinesKeepNoLineBreak) {
+    REQUIRE_DISPLAY();
+    const QString wwwc = setUpProfiles();
+    step(QStringLiteral("start trelvy and open the settings on Office"));
+    start(trelvy, {});
+    XUser user(trelvy.processId());
+    const XUser::Window main = user.waitForWindow(kMainTitle);
+    ASSERT_NE(main, 0u);
+    m_known = {main};
+    ASSERT_TRUE(user.keys(main, {QStringLiteral("alt+s")}));
+    const XUser::Window settings = user.waitForWindow(kSettingsTitle);
+    ASSERT_NE(settings, 0u);
+    m_known.append(settings);
+    m_pixelsPerTwip = user.geometry(settings).width() / double(kSettingsWidth);
+
+    // Another program owns the clipboard, as the one the line was copied from would.
+    QProcess clipboard;
+    clipboard.setProcessChannelMode(QProcess::MergedChannels);
+    const auto stopClipboard = qScopeGuard([&] {
+        clipboard.kill();
+        clipboard.waitForFinished(5000);
+    });
+    const auto paste = [&](const Control& box, const QByteArray& clip) {
+        clipboard.kill();
+        clipboard.waitForFinished(5000);
+        clipboard.setProcessEnvironment(environment());
+        clipboard.start(QStringLiteral("xclip"),
+                        {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                         QStringLiteral("clipboard"), dir.write(QStringLiteral("copied"), clip)});
+        ASSERT_TRUE(clipboard.waitForStarted(5000)) << "xclip is needed (scripts/deps.sh)";
+        // xclip says so once it owns the selection.
+        ASSERT_TRUE(clipboard.waitForReadyRead(5000));
+        ASSERT_TRUE(user.focus(settings));
+        ASSERT_TRUE(user.click(settings, at(box)));
+        ASSERT_TRUE(user.keys(settings, {QStringLiteral("ctrl+a"), QStringLiteral("ctrl+v")}));
+    };
+    step(QStringLiteral("paste a copied line into the server box"));
+    ASSERT_NO_FATAL_FAILURE(paste(txtServer, "new.example\n"));
+    step(QStringLiteral("paste a copied line into the password box"));
+    ASSERT_NO_FATAL_FAILURE(paste(txtPass, "pasted-pw\r\n"));
+
+    step(QStringLiteral("press OK with Enter"));
+    ASSERT_TRUE(user.keys(settings, {QStringLiteral("Return")}));
+    ASSERT_TRUE(user.waitUntilGone(settings)) << "the save failed and kept the window open";
+    const QMap<QString, QString> office = readIni(iniPath()).value(QStringLiteral("PROFILE.0"));
+    EXPECT_EQ(office.value(QStringLiteral("pServer")), QStringLiteral("new.example"));
+    EXPECT_EQ(office.value(QStringLiteral("pPass")), QStringLiteral("pasted-pw"));
+
+    step(QStringLiteral("switch to Office"));
+    ASSERT_TRUE(user.keys(main, {QStringLiteral("alt+c")}));
+    ASSERT_TRUE(finish(trelvy, 10000)) << "the program did not end after the switch";
+    EXPECT_EQ(trelvy.exitCode(), 0);
+    const QMap<QString, QString> proxy = readIni(wwwc).value(QStringLiteral("PROXY"));
+    EXPECT_EQ(proxy.value(QStringLiteral("pServer")), QStringLiteral("new.example"));
+    EXPECT_EQ(proxy.value(QStringLiteral("pPass")), QStringLiteral("pasted-pw"));
 }
 
 } // namespace

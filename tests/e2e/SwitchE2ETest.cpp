@@ -54,6 +54,22 @@ TEST_F(SwitchE2ETest, SilentProfileSwitchWritesProxyAndEnds) {
               "; WWWC\r\n[Main]\r\nInterval=30\r\n" + kOfficeProxy + "[Other]\r\nx=1\r\n");
 }
 
+// Lines ended CR CR LF (a line-end conversion done twice) and a lone CR inside a line read as
+// the profile functions read them: the CR ends the line, and every key of the profile goes over.
+TEST_F(SwitchE2ETest, SettingsWithStrayCarriageReturnsSwitchTheWholeProfile) {
+    const QString wwwc = setUpProfiles();
+    QByteArray settings = dir.read(QStringLiteral("config/trelvy/trelvy.ini"));
+    settings.replace("\r\n", "\r\r\n");
+    settings.replace("pUser=taro\r\r\npPass=himitsu", "pUser=taro\rpPass=himitsu");
+    writeSettings(settings);
+    QProcess trelvy;
+    start(trelvy, {QStringLiteral("/s"), QStringLiteral("/p"), QStringLiteral("Office")}, false);
+    ASSERT_TRUE(finish(trelvy));
+    EXPECT_EQ(trelvy.exitCode(), 0) << trelvy.readAllStandardError().toStdString();
+    EXPECT_EQ(readFile(wwwc),
+              "; WWWC\r\n[Main]\r\nInterval=30\r\n" + kOfficeProxy + "[Other]\r\nx=1\r\n");
+}
+
 TEST_F(SwitchE2ETest, UnknownNameExitsOneAndLeavesWwwcIniAlone) {
     REQUIRE_DISPLAY();
     const QString wwwc = setUpProfiles();

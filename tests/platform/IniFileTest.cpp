@@ -6,11 +6,18 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <QLockFile>
+#include <QSysInfo>
+
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +41,26 @@ int waitFor(pid_t pid) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return status;
+}
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// An ordinary user that cannot write a folder owned by root: the nobody account when the
+// tests run as root, else the test's own user once the folder is made read-only.
+constexpr uid_t Nobody = 65534;
+void becomeOrdinaryUser() {
+    if (::geteuid() == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+        ::_exit(3);
+}
+
+// Entries of a folder, hidden ones included.
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                  QDir::System);
 }
 
 class IniFileTest : public ::testing::Test {
@@ -73,6 +100,141 @@ TEST_F(IniFileTest, ExistingFileKeepsItsPermissions) {
         EXPECT_EQ(st.st_gid, 65534u);
         EXPECT_EQ(modeOf(path), 0640u);
     }
+}
+
+TEST_F(IniFileTest, BatchWithARefusedEditLeavesTheFileByteIdentical) {
+    const QByteArray before = "[PROXY]\r\nProxy=0\r\npServer=old\r\n";
+    const QString path = dir.write("wwwc.ini", before);
+    EXPECT_EQ(platform::iniReadValue(path, "PROXY", "pServer"), QByteArray("old")); // cached
+    const struct stat old = statOf(path);
+    {
+        platform::IniBatch batch(path);
+        EXPECT_TRUE(batch.setValue("PROXY", "Proxy", "1"));
+        EXPECT_TRUE(batch.removeKey("PROXY", "pServer"));
+        EXPECT_FALSE(batch.setValue("PROXY", "pUser", "taro\r"));
+        EXPECT_TRUE(batch.setValue("PROXY", "pPass", "x"));
+        EXPECT_FALSE(batch.commit());
+    }
+    EXPECT_EQ(dir.read("wwwc.ini"), before);
+    EXPECT_EQ(statOf(path).st_ino, old.st_ino) << "not even rewritten with the same bytes";
+    EXPECT_EQ(platform::iniReadValue(path, "PROXY", "pServer"), QByteArray("old"));
+    EXPECT_FALSE(platform::iniReadValue(path, "PROXY", "pPass"));
+    // The lock went with the batch.
+    EXPECT_TRUE(platform::iniWriteValue(path, "PROXY", "Proxy", "1"));
+}
+
+// Where the rename cannot keep the file as it is, the file is rewritten in place: a second
+// hard link keeps seeing it, and another owner keeps it.
+TEST_F(IniFileTest, FileWithOtherLinksOrOwnerIsWrittenInPlace) {
+    const QString path = dir.write("wwwc.ini", "[PROXY]\nProxy=0\n");
+    const QString other = dir.path("other-name.ini");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    const ino_t inode = statOf(path).st_ino;
+    EXPECT_TRUE(platform::iniWriteValue(path, "PROXY", "Proxy", "1"));
+    EXPECT_EQ(dir.read("other-name.ini"), "[PROXY]\nProxy=1\n");
+    EXPECT_EQ(statOf(path).st_ino, inode);
+    EXPECT_EQ(statOf(path).st_nlink, 2u);
+    EXPECT_EQ(entriesOf(dir.root()), (QStringList{"other-name.ini", "wwwc.ini"}));
+    // Shorter than before: the old tail goes.
+    EXPECT_TRUE(platform::iniRemoveKey(other, "PROXY", "Proxy"));
+    EXPECT_EQ(dir.read("wwwc.ini"), "[PROXY]\n");
+
+    if (::geteuid() == 0) {
+        const QString theirs = dir.write("theirs.ini", "[PROXY]\nProxy=0\n");
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), Nobody, Nobody), 0);
+        const ino_t theirInode = statOf(theirs).st_ino;
+        EXPECT_TRUE(platform::iniWriteValue(theirs, "PROXY", "pServer", "a.example"));
+        EXPECT_EQ(dir.read("theirs.ini"), "[PROXY]\nProxy=0\npServer=a.example\n");
+        EXPECT_EQ(statOf(theirs).st_ino, theirInode);
+        EXPECT_EQ(statOf(theirs).st_uid, Nobody);
+    }
+}
+
+// A folder of root's holding a wwwc.ini that everybody may write, written by an ordinary user
+// in a child process. crashAt, when set, is the size the file may reach before the writer is
+// killed (SIGKILL) in the middle of its write.
+int writeAsOrdinaryUser(const QString& path, const QByteArray& value, off_t crashAt = 0) {
+    const pid_t child = spawn([&] {
+        becomeOrdinaryUser();
+        if (crashAt > 0) {
+            const struct rlimit limit { rlim_t(crashAt), rlim_t(crashAt) };
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            // A write past the limit raises SIGXFSZ: die as a killed writer does.
+            ::signal(SIGXFSZ, [](int) { ::raise(SIGKILL); });
+        }
+        ::_exit(platform::iniWriteValue(path, "PROXY", "pServer", value) ? 0 : 1);
+    });
+    return waitFor(child);
+}
+
+class UnwritableFolderTest : public IniFileTest {
+protected:
+    void SetUp() override {
+        IniFileTest::SetUp();
+        ::chmod(QFile::encodeName(dir.root()).constData(), 0755);
+        QDir(dir.root()).mkdir("ro");
+        path = dir.write("ro/wwwc.ini", "[Main]\nx=1\n[PROXY]\npServer=old.example\n");
+        ::chmod(QFile::encodeName(path).constData(), 0666);
+        ::chmod(QFile::encodeName(dir.path("ro")).constData(), 0555);
+    }
+    void TearDown() override { ::chmod(QFile::encodeName(dir.path("ro")).constData(), 0755); }
+    QString path;
+};
+
+TEST_F(UnwritableFolderTest, FileIsWrittenInPlaceWithNothingBesideIt) {
+    const ino_t inode = statOf(path).st_ino;
+    EXPECT_EQ(writeAsOrdinaryUser(path, "new.example"), 0);
+    EXPECT_EQ(dir.read("ro/wwwc.ini"), "[Main]\nx=1\n[PROXY]\npServer=new.example\n");
+    EXPECT_EQ(statOf(path).st_ino, inode);
+    EXPECT_EQ(entriesOf(dir.path("ro")), QStringList{"wwwc.ini"});
+}
+
+// What the README promises of a crash in the middle of an in-place write: the bytes before
+// the first change stay, the rest is the new text as far as it got, and the next write goes
+// through at once (the kernel dropped the crashed writer's flock; no lock file is left).
+TEST_F(UnwritableFolderTest, WriterKilledInTheMiddleLeavesTheStartAndNoLock) {
+    const QByteArray before = dir.read("ro/wwwc.ini");
+    const QByteArray longValue(4096, 'n');
+    const QByteArray after = "[Main]\nx=1\n[PROXY]\npServer=" + longValue + "\n";
+    const off_t crashAt = before.size() + 100;
+    const int status = writeAsOrdinaryUser(path, longValue, crashAt);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(dir.read("ro/wwwc.ini"), after.left(crashAt));
+    EXPECT_EQ(entriesOf(dir.path("ro")), QStringList{"wwwc.ini"});
+
+    EXPECT_EQ(writeAsOrdinaryUser(path, "again.example"), 0);
+    EXPECT_EQ(dir.read("ro/wwwc.ini"), "[Main]\nx=1\n[PROXY]\npServer=again.example");
+}
+
+TEST_F(UnwritableFolderTest, NewFileThereFailsAndCreatesNothing) {
+    const pid_t child = spawn([&] {
+        becomeOrdinaryUser();
+        ::_exit(platform::iniWriteValue(dir.path("ro/new.ini"), "A", "k", "v") ? 0 : 1);
+    });
+    EXPECT_EQ(waitFor(child), 1 << 8);
+    EXPECT_EQ(entriesOf(dir.path("ro")), QStringList{"wwwc.ini"});
+}
+
+// Someone else's file that we may not write is not replaced behind their back, even in a
+// folder of ours where a rename could do it (and would make the file ours).
+TEST_F(IniFileTest, OthersFileThatWeMayNotWriteIsLeftAlone) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a second user: run as root";
+    ::chmod(QFile::encodeName(dir.root()).constData(), 0755);
+    QDir(dir.root()).mkdir("ours");
+    ASSERT_EQ(::chown(QFile::encodeName(dir.path("ours")).constData(), Nobody, Nobody), 0);
+    const QByteArray before = "[PROXY]\nProxy=0\n";
+    const QString path = dir.write("ours/wwwc.ini", before); // root's, mode 0644
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    const pid_t child = spawn([&] {
+        becomeOrdinaryUser();
+        ::_exit(platform::iniWriteValue(path, "PROXY", "Proxy", "1") ? 0 : 1);
+    });
+    EXPECT_EQ(waitFor(child), 1 << 8);
+    EXPECT_EQ(dir.read("ours/wwwc.ini"), before);
+    EXPECT_EQ(statOf(path).st_uid, 0u);
+    EXPECT_EQ(entriesOf(dir.path("ours")), QStringList{"wwwc.ini"});
 }
 
 TEST_F(IniFileTest, WriteThroughASymbolicLinkWritesItsTarget) {
@@ -224,6 +386,117 @@ TEST_F(IniFileTest, WriterKilledAtAnyMomentLeavesOldOrNewFileAndNoLitter) {
         ASSERT_TRUE(platform::iniWriteValue(path, "S", "key0", QByteArray::number(round)));
         EXPECT_FALSE(QFileInfo::exists(dir.path("t.ini.lock")));
     }
+}
+
+TEST_F(IniFileTest, SixteenWritersStartedTogetherAllGetThrough) {
+    // Large enough that each write holds the lock for a while.
+    QByteArray text = "[Main]\n";
+    while (text.size() < 512 * 1024)
+        text += "key" + QByteArray::number(text.size()) + "=some value of a line\n";
+    const QString path = dir.write("wwwc.ini", text + "[PROXY]\n");
+    constexpr int Writers = 16;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < Writers; ++i) {
+        children.push_back(spawn([&path, &go, i] {
+            ::close(go[1]);
+            char start;
+            if (::read(go[0], &start, 1) != 0) // all start when the pipe closes
+                ::_exit(2);
+            const QByteArray key = "writer" + QByteArray::number(i);
+            ::_exit(platform::iniWriteValue(path, "PROXY", key, "1") ? 0 : 1);
+        }));
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (pid_t child : children)
+        EXPECT_EQ(waitFor(child), 0);
+    for (int i = 0; i < Writers; ++i)
+        EXPECT_EQ(platform::iniReadValue(path, "PROXY", "writer" + QByteArray::number(i)),
+                  QByteArray("1"));
+}
+
+// Keeps a file's modification time at now, as if it had just been made, until stopped.
+class KeepFresh {
+public:
+    explicit KeepFresh(const QString& path)
+        : m_thread([this, name = QFile::encodeName(path)] {
+              while (!m_stop) {
+                  ::utimensat(AT_FDCWD, name.constData(), nullptr, 0);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          }) {}
+    ~KeepFresh() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// A process id that no process has any more.
+QByteArray deadProcessId() {
+    const pid_t child = spawn([] {});
+    waitFor(child);
+    return QByteArray::number(child);
+}
+
+// Lock files that their writers left behind when killed: before they wrote their process id,
+// with something else in them, or with Qt's removal lock left empty beside a dead writer's
+// lock. However recent they look, nobody holds them, and the next writer takes them over.
+TEST_F(IniFileTest, LockOfADeadWriterIsTakenOverHoweverFreshItLooks) {
+    const struct {
+        const char* name;
+        QByteArray lock;
+        std::optional<QByteArray> removalLock;
+    } cases[] = {
+        {"empty", "", std::nullopt},
+        {"not a lock", "garbage", std::nullopt},
+        {"empty removal lock",
+         deadProcessId() + "\ntrelvy\n" + QSysInfo::machineHostName().toUtf8() + "\n",
+         QByteArray()},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.write("wwwc.ini", "[PROXY]\nProxy=0\n");
+        const QString lock = dir.write("wwwc.ini.lock", c.lock);
+        std::optional<KeepFresh> freshRemoval;
+        if (c.removalLock)
+            freshRemoval.emplace(dir.write("wwwc.ini.lock.rmlock", *c.removalLock));
+        KeepFresh fresh(lock);
+        EXPECT_TRUE(platform::iniWriteValue(path, "PROXY", "Proxy", "1")) << c.name;
+        EXPECT_EQ(dir.read("wwwc.ini"), "[PROXY]\nProxy=1\n") << c.name;
+        QFile::remove(dir.path("wwwc.ini.lock.rmlock"));
+    }
+}
+
+// A writer that is alive keeps its lock however long it holds it: the write gives up after
+// its wait and leaves the file alone. Once that writer is killed, the next write goes through.
+TEST_F(IniFileTest, LockOfALiveWriterMakesTheWriteGiveUpAndLeaveTheFile) {
+    const QByteArray before = "[PROXY]\nProxy=0\n";
+    const QString path = dir.write("wwwc.ini", before);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = spawn([&] {
+        QLockFile lock(path + ".lock");
+        if (!lock.tryLock(0))
+            ::_exit(1);
+        (void)!::write(ready[1], "x", 1);
+        for (;;)
+            ::pause();
+    });
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_FALSE(platform::iniWriteValue(path, "PROXY", "Proxy", "1"));
+    EXPECT_EQ(dir.read("wwwc.ini"), before);
+    ::kill(holder, SIGKILL);
+    waitFor(holder);
+    EXPECT_TRUE(platform::iniWriteValue(path, "PROXY", "Proxy", "1"));
+    EXPECT_EQ(dir.read("wwwc.ini"), "[PROXY]\nProxy=1\n");
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QWheelEvent>
 
 namespace {
@@ -334,3 +335,51 @@ TEST_F(SettingsTest, WindowHasAFixedSizeAndOnlyACloseBox) {
     EXPECT_TRUE(form->cmdOK->isDefault());
     EXPECT_EQ(form->lbl_1[0]->buddy(), form->cboSetName);
 }
+
+namespace {
+
+void pasteInto(QLineEdit* box, const QString& clip) {
+    QGuiApplication::clipboard()->setText(clip);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+// A copied line usually ends in a line break. The boxes whose text goes into one line of the
+// settings file take out what it cannot hold (CR, LF, NUL) as it arrives, so the paste works
+// and the whole save goes through.
+TEST_F(SettingsTest, PastedLineBreaksNeverReachTheFile) {
+    givenProfiles(threeProfiles(), 1, QStringLiteral("/srv/wwwc.ini"));
+    auto form = openWindow();
+    boxes.expectMessage(platform::vbYes);
+    form->mnuProfileItem_Click(1); // delete B; A is shown
+    const struct {
+        QLineEdit* box;
+        QString clip;
+        QString kept;
+    } cases[] = {
+        {form->txtServer, QStringLiteral("new.example\n"), QStringLiteral("new.example")},
+        {form->txtUser, QStringLiteral("\r\ntaro\r\n"), QStringLiteral("taro")},
+        {form->txtPass, QStringLiteral("pa\nss") + QChar(0) + QStringLiteral("\tword\r"),
+         QStringLiteral("pass\tword")},
+    };
+    for (const auto& c : cases) {
+        pasteInto(c.box, c.clip);
+        EXPECT_EQ(c.box->text(), c.kept) << c.box->objectName().toStdString();
+    }
+    // Typed after the paste, the cursor stays where the text went in.
+    QTest::keyClicks(form->txtServer, QStringLiteral(":1"));
+    EXPECT_EQ(form->txtServer->text(), QStringLiteral("new.example:1"));
+
+    click(form->cmdCange);
+    EXPECT_FALSE(form->cmdCange->isEnabled()) << "the save went through";
+    const auto saved = profilesInFile();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].name, profileA().name);
+    EXPECT_EQ(saved[0].record.Server, QStringLiteral("new.example:1"));
+    EXPECT_EQ(saved[0].record.User, QStringLiteral("taro"));
+    EXPECT_EQ(saved[0].record.Pass, QStringLiteral("pass\tword"));
+    EXPECT_EQ(saved[1].name, profileC().name);
+}
+
+} // namespace

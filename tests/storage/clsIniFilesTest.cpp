@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class clsIniFilesTest : public ::testing::Test {
@@ -267,13 +269,48 @@ TEST_F(clsIniFilesTest, BatchWritesOnceAndReadsSeePendingWrites) {
     EXPECT_TRUE(ini.LastWriteOk());
 }
 
-TEST_F(clsIniFilesTest, BatchWithARefusedWriteReportsFailureButKeepsTheRest) {
+TEST_F(clsIniFilesTest, BatchWithARefusedWriteWritesNothing) {
+    const QByteArray before = "[S]\nold=1\n[T]\nx=1\n";
+    // Where in the batch the refused write comes must not matter.
+    const struct {
+        const char* name;
+        std::function<void(clsIniFiles&)> batch;
+    } cases[] = {
+        {"refused last",
+         [](clsIniFiles& f) {
+             f.WriteData("S", "good", "1");
+             f.RemoveSection("T");
+             f.WriteData("S", "pServer", "new.example\n");
+         }},
+        {"refused first",
+         [](clsIniFiles& f) {
+             f.WriteData("S", "bad=", "1");
+             f.WriteData("S", "good", "1");
+         }},
+        {"refused removal in the middle",
+         [](clsIniFiles& f) {
+             f.RemoveKey("S", "old");
+             f.RemoveKey("S", "[bad");
+             f.WriteData("S", "good", "1");
+         }},
+    };
+    for (const auto& c : cases) {
+        lay(before);
+        ini.ReadData("S", "old", ""); // a cached parse must not take the dropped edits
+        ini.BeginBatch();
+        c.batch(ini);
+        EXPECT_FALSE(ini.EndBatch()) << c.name;
+        EXPECT_FALSE(ini.LastWriteOk()) << c.name;
+        EXPECT_EQ(file(), before) << c.name;
+        EXPECT_EQ(ini.ReadData("S", "good", "none"), "none") << c.name;
+        EXPECT_EQ(ini.ReadData("S", "old", ""), "1") << c.name;
+        EXPECT_EQ(ini.ReadData("T", "x", ""), "1") << c.name;
+    }
+    // The next batch starts clean.
     ini.BeginBatch();
     ini.WriteData("S", "good", "1");
-    ini.WriteData("S", "bad=", "1");
-    EXPECT_FALSE(ini.LastWriteOk());
-    EXPECT_FALSE(ini.EndBatch());
-    EXPECT_EQ(file(), "[S]\ngood=1\n");
+    EXPECT_TRUE(ini.EndBatch());
+    EXPECT_EQ(file(), "[S]\nold=1\ngood=1\n[T]\nx=1\n");
 }
 
 TEST_F(clsIniFilesTest, UnwritableFolderReportsFailure) {
