@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 rounds=${2:-5}
 if [ ! -x "$build/trelvy" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRELVY_TESTS=OFF >/dev/null
+  cmake --preset bench -B "$build" >/dev/null
   cmake --build "$build" --target trelvy >/dev/null
 fi
 work=$(mktemp -d)

@@ -2,7 +2,7 @@
 // one key, switching the seven proxy keys of wwwc.ini, and saving or loading N profiles.
 // With --peak-rss=N it instead saves N profiles once into a fresh file and prints the
 // process's peak resident memory next to the file's size.
-#include "platform/IniFile.h"
+#include "ini/IniFile.h"
 #include "storage/clsIniFiles.h"
 #include "storage/modProfile.h"
 

@@ -1,7 +1,7 @@
 // Speed of the code page's conversions on a value of 1 KB, the longest that ReadData returns:
 // text the code page decodes, and a CP932 value read under UTF-8, whose bytes travel as
 // escapes.
-#include "platform/AnsiCodePage.h"
+#include "ini/AnsiCodePage.h"
 
 #include <benchmark/benchmark.h>
 

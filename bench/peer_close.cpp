@@ -1,7 +1,7 @@
 // Time from the close request to WWWC's window being gone: waits until WWWC's main window is
 // there (up to a minute), then closes it through the program's own platform call and prints the
 // milliseconds that call took, or "not closed". Run by bench/wine.sh.
-#include "platform/PeerWindow.h"
+#include "platform/x11/PeerWindow.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRELVY_TESTS=OFF >/dev/null
+cmake --preset bench -B "$build" >/dev/null
 cmake --build "$build" --target bench_settings trelvy -- -j2
 "$build/bench/bench_settings" --benchmark_min_time=0.5
 for n in 1000 32768; do "$build/bench/bench_settings" --peak-rss=$n; done

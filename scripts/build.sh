@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds trelvy into build/ (or the folder named by BUILD_DIR) with warnings as errors.
+# Builds trelvy with one of the presets of CMakePresets.json (default: build/, warnings as
+# errors; asan: build-asan/, sanitizers). Further arguments go to the configure step.
+# Usage: scripts/build.sh [preset] [cmake arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=${BUILD_DIR:-build}
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} -DTRELVY_WERROR=ON "$@" >/dev/null
-cmake --build "$dir"
+preset=${1:-default}
+shift || true
+cmake --preset "$preset" "$@" >/dev/null
+cmake --build --preset "$preset"

@@ -7,8 +7,7 @@ cd "$(dirname "$0")/.."
 dir=${FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTRELVY_FUZZ=ON -DTRELVY_BENCH=OFF -DTRELVY_WERROR=ON >/dev/null
+cmake --preset fuzz -B "$dir" >/dev/null
 cmake --build "$dir" --target fuzz_ini -- -j2
 
 # The fuzzer adds what it finds to a working copy, never to the seeds in the tree.

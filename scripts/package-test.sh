@@ -7,8 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-package}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRELVY_WERROR=ON \
-  -DTRELVY_TESTS=OFF -DTRELVY_BENCH=OFF >/dev/null
+cmake --preset package -B "$build" >/dev/null
 cmake --build "$build" --target trelvy
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/trelvy_*.deb | head -n 1)

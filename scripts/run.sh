@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-BUILD_DIR=build bash scripts/build.sh
+bash scripts/build.sh default
 exec ./build/trelvy "$@"

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 out=${OUT:-docs}
 scale=${SCALE:-1}
 binary=${BINARY:-build/trelvy}
-[ -x "$binary" ] || BUILD_DIR=build bash scripts/build.sh
+[ -x "$binary" ] || bash scripts/build.sh default
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/config/trelvy" "$out"

@@ -15,10 +15,10 @@ run_ctest() { # build-dir log-name [env...]
     ctest --test-dir "$dir" --output-on-failure -j2 | tee "$logs/$log"
 }
 
-BUILD_DIR=build bash scripts/build.sh
+bash scripts/build.sh default
 run_ctest build normal.log
 
-BUILD_DIR=build-asan BUILD_TYPE=Debug bash scripts/build.sh -DTRELVY_SANITIZE=ON -DTRELVY_BENCH=OFF
+bash scripts/build.sh asan
 run_ctest build-asan asan.log ASAN_OPTIONS=detect_leaks=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/sanitizers/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

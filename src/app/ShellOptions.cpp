@@ -1,8 +1,8 @@
 #include "app/ShellOptions.h"
 
-#include "platform/AnsiCodePage.h"
+#include "ini/AnsiCodePage.h"
 #include "platform/MessageBox.h"
-#include "platform/StringTable.h"
+#include "resources/StringTable.h"
 #include "storage/clsIniFiles.h"
 #include "storage/modProfile.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/modMain.h"
 #include "platform/MessageBox.h"
-#include "platform/StringTable.h"
 #include "platform/Twips.h"
 #include "platform/WineFiles.h"
+#include "resources/StringTable.h"
 #include "settings/frmSet.h"
 #include "storage/SettingsLocation.h"
 #include "storage/modGlobal.h"

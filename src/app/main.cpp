@@ -1,9 +1,9 @@
 #include "app/ShellOptions.h"
 #include "app/frmMain.h"
 #include "app/modMain.h"
-#include "platform/Display.h"
 #include "platform/MessageBox.h"
 #include "platform/Terminal.h"
+#include "platform/x11/Display.h"
 #include "storage/SettingsLocation.h"
 #include "storage/modGlobal.h"
 

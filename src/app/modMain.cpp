@@ -2,9 +2,9 @@
 
 #include "app/frmMain.h"
 #include "platform/MessageBox.h"
-#include "platform/PeerWindow.h"
-#include "platform/StringTable.h"
 #include "platform/Twips.h"
+#include "platform/x11/PeerWindow.h"
+#include "resources/StringTable.h"
 #include "storage/modGlobal.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "dialogs/clsDialog.h"
 
-#include "platform/DialogBackend.h"
+#include "dialogs/DialogBackend.h"
 
 #include <QDir>
 #include <cmath>

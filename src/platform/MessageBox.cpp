@@ -1,7 +1,7 @@
 #include "platform/MessageBox.h"
 
-#include "platform/StringTable.h"
 #include "platform/Terminal.h"
+#include "resources/StringTable.h"
 
 #include <QApplication>
 #include <QInputDialog>

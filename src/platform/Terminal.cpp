@@ -1,6 +1,6 @@
 #include "platform/Terminal.h"
 
-#include "platform/AnsiCodePage.h"
+#include "ini/AnsiCodePage.h"
 
 #include <cstdio>
 

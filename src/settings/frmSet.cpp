@@ -1,7 +1,7 @@
 #include "settings/frmSet.h"
 
-#include "platform/StringTable.h"
 #include "platform/Twips.h"
+#include "resources/StringTable.h"
 #include "settings/LineFieldValidator.h"
 #include "settings/PasswordMaskStyle.h"
 #include "settings/PortValidator.h"

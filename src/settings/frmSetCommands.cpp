@@ -4,8 +4,8 @@
 #include "dialogs/clsDialog.h"
 #include "platform/DialogOwner.h"
 #include "platform/MessageBox.h"
-#include "platform/StringTable.h"
 #include "platform/WineFiles.h"
+#include "resources/StringTable.h"
 #include "storage/modProfile.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "storage/clsIniFiles.h"
 
-#include "platform/AnsiCodePage.h"
-#include "platform/IniFile.h"
+#include "ini/AnsiCodePage.h"
+#include "ini/IniFile.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include "platform/StringTable.h"
+#include "resources/StringTable.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/ShellOptions.h"
 #include "MainWindowFixture.h"
-#include "platform/AnsiCodePage.h"
-#include "platform/IniFile.h"
-#include "platform/StringTable.h"
+#include "ini/AnsiCodePage.h"
+#include "ini/IniFile.h"
+#include "resources/StringTable.h"
 #include "storage/clsIniFiles.h"
 #include "support/TempDir.h"
 

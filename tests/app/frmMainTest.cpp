@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "platform/StringTable.h"
 #include "platform/Twips.h"
+#include "resources/StringTable.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,11 +1,11 @@
 // The real dialogs, driven as a user would: each test waits for the modal dialog, types or
 // clicks in it, and checks what comes back through clsDialog.
+#include "dialogs/DialogBackend.h"
+#include "dialogs/DialogFontPicker.h"
+#include "dialogs/DialogIconPicker.h"
+#include "dialogs/DialogQt.h"
 #include "dialogs/clsDialog.h"
-#include "platform/DialogBackend.h"
-#include "platform/DialogFontPicker.h"
-#include "platform/DialogIconPicker.h"
 #include "platform/DialogOwner.h"
-#include "platform/DialogQt.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 // The program in a locale whose codeset is not UTF-8, as a user with an EUC-JP terminal runs it.
 #include "E2E.h"
 
-#include "platform/AnsiCodePage.h"
+#include "ini/AnsiCodePage.h"
 
 namespace {
 

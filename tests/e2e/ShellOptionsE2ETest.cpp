@@ -1,5 +1,5 @@
 #include "E2E.h"
-#include "platform/StringTable.h"
+#include "resources/StringTable.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "E2E.h"
 
 #include "app/modMain.h"
-#include "platform/PeerWindow.h"
-#include "platform/StringTable.h"
+#include "platform/x11/PeerWindow.h"
+#include "resources/StringTable.h"
 #include "storage/modGlobal.h"
 #include "support/ScriptedMessages.h"
 

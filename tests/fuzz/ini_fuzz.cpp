@@ -1,7 +1,7 @@
 // Arbitrary bytes as an INI file: reading never crashes or hangs, and an edit changes only
 // what it owns. The first bytes choose the edit and its names; the rest is the file.
-#include "platform/AnsiCodePage.h"
-#include "platform/IniDocument.h"
+#include "ini/AnsiCodePage.h"
+#include "ini/IniDocument.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

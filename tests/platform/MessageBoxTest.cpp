@@ -1,5 +1,5 @@
 #include "platform/MessageBox.h"
-#include "platform/StringTable.h"
+#include "resources/StringTable.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "SettingsFixture.h"
 
 #include "platform/DialogOwner.h"
-#include "platform/StringTable.h"
+#include "resources/StringTable.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>

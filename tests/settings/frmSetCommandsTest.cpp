@@ -1,7 +1,7 @@
 // The profile menu's commands: rename, delete and add, and Cancel after them.
 #include "SettingsFixture.h"
 
-#include "platform/StringTable.h"
+#include "resources/StringTable.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "storage/clsIniFiles.h"
-#include "platform/AnsiCodePage.h"
-#include "platform/IniFile.h"
+#include "ini/AnsiCodePage.h"
+#include "ini/IniFile.h"
 #include "support/TempDir.h"
 
 #include <QFile>

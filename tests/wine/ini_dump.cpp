@@ -1,5 +1,5 @@
 // The engine's reading of an INI file in the lines ini_probe.c prints from the platform's.
-#include "platform/IniDocument.h"
+#include "ini/IniDocument.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "platform/DialogBackend.h"
+#include "dialogs/DialogBackend.h"
 
-#include "platform/DialogQt.h"
+#include "dialogs/DialogQt.h"
 
 namespace platform {
 

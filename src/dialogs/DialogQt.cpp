@@ -1,7 +1,7 @@
-#include "platform/DialogQt.h"
+#include "dialogs/DialogQt.h"
 
-#include "platform/DialogFontPicker.h"
-#include "platform/DialogIconPicker.h"
+#include "dialogs/DialogFontPicker.h"
+#include "dialogs/DialogIconPicker.h"
 #include "platform/DialogOwner.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DialogBackend.h"
+#include "dialogs/DialogBackend.h"
 
 #include <QColor>
 #include <QStringList>

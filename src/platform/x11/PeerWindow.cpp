@@ -1,4 +1,4 @@
-#include "platform/PeerWindow.h"
+#include "platform/x11/PeerWindow.h"
 
 #include "platform/AsciiCase.h"
 

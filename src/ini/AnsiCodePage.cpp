@@ -1,4 +1,4 @@
-#include "platform/AnsiCodePage.h"
+#include "ini/AnsiCodePage.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,7 +1,7 @@
-#include "platform/DialogFontPicker.h"
+#include "dialogs/DialogFontPicker.h"
 
+#include "dialogs/DialogQt.h"
 #include "platform/DialogOwner.h"
-#include "platform/DialogQt.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "platform/Display.h"
+#include "platform/x11/Display.h"
 
 #include <cstdlib>
 #include <xcb/xcb.h>

@@ -1,4 +1,4 @@
-#include "platform/IniDocument.h"
+#include "ini/IniDocument.h"
 
 #include <gtest/gtest.h>
 

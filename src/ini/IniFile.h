@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/IniDocument.h"
+#include "ini/IniDocument.h"
 
 #include <QString>
 

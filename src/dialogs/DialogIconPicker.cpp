@@ -1,7 +1,7 @@
-#include "platform/DialogIconPicker.h"
+#include "dialogs/DialogIconPicker.h"
 
+#include "dialogs/DialogQt.h"
 #include "platform/DialogOwner.h"
-#include "platform/DialogQt.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Every include between the source folders points down the layers that docs/architecture.md
+# draws; an include that points up or sideways fails with the file and line.
+# Usage: layers-test.sh <src folder>
+set -euo pipefail
+src=$1
+declare -A may=(
+  [resources]="resources"
+  [ini]="ini"
+  [platform]="platform ini resources"
+  [platform/x11]="platform/x11 platform"
+  [storage]="storage ini"
+  [dialogs]="dialogs platform resources"
+  [settings]="settings storage dialogs platform ini resources"
+  [app]="app settings storage dialogs platform platform/x11 ini resources"
+)
+bad=0
+while IFS= read -r -d '' file; do
+  folder=$(dirname "${file#"$src"/}")
+  allowed=${may[$folder]:-}
+  if [ -z "$allowed" ]; then
+    echo "$file: folder $folder has no place in the layers"
+    bad=1
+    continue
+  fi
+  while IFS=: read -r line target; do
+    room=$(dirname "$target")
+    case " $allowed " in
+    *" $room "*) ;;
+    *) echo "$file:$line: $folder may not include $target"; bad=1 ;;
+    esac
+  done < <(grep -n -o -E '^#include "[a-z0-9/]+/[A-Za-z0-9_]+\.h"' "$file" | sed -E 's/#include "(.*)"/\1/')
+done < <(find "$src" -name '*.cpp' -print0 -o -name '*.h' -print0)
+exit $bad
