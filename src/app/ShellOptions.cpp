@@ -3,6 +3,7 @@
 #include "ini/AnsiCodePage.h"
 #include "platform/MessageBox.h"
 #include "resources/StringTable.h"
+#include "storage/IniLayout.h"
 #include "storage/clsIniFiles.h"
 #include "storage/modProfile.h"
 
@@ -17,14 +18,11 @@ namespace shellOptions {
 
 namespace {
 
-const QString kProfile = QStringLiteral("PROFILE");
-const QString kProxy = QStringLiteral("PROXY");
 // The keys that a switch copies; the server first, since it tells most profiles apart and
 // the comparison stops at the first difference.
-const std::array<QString, 7> kProxyKeys = {QStringLiteral("pServer"),  QStringLiteral("Proxy"),
-                                           QStringLiteral("pPort"),    QStringLiteral("pNoCache"),
-                                           QStringLiteral("pUsePass"), QStringLiteral("pUser"),
-                                           QStringLiteral("pPass")};
+const std::array<QString, 7> kProxyKeys = {iniLayout::server,  iniLayout::useProxy, iniLayout::port,
+                                           iniLayout::noCache, iniLayout::usePass,  iniLayout::user,
+                                           iniLayout::pass};
 
 } // namespace
 
@@ -40,18 +38,8 @@ std::optional<Option> parse(const QString& commandLine) {
     return std::nullopt;
 }
 
-QStringList profileNames(clsIniFiles& ownIni) {
-    const qint32 last = modProfile::ProfileCountFromText(
-        ownIni.ReadData(kProfile, QStringLiteral("PROFILE.COUNT"), -1));
-    QStringList names;
-    names.reserve(last + 1);
-    for (qint32 i = 0; i <= last; ++i)
-        names.append(ownIni.ReadData(kProfile, modProfile::ProfileSection(i), QString()));
-    return names;
-}
-
 Current currentProfile(clsIniFiles& ownIni) {
-    const QString path = ownIni.ReadData(kProfile, QStringLiteral("WWWC.INI"), QString());
+    const QString path = ownIni.ReadData(iniLayout::profile, iniLayout::wwwcIni, QString());
     if (path.isEmpty())
         return {2, {}, res::Str3002};
     // The switch's own test for the file, and a file we cannot read would compare as empty.
@@ -66,10 +54,10 @@ Current currentProfile(clsIniFiles& ownIni) {
     wwwc.IniFileName(path);
     std::array<QString, kProxyKeys.size()> proxy;
     for (size_t k = 0; k < kProxyKeys.size(); ++k)
-        proxy[k] = wwwc.ReadData(kProxy, kProxyKeys[k], QString());
+        proxy[k] = wwwc.ReadData(iniLayout::proxy, kProxyKeys[k], QString());
 
     const qint32 last = modProfile::ProfileCountFromText(
-        ownIni.ReadData(kProfile, QStringLiteral("PROFILE.COUNT"), -1));
+        ownIni.ReadData(iniLayout::profile, iniLayout::profileCount, -1));
     for (qint32 i = 0; i <= last; ++i) {
         const QString section = modProfile::ProfileSection(i);
         size_t k = 0;
@@ -77,7 +65,7 @@ Current currentProfile(clsIniFiles& ownIni) {
                ownIni.ReadData(section, kProxyKeys[k], QString()) == proxy[k])
             ++k;
         if (k == kProxyKeys.size())
-            return {0, ownIni.ReadData(kProfile, section, QString()), {}};
+            return {0, ownIni.ReadData(iniLayout::profile, section, QString()), {}};
     }
     return {};
 }
@@ -92,7 +80,7 @@ Outcome answer(Option option, clsIniFiles& ownIni) {
         outcome.out = "trelvy " + QByteArray(version::Full) + '\n';
         break;
     case Option::List:
-        for (const QString& name : profileNames(ownIni))
+        for (const QString& name : modProfile::profileNames(ownIni))
             outcome.out += platform::toAnsi(name) + '\n';
         break;
     case Option::Current: {

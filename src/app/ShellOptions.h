@@ -16,9 +16,6 @@ enum class Option { Help, Version, List, Current };
 
 std::optional<Option> parse(const QString& commandLine);
 
-// The profile names in list order, as the main window lists them (a missing name is empty).
-QStringList profileNames(clsIniFiles& ownIni);
-
 // --current: the first profile, in list order, whose seven proxy values equal wwwc.ini's PROXY
 // section as the switch would write them (each key compared as the INI engine reads it back,
 // a missing key equal to an empty value). Status 0 and the name; 1 and nothing when none

@@ -3,9 +3,8 @@
 #include "app/modMain.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
-#include "platform/WineFiles.h"
-#include "resources/StringTable.h"
 #include "settings/frmSet.h"
+#include "storage/IniLayout.h"
 #include "storage/SettingsLocation.h"
 #include "storage/modGlobal.h"
 #include "storage/modProfile.h"
@@ -13,25 +12,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
-#include <cmath>
-#include <optional>
 
 using platform::twipsRect;
 
 namespace {
-
-const QString kProfile = QStringLiteral("PROFILE");
-const QString kWinPos = QStringLiteral("WINPOS");
-const QString kWriteFailed = QStringLiteral("wwwc.ini に書き込めませんでした。");
-const std::array<QString, 7> kProxyKeys = {QStringLiteral("Proxy"),    QStringLiteral("pServer"),
-                                           QStringLiteral("pPort"),    QStringLiteral("pNoCache"),
-                                           QStringLiteral("pUsePass"), QStringLiteral("pUser"),
-                                           QStringLiteral("pPass")};
 
 // The version labels' face; IPAPGothic stands in where the Windows font is missing.
 QFont versionFont() {
@@ -51,20 +38,6 @@ void fitToClientArea(QLabel& label, int clientHeight) {
     while (font.pointSizeF() > 6 && QFontMetrics(font).lineSpacing() * lines > room)
         font.setPointSizeF(font.pointSizeF() - 0.25);
     label.setFont(font);
-}
-
-// A stored coordinate in pixels, or none when the text is no number or lies beyond what any
-// screen can hold (X11 places windows at signed 16-bit coordinates): such a number would
-// overflow on its way to pixels and land the window at an invented place.
-std::optional<int> storedPixels(const QString& text, double twipsPerPixel) {
-    bool ok = false;
-    const float value = text.trimmed().toFloat(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    const double pixels = std::round(value / twipsPerPixel);
-    if (pixels < -32768 || pixels > 32767)
-        return std::nullopt;
-    return static_cast<int>(pixels);
 }
 
 } // namespace
@@ -146,12 +119,8 @@ void frmMain::Form_Load() {
 
     MoveToStoredPosition();
 
-    modGlobal::ProfileMax = modProfile::ProfileCountFromText(
-        ini.ReadData(kProfile, QStringLiteral("PROFILE.COUNT"), -1));
-    QStringList names;
-    names.reserve(modGlobal::ProfileMax + 1);
-    for (qint32 i = 0; i <= modGlobal::ProfileMax; ++i)
-        names.append(ini.ReadData(kProfile, modProfile::ProfileSection(i), QString()));
+    const QStringList names = modProfile::profileNames(ini);
+    modGlobal::ProfileMax = static_cast<qint32>(names.size()) - 1;
     cboSetName->addItems(names);
 
     if (modGlobal::ProfileMax == -1) {
@@ -161,37 +130,27 @@ void frmMain::Form_Load() {
         cboSetName->setCurrentIndex(0);
     }
 
-    modGlobal::WwwcIniPath = ini.ReadData(kProfile, QStringLiteral("WWWC.INI"), QString());
+    modGlobal::WwwcIniPath = ini.ReadData(iniLayout::profile, iniLayout::wwwcIni, QString());
 }
 
 void frmMain::MoveToStoredPosition() {
     clsIniFiles& ini = *modGlobal::OwnIni;
     const QString noValue; // an absent key keeps the place the window system gives
-    const auto left = storedPixels(ini.ReadData(kWinPos, QStringLiteral("Left"), noValue),
-                                   platform::twipsPerPixelX());
-    const auto top = storedPixels(ini.ReadData(kWinPos, QStringLiteral("Top"), noValue),
-                                  platform::twipsPerPixelY());
-    if (!left && !top)
-        return;
-    const QPoint current = pos();
-    const QPoint target(left.value_or(current.x()), top.value_or(current.y()));
-    // A position from another screen layout that would lose the window is ignored.
-    const QRect wanted(target, frameGeometry().size());
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().intersects(wanted)) {
-            move(target);
-            m_placed = true;
-            return;
-        }
+    if (const auto target =
+            modMain::storedPosition(ini.ReadData(iniLayout::winPos, iniLayout::left, noValue),
+                                    ini.ReadData(iniLayout::winPos, iniLayout::top, noValue),
+                                    frameGeometry().size(), pos(), modMain::toolkitScreens())) {
+        move(*target);
+        m_placed = true;
     }
 }
 
 void frmMain::Form_QueryUnload() {
     if (modGlobal::OwnIni && m_placed && !isMinimized() && !isMaximized()) {
         const QPoint position = pos();
-        modGlobal::OwnIni->WriteData(kWinPos, QStringLiteral("Left"),
+        modGlobal::OwnIni->WriteData(iniLayout::winPos, iniLayout::left,
                                      static_cast<float>(platform::pixelsToTwipsX(position.x())));
-        modGlobal::OwnIni->WriteData(kWinPos, QStringLiteral("Top"),
+        modGlobal::OwnIni->WriteData(iniLayout::winPos, iniLayout::top,
                                      static_cast<float>(platform::pixelsToTwipsY(position.y())));
     }
     modGlobal::OwnIni.reset();
@@ -203,33 +162,8 @@ void frmMain::PushButton() {
 }
 
 void frmMain::cmdChange_Click() {
-    if (modGlobal::WwwcIniPath.isEmpty()) {
-        platform::MsgBox(res::Str3002, platform::vbCritical);
+    if (!modMain::changeProfile(cboSetName->currentIndex()))
         return;
-    }
-    // WWWC under Wine finds its file whatever the case of its name, and so does the switch.
-    const QString path = platform::findFileIgnoringCase(modGlobal::WwwcIniPath);
-    if (path.isEmpty()) {
-        platform::MsgBox(res::Str3001 + res::CrLf + res::Str3002, platform::vbCritical);
-        return;
-    }
-    const int index = cboSetName->currentIndex();
-    if (index < 0 || !modGlobal::OwnIni)
-        return;
-
-    modGlobal::WwwcIni = std::make_unique<clsIniFiles>();
-    clsIniFiles& wwwc = *modGlobal::WwwcIni;
-    wwwc.IniFileName(path);
-    const QString section = modProfile::ProfileSection(index);
-    // The seven keys go to disk together, so WWWC never sees half a profile.
-    wwwc.BeginBatch();
-    for (const QString& key : kProxyKeys)
-        wwwc.WriteData(QStringLiteral("PROXY"), key,
-                       modGlobal::OwnIni->ReadData(section, key, QString()));
-    if (!wwwc.EndBatch()) {
-        platform::MsgBox(kWriteFailed + res::CrLf + path, platform::vbCritical);
-        return;
-    }
     m_switchSucceeded = true;
     Unload();
 }

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <cstdio>
+#include <memory>
 
 #include "Version.h"
 
@@ -44,6 +45,50 @@ void useJapanese(QApplication& app, QTranslator& translator) {
     QApplication::setFont(font);
 }
 
+// The toolkit, started when the run first needs it: the main window, a message box or, under a
+// display, the screens for a stored position. A command-line switch that needs none of them
+// never pays for it.
+class Toolkit {
+public:
+    explicit Toolkit(char* program) : m_argv{program, nullptr} {}
+
+    void start() {
+        if (m_app)
+            return;
+        // The toolkit gets no arguments of ours: a profile name must never act as a Qt option.
+        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+        m_app->setApplicationName(QStringLiteral("trelvy"));
+        m_app->setApplicationVersion(QString::fromLatin1(version::Full));
+        useJapanese(*m_app, m_translator);
+    }
+    QApplication* app() const { return m_app.get(); }
+
+private:
+    int m_argc = 1;
+    char* m_argv[2];
+    QTranslator m_translator;
+    std::unique_ptr<QApplication> m_app;
+};
+
+// Real boxes, with the toolkit started for the first of them.
+class ToolkitMessageService : public platform::MessageService {
+public:
+    explicit ToolkitMessageService(Toolkit& toolkit) : m_toolkit(toolkit) {}
+    int messageBox(const QString& text, int style) override {
+        m_toolkit.start();
+        return m_boxes.messageBox(text, style);
+    }
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& defaultText) override {
+        m_toolkit.start();
+        return m_boxes.inputBox(prompt, title, defaultText);
+    }
+
+private:
+    Toolkit& m_toolkit;
+    platform::QtMessageService m_boxes;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -56,8 +101,12 @@ int main(int argc, char** argv) {
         return shellOptions::run(*option, SettingsFilePath(QCoreApplication::applicationDirPath()));
     }
 
+    Toolkit toolkit(argv[0]);
     platform::HeadlessMessageService headless;
-    if (!platform::displayAvailable()) {
+    ToolkitMessageService boxes(toolkit);
+    if (platform::displayAvailable()) {
+        platform::setMessageService(&boxes);
+    } else {
         if (!requestsSwitch(commandLine)) {
             std::fputs("trelvy: no display found; without /p the program needs a window system.\n",
                        stderr);
@@ -67,23 +116,20 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         platform::setMessageService(&headless);
     }
-
-    // The toolkit gets no arguments of ours: a profile name must never act as a Qt option.
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    app.setApplicationName(QStringLiteral("trelvy"));
-    app.setApplicationVersion(QString::fromLatin1(version::Full));
-    QTranslator translator;
-    useJapanese(app, translator);
+    modMain::setToolkitStarter([&toolkit] { toolkit.start(); });
 
     const modMain::MainResult result = modMain::Main(commandLine);
     int exitCode = result.exitCode;
     if (result.runEventLoop) {
-        QObject::connect(modMain::MainForm(), &frmMain::unloaded, &app, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
-        exitCode = app.exec();
+        // The toolkit talks to the display with its own connection from here on.
+        platform::closeKeptConnection();
+        QObject::connect(modMain::MainForm(), &frmMain::unloaded, toolkit.app(),
+                         &QCoreApplication::quit, Qt::QueuedConnection);
+        exitCode = QApplication::exec();
     }
     modMain::ReleaseMainForm();
+    modMain::setToolkitStarter(nullptr);
     platform::setMessageService(nullptr);
+    platform::closeKeptConnection();
     return exitCode;
 }

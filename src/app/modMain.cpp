@@ -3,12 +3,17 @@
 #include "app/frmMain.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
-#include "platform/x11/PeerWindow.h"
-#include "resources/StringTable.h"
+#include "platform/WineFiles.h"
+#include "storage/IniLayout.h"
+#include "storage/SettingsLocation.h"
 #include "storage/modGlobal.h"
+#include "storage/modProfile.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QProcessEnvironment>
+#include <QScreen>
 #include <cmath>
 
 namespace modMain {
@@ -18,6 +23,97 @@ namespace {
 // Deleted only by ReleaseMainForm: a toolkit that ends the process on its own (a lost display)
 // must not find a window left to destroy among the static objects.
 frmMain* g_frmMain = nullptr;
+
+std::function<void()> g_startToolkit;
+
+const QString kWriteFailed = QStringLiteral("wwwc.ini に書き込めませんでした。");
+
+// The window's size in pixels, as the window sets it.
+QSize windowSize(const ScreenLayout& screens) {
+    return QSize(static_cast<int>(std::lround(3900 / screens.twipsPerPixelX)),
+                 static_cast<int>(std::lround(1440 / screens.twipsPerPixelY)));
+}
+
+// A stored coordinate in pixels, or none when the text is no number or lies beyond what any
+// screen can hold (X11 places windows at signed 16-bit coordinates): such a number would
+// overflow on its way to pixels and land the window at an invented place.
+std::optional<int> storedPixels(const QString& text, double twipsPerPixel) {
+    bool ok = false;
+    const float value = text.trimmed().toFloat(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    const double pixels = std::round(value / twipsPerPixel);
+    if (pixels < -32768 || pixels > 32767)
+        return std::nullopt;
+    return static_cast<int>(pixels);
+}
+
+bool isCoordinate(const QString& text) {
+    bool ok = false;
+    const float value = text.trimmed().toFloat(&ok);
+    return ok && std::isfinite(value);
+}
+
+// The screens a command-line switch would place its window on. Without a display the toolkit
+// runs on its offscreen platform, whose one screen is fixed: 800 by 800 pixels at 96 dpi unless
+// the toolkit's own settings (QT_ variables: scaling, font dpi) change it. Known that way, a
+// headless switch never starts the toolkit; otherwise the toolkit is asked.
+ScreenLayout switchScreens() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return toolkitScreens();
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    bool offscreen = env.value(QStringLiteral("QT_QPA_PLATFORM")) == QLatin1String("offscreen");
+    for (const QString& name : env.keys()) {
+        if (name.startsWith(QLatin1String("QT_")) && name != QLatin1String("QT_QPA_PLATFORM"))
+            offscreen = false;
+    }
+    if (offscreen)
+        return ScreenLayout{15, 15, {QRect(0, 0, 800, 800)}};
+    if (g_startToolkit)
+        g_startToolkit();
+    return toolkitScreens();
+}
+
+// The command-line switch: the window's load, Change and close steps on the profile list
+// alone, so that no widget (nor, mostly, the toolkit) is made for a window never shown.
+bool switchFromCommandLine() {
+    modGlobal::OwnIni = std::make_unique<clsIniFiles>();
+    modGlobal::OwnIni->IniFileName(SettingsFilePath(executableFolder()));
+    clsIniFiles& ini = *modGlobal::OwnIni;
+
+    // The load step: the stored position, the list and the path of wwwc.ini.
+    const QString noValue;
+    const QString left = ini.ReadData(iniLayout::winPos, iniLayout::left, noValue);
+    const QString top = ini.ReadData(iniLayout::winPos, iniLayout::top, noValue);
+    std::optional<QPoint> placed;
+    ScreenLayout screens;
+    if (isCoordinate(left) || isCoordinate(top)) {
+        screens = switchScreens();
+        // A window never shown is where Qt puts new windows, (0, 0), until it is moved.
+        placed = storedPosition(left, top, windowSize(screens), QPoint(0, 0), screens);
+    }
+    const QStringList names = modProfile::profileNames(ini);
+    modGlobal::ProfileMax = static_cast<qint32>(names.size()) - 1;
+    modGlobal::WwwcIniPath = ini.ReadData(iniLayout::profile, iniLayout::wwwcIni, QString());
+
+    bool switched = false;
+    const qint32 index = FindComboItem(names, modGlobal::ProfileArg);
+    if (index == -1)
+        platform::MsgBox(res::Str3004, platform::vbCritical);
+    else
+        switched = changeProfile(index);
+
+    // The close step: a placed window's position goes back as the window would write it.
+    if (placed) {
+        ini.WriteData(iniLayout::winPos, iniLayout::left,
+                      static_cast<float>(placed->x() * screens.twipsPerPixelX));
+        ini.WriteData(iniLayout::winPos, iniLayout::top,
+                      static_cast<float>(placed->y() * screens.twipsPerPixelY));
+    }
+    modGlobal::OwnIni.reset();
+    modGlobal::WwwcIni.reset();
+    return switched;
+}
 
 // Rounds to the nearest whole number, an exact half to the even neighbour.
 double roundHalfEven(double value) {
@@ -54,6 +150,63 @@ qint32 FindComboItem(const QComboBox& combo, const QString& text) {
             return i;
     }
     return -1;
+}
+
+qint32 FindComboItem(const QStringList& items, const QString& text) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i].startsWith(text, Qt::CaseInsensitive))
+            return static_cast<qint32>(i);
+    }
+    return -1;
+}
+
+bool changeProfile(qint32 index) {
+    if (modGlobal::WwwcIniPath.isEmpty()) {
+        platform::MsgBox(res::Str3002, platform::vbCritical);
+        return false;
+    }
+    // WWWC under Wine finds its file whatever the case of its name, and so does the switch.
+    const QString path = platform::findFileIgnoringCase(modGlobal::WwwcIniPath);
+    if (path.isEmpty()) {
+        platform::MsgBox(res::Str3001 + res::CrLf + res::Str3002, platform::vbCritical);
+        return false;
+    }
+    if (index < 0 || !modGlobal::OwnIni)
+        return false;
+    modGlobal::WwwcIni = std::make_unique<clsIniFiles>();
+    modGlobal::WwwcIni->IniFileName(path);
+    if (!modProfile::switchProfile(*modGlobal::OwnIni, index, *modGlobal::WwwcIni)) {
+        platform::MsgBox(kWriteFailed + res::CrLf + path, platform::vbCritical);
+        return false;
+    }
+    return true;
+}
+
+ScreenLayout toolkitScreens() {
+    ScreenLayout layout{platform::twipsPerPixelX(), platform::twipsPerPixelY(), {}};
+    for (const QScreen* screen : QGuiApplication::screens())
+        layout.workAreas.append(screen->availableGeometry());
+    return layout;
+}
+
+std::optional<QPoint> storedPosition(const QString& left, const QString& top, QSize frame,
+                                     QPoint current, const ScreenLayout& screens) {
+    const auto x = storedPixels(left, screens.twipsPerPixelX);
+    const auto y = storedPixels(top, screens.twipsPerPixelY);
+    if (!x && !y)
+        return std::nullopt;
+    const QPoint target(x.value_or(current.x()), y.value_or(current.y()));
+    // A position from another screen layout that would lose the window is ignored.
+    const QRect wanted(target, frame);
+    for (const QRect& area : screens.workAreas) {
+        if (area.intersects(wanted))
+            return target;
+    }
+    return std::nullopt;
+}
+
+void setToolkitStarter(std::function<void()> start) {
+    g_startToolkit = std::move(start);
 }
 
 QPoint PlaceOver(QPointF ownerTwips, QSizeF formTwips, QRect workArea, double twipsPerPixelX,
@@ -115,24 +268,15 @@ MainResult Main(const QString& commandLine) {
     }
 
     ReleaseMainForm();
-    g_frmMain = new frmMain;
-    frmMain& form = *g_frmMain;
-    form.Load();
-    if (!switchRequested) {
-        form.show();
-        return {true, 0};
-    }
+    if (switchRequested)
+        return {false, switchFromCommandLine() ? 0 : 1};
 
-    const qint32 index = FindComboItem(*form.cboSetName, modGlobal::ProfileArg);
-    if (index == -1) {
-        platform::MsgBox(res::Str3004, platform::vbCritical);
-    } else {
-        form.cboSetName->setCurrentIndex(static_cast<qint16>(index));
-        form.PushButton();
-    }
-    const bool switched = form.SwitchSucceeded();
-    form.Unload();
-    return {false, switched ? 0 : 1};
+    if (g_startToolkit)
+        g_startToolkit();
+    g_frmMain = new frmMain;
+    g_frmMain->Load();
+    g_frmMain->show();
+    return {true, 0};
 }
 
 } // namespace modMain

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
 
 class QComboBox;
 class QDialog;
@@ -27,6 +31,30 @@ void ParseCommandLine(QString& commandLine);
 
 // Index of the first item that begins with text, ignoring case, from the top; -1 if none.
 qint32 FindComboItem(const QComboBox& combo, const QString& text);
+qint32 FindComboItem(const QStringList& items, const QString& text);
+
+// What the Change button does, without the window: switches wwwc.ini to profile index of the
+// settings file in use, or says why not. Returns whether the switch reached the disk.
+bool changeProfile(qint32 index);
+
+// The screens a window can be placed on: twips per pixel and each screen's work area.
+struct ScreenLayout {
+    double twipsPerPixelX = 15;
+    double twipsPerPixelY = 15;
+    QList<QRect> workAreas;
+};
+
+// The toolkit's screens; needs the toolkit running.
+ScreenLayout toolkitScreens();
+
+// Where a window of the given frame size goes from the stored WINPOS texts: nothing when
+// neither text is a coordinate or when the place would lose the window on every screen. A
+// missing coordinate keeps current's.
+std::optional<QPoint> storedPosition(const QString& left, const QString& top, QSize frame,
+                                     QPoint current, const ScreenLayout& screens);
+
+// Starts the toolkit when a run finds it needs it (main sets how; without that, a no-op).
+void setToolkitStarter(std::function<void()> start);
 
 // Places form 300 twips right of and below owner, inside the work area, and shows it modally.
 void ShowFormOver(QDialog& form, QWidget& owner);

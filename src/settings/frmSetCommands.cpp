@@ -5,7 +5,7 @@
 #include "platform/DialogOwner.h"
 #include "platform/MessageBox.h"
 #include "platform/WineFiles.h"
-#include "resources/StringTable.h"
+#include "storage/IniLayout.h"
 #include "storage/modProfile.h"
 
 #include <QAction>
@@ -238,8 +238,7 @@ void frmSet::cmdRef_Click() {
             txtWWWC->setText(chosen);
             modGlobal::WwwcIniPath = chosen;
             if (modGlobal::OwnIni) {
-                modGlobal::OwnIni->WriteData(QStringLiteral("PROFILE"), QStringLiteral("WWWC.INI"),
-                                             chosen);
+                modGlobal::OwnIni->WriteData(iniLayout::profile, iniLayout::wwwcIni, chosen);
                 if (!modGlobal::OwnIni->LastWriteOk())
                     reportSaveFailure();
             }

@@ -1,10 +1,10 @@
 #include "storage/modProfile.h"
 
+#include "storage/IniLayout.h"
+
 namespace modProfile {
 
 namespace {
-
-const QString kProfile = QStringLiteral("PROFILE");
 
 qint16 toFlag(const QString& text) {
     return static_cast<qint16>(ParseWholeNumber(text, INT16_MIN, INT16_MAX).value_or(0));
@@ -13,7 +13,7 @@ qint16 toFlag(const QString& text) {
 } // namespace
 
 QString ProfileSection(qint32 index) {
-    return QStringLiteral("PROFILE.") + QString::number(index);
+    return iniLayout::profilePrefix + QString::number(index);
 }
 
 std::optional<qint64> ParseWholeNumber(const QString& text, qint64 min, qint64 max) {
@@ -34,6 +34,32 @@ qint32 ProfileCountFromText(const QString& text) {
     return static_cast<qint32>(std::min<qint64>(*value, MaxProfileIndex));
 }
 
+QStringList profileNames(clsIniFiles& ownIni) {
+    const qint32 last =
+        ProfileCountFromText(ownIni.ReadData(iniLayout::profile, iniLayout::profileCount, -1));
+    QStringList names;
+    names.reserve(last + 1);
+    for (qint32 i = 0; i <= last; ++i)
+        names.append(ownIni.ReadData(iniLayout::profile, ProfileSection(i), QString()));
+    return names;
+}
+
+std::array<QString, 7> proxyValues(clsIniFiles& ownIni, qint32 index) {
+    const QString section = ProfileSection(index);
+    std::array<QString, 7> values;
+    for (size_t k = 0; k < values.size(); ++k)
+        values[k] = ownIni.ReadData(section, iniLayout::proxyKeys[k], QString());
+    return values;
+}
+
+bool switchProfile(clsIniFiles& ownIni, qint32 index, clsIniFiles& wwwc) {
+    const std::array<QString, 7> values = proxyValues(ownIni, index);
+    wwwc.BeginBatch();
+    for (size_t k = 0; k < values.size(); ++k)
+        wwwc.WriteData(iniLayout::proxy, iniLayout::proxyKeys[k], values[k]);
+    return wwwc.EndBatch();
+}
+
 void LoadProfile(qint16 index) {
     using modGlobal::Profiles;
     Profiles.resize(modGlobal::ProfileMax + 1);
@@ -42,16 +68,15 @@ void LoadProfile(qint16 index) {
     clsIniFiles& ini = *modGlobal::OwnIni;
     const QString section = ProfileSection(index);
     ProfileRecord& record = Profiles[index];
-    record.UseProxy = toFlag(ini.ReadData(section, QStringLiteral("Proxy"), qint32(0)));
-    record.Server = ini.ReadData(section, QStringLiteral("pServer"), QString());
+    record.UseProxy = toFlag(ini.ReadData(section, iniLayout::useProxy, qint32(0)));
+    record.Server = ini.ReadData(section, iniLayout::server, QString());
     record.Port = static_cast<qint32>(
-        ParseWholeNumber(ini.ReadData(section, QStringLiteral("pPort"), qint32(0)), INT32_MIN,
-                         INT32_MAX)
+        ParseWholeNumber(ini.ReadData(section, iniLayout::port, qint32(0)), INT32_MIN, INT32_MAX)
             .value_or(0));
-    record.NoCache = toFlag(ini.ReadData(section, QStringLiteral("pNoCache"), qint32(0)));
-    record.UsePass = toFlag(ini.ReadData(section, QStringLiteral("pUsePass"), qint32(0)));
-    record.User = ini.ReadData(section, QStringLiteral("pUser"), QString());
-    record.Pass = ini.ReadData(section, QStringLiteral("pPass"), QString());
+    record.NoCache = toFlag(ini.ReadData(section, iniLayout::noCache, qint32(0)));
+    record.UsePass = toFlag(ini.ReadData(section, iniLayout::usePass, qint32(0)));
+    record.User = ini.ReadData(section, iniLayout::user, QString());
+    record.Pass = ini.ReadData(section, iniLayout::pass, QString());
 }
 
 void LoadProfiles() {
@@ -64,14 +89,14 @@ void SaveProfile(qint16 index, const std::function<QString(qint32)>& nameOf) {
     clsIniFiles& ini = *modGlobal::OwnIni;
     const QString section = ProfileSection(index);
     const ProfileRecord& record = modGlobal::Profiles.at(index);
-    ini.WriteData(kProfile, section, nameOf(index));
-    ini.WriteData(section, QStringLiteral("Proxy"), qint32(record.UseProxy));
-    ini.WriteData(section, QStringLiteral("pServer"), record.Server);
-    ini.WriteData(section, QStringLiteral("pPort"), record.Port);
-    ini.WriteData(section, QStringLiteral("pNoCache"), qint32(record.NoCache));
-    ini.WriteData(section, QStringLiteral("pUsePass"), qint32(record.UsePass));
-    ini.WriteData(section, QStringLiteral("pUser"), record.User);
-    ini.WriteData(section, QStringLiteral("pPass"), record.Pass);
+    ini.WriteData(iniLayout::profile, section, nameOf(index));
+    ini.WriteData(section, iniLayout::useProxy, qint32(record.UseProxy));
+    ini.WriteData(section, iniLayout::server, record.Server);
+    ini.WriteData(section, iniLayout::port, record.Port);
+    ini.WriteData(section, iniLayout::noCache, qint32(record.NoCache));
+    ini.WriteData(section, iniLayout::usePass, qint32(record.UsePass));
+    ini.WriteData(section, iniLayout::user, record.User);
+    ini.WriteData(section, iniLayout::pass, record.Pass);
 }
 
 bool SaveProfiles(const std::function<QString(qint32)>& nameOf, qint32 staleMax) {
@@ -79,13 +104,13 @@ bool SaveProfiles(const std::function<QString(qint32)>& nameOf, qint32 staleMax)
     const qint32 last = std::min({modGlobal::ProfileMax, MaxProfileIndex,
                                   static_cast<qint32>(modGlobal::Profiles.size()) - 1});
     ini.BeginBatch();
-    ini.WriteData(kProfile, QStringLiteral("PROFILE.COUNT"), modGlobal::ProfileMax);
+    ini.WriteData(iniLayout::profile, iniLayout::profileCount, modGlobal::ProfileMax);
     for (qint32 i = 0; i <= last; ++i)
         SaveProfile(static_cast<qint16>(i), nameOf);
     for (qint32 i = std::max(modGlobal::ProfileMax, -1) + 1;
          i <= std::min(staleMax, MaxProfileIndex); ++i) {
         ini.RemoveSection(ProfileSection(i));
-        ini.RemoveKey(kProfile, ProfileSection(i));
+        ini.RemoveKey(iniLayout::profile, ProfileSection(i));
     }
     return ini.EndBatch();
 }

@@ -3,6 +3,8 @@
 #include "storage/modGlobal.h"
 
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -20,6 +22,16 @@ std::optional<qint64> ParseWholeNumber(const QString& text, qint64 min, qint64 m
 // PROFILE.COUNT as the program takes it: a damaged or too low value means no profiles, and
 // the table holds at most 32768 profiles.
 qint32 ProfileCountFromText(const QString& text);
+
+// The names of the profiles, PROFILE.0 to PROFILE.COUNT, as the list shows them.
+QStringList profileNames(clsIniFiles& ownIni);
+
+// Profile index's seven values as ReadData gives them, in the order of iniLayout::proxyKeys.
+std::array<QString, 7> proxyValues(clsIniFiles& ownIni, qint32 index);
+
+// The switch: copies profile index's seven values into wwwc's PROXY section as one batch, so
+// that WWWC never sees half a profile. Returns whether the batch reached the disk.
+bool switchProfile(clsIniFiles& ownIni, qint32 index, clsIniFiles& wwwc);
 
 void LoadProfiles();
 void LoadProfile(qint16 index);

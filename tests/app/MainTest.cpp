@@ -19,9 +19,8 @@ TEST_F(MainTest, ProfileArgumentSwitchesWithoutShowingAWindow) {
     const auto result = modMain::Main(QStringLiteral("/s /p home"));
     EXPECT_FALSE(result.runEventLoop);
     EXPECT_EQ(result.exitCode, 0);
-    ASSERT_NE(modMain::MainForm(), nullptr);
-    EXPECT_FALSE(modMain::MainForm()->isVisible());
-    EXPECT_FALSE(modMain::MainForm()->IsLoaded());
+    EXPECT_EQ(modMain::MainForm(), nullptr) << "a command-line switch builds no window";
+    EXPECT_EQ(modGlobal::OwnIni, nullptr) << "the close step ran";
     // The first item that begins with the name is Home2 (index 0), whose section is empty.
     EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")),
               "[PROXY]\nProxy=\npServer=\npPort=\npNoCache=\npUsePass=\npUser=\npPass=\n");
@@ -63,7 +62,8 @@ TEST_F(MainTest, FailedSwitchUnderProfileArgumentEndsWithStatusOne) {
     const auto result = modMain::Main(QStringLiteral("/p a"));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(messages.messages().back().text, res::Str3002);
-    EXPECT_FALSE(modMain::MainForm()->IsLoaded());
+    EXPECT_EQ(modMain::MainForm(), nullptr);
+    EXPECT_EQ(modGlobal::OwnIni, nullptr) << "the close step ran";
 }
 
 } // namespace

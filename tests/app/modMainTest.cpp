@@ -50,11 +50,47 @@ TEST(FindComboItemTest, FirstItemBeginningWithTextIgnoringCase) {
         int index;
     } cases[] = {{"home", 0},   {"HOME", 0}, {"off", 2},  {"office", 2},
                  {"home ", -1}, {"lab", -1}, {"事務", 3}, {"officex", -1}};
-    for (const auto& c : cases)
+    // The command-line switch searches the list without a combo box, and finds the same.
+    QStringList names;
+    for (int i = 0; i < combo.count(); ++i)
+        names.append(combo.itemText(i));
+    for (const auto& c : cases) {
         EXPECT_EQ(modMain::FindComboItem(combo, QString::fromUtf8(c.text)), c.index) << c.text;
+        EXPECT_EQ(modMain::FindComboItem(names, QString::fromUtf8(c.text)), c.index) << c.text;
+    }
 
     QComboBox empty;
     EXPECT_EQ(modMain::FindComboItem(empty, QStringLiteral("home")), -1);
+    EXPECT_EQ(modMain::FindComboItem(QStringList(), QStringLiteral("home")), -1);
+}
+
+TEST(StoredPositionTest, APlaceOnSomeScreenOrNone) {
+    // Two screens side by side at 120 dpi (12 twips a pixel); the window is 200 by 100.
+    const modMain::ScreenLayout screens{12, 12, {QRect(0, 0, 1000, 800), QRect(1000, 0, 800, 600)}};
+    const QSize frame(200, 100);
+    const QPoint current(5, 7);
+    const struct {
+        const char* left;
+        const char* top;
+        std::optional<QPoint> place;
+    } cases[] = {
+        {"1200", "600", QPoint(100, 50)},
+        {"1206", "594", QPoint(101, 50)}, // rounded to whole pixels
+        {"", "600", QPoint(5, 50)},       // a missing coordinate keeps the current one
+        {"abc", "", std::nullopt},
+        {"", "", std::nullopt},
+        {"20000", "7000", QPoint(1667, 583)}, // on the second screen's last rows
+        {"20000", "7200", std::nullopt},      // below the second screen
+        {"-2400", "0", std::nullopt},         // just left of the first screen
+        {"-2388", "0", QPoint(-199, 0)},      // one pixel on it
+        {"1e30", "600", QPoint(5, 50)},       // beyond any screen reads as none
+        {"393216", "-393228", std::nullopt},  // beyond 16 bits both
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modMain::storedPosition(QString::fromUtf8(c.left), QString::fromUtf8(c.top),
+                                          frame, current, screens),
+                  c.place)
+            << c.left << " " << c.top;
 }
 
 TEST(PlaceOverTest, OffsetsAndClampsInOrder) {

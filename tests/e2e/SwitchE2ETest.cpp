@@ -104,6 +104,40 @@ TEST_F(SwitchE2ETest, WithoutADisplayTheSwitchRunsHeadless) {
     EXPECT_TRUE(window.readAllStandardError().contains("display"));
 }
 
+TEST_F(SwitchE2ETest, AHeadlessSwitchWritesBackAStoredPositionAsTheWindowWould) {
+    // Without a display the window would live on an 800 by 800 pixel screen at 96 dpi: a
+    // position on it comes back rounded to whole pixels (15 twips), one beyond it is left as
+    // it is, and no position at all stays none.
+    const struct {
+        const char* stored;
+        const char* after;
+    } cases[] = {
+        {"Left=722\r\nTop=608\r\n", "Left=720\r\nTop=615\r\n"},
+        {"Left=11985\r\nTop=-1425\r\n", "Left=11985\r\nTop=-1425\r\n"},
+        {"Left=11999\r\nTop=0\r\n", "Left=11999\r\nTop=0\r\n"},
+        {"Left=0\r\nTop=12000\r\n", "Left=0\r\nTop=12000\r\n"},
+        {"Left=-3900\r\nTop=0\r\n", "Left=-3900\r\nTop=0\r\n"},
+        {"Top=90\r\n", "Top=90\r\nLeft=0\r\n"},
+        {"Left=abc\r\n", "Left=abc\r\n"},
+    };
+    for (const auto& c : cases) {
+        setUpProfiles();
+        const QByteArray profiles = readFile(iniPath());
+        writeSettings("[WINPOS]\r\n" + QByteArray(c.stored) + profiles);
+        QProcess trelvy;
+        start(trelvy, {QStringLiteral("/p"), QStringLiteral("home")}, false);
+        ASSERT_TRUE(finish(trelvy));
+        EXPECT_EQ(trelvy.exitCode(), 0) << c.stored;
+        EXPECT_EQ(readFile(iniPath()), "[WINPOS]\r\n" + QByteArray(c.after) + profiles) << c.stored;
+    }
+    setUpProfiles();
+    const QByteArray unplaced = readFile(iniPath());
+    QProcess trelvy;
+    start(trelvy, {QStringLiteral("/p"), QStringLiteral("home")}, false);
+    ASSERT_TRUE(finish(trelvy));
+    EXPECT_EQ(readFile(iniPath()), unplaced) << "no stored position writes none";
+}
+
 TEST_F(SwitchE2ETest, SilentSwitchClosesWwwcAndWaitsForItToSave) {
     REQUIRE_DISPLAY();
     const QString wwwc = setUpProfiles();

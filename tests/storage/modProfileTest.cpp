@@ -99,10 +99,51 @@ TEST(ProfileCountTest, DamagedOrOutOfRangeCounts) {
     const struct {
         const char* text;
         qint32 count;
-    } cases[] = {{"2", 2},    {"-1", -1}, {"-5", -1},       {"abc", -1},         {"", -1},
-                 {"1.5", -1}, {" 3 ", 3}, {"99999", 32767}, {"99999999999", 32767}, {"32767", 32767}};
+    } cases[] = {{"2", 2},        {"-1", -1},       {"-5", -1},
+                 {"abc", -1},     {"", -1},         {"1.5", -1},
+                 {" 3 ", 3},      {"99999", 32767}, {"99999999999", 32767},
+                 {"32767", 32767}};
     for (const auto& c : cases)
         EXPECT_EQ(modProfile::ProfileCountFromText(QString::fromUtf8(c.text)), c.count) << c.text;
 }
 
 } // namespace
+
+class SwitchProfileTest : public modProfileTest {
+protected:
+    void SetUp() override {
+        modProfileTest::SetUp();
+        writeIni("[PROFILE]\nPROFILE.COUNT=1\nPROFILE.0=Office\nPROFILE.1=Home\n"
+                 "[PROFILE.0]\nProxy=1\npServer=192.168.1.10\npPort=80\npNoCache=0\n"
+                 "pUsePass=1\npUser=me\npPass=\" secret \"\n");
+    }
+};
+
+TEST_F(SwitchProfileTest, CopiesTheSevenValuesAndKeepsEveryOtherByteOfWwwcIni) {
+    dir.copyFixture("wwwc-switched.ini", "expected.ini");
+    clsIniFiles wwwc;
+    wwwc.IniFileName(dir.copyFixture("wwwc.ini", "wwwc.ini"));
+    EXPECT_TRUE(modProfile::switchProfile(*modGlobal::OwnIni, 0, wwwc));
+    EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")), dir.read(QStringLiteral("expected.ini")));
+    EXPECT_EQ(modProfile::profileNames(*modGlobal::OwnIni),
+              (QStringList{QStringLiteral("Office"), QStringLiteral("Home")}));
+}
+
+TEST_F(SwitchProfileTest, AProfileWithoutASectionEmptiesTheSevenKeys) {
+    const QString path = dir.write(QStringLiteral("wwwc.ini"), "[PROXY]\r\nProxy=1\r\nx=y\r\n");
+    clsIniFiles wwwc;
+    wwwc.IniFileName(path);
+    EXPECT_TRUE(modProfile::switchProfile(*modGlobal::OwnIni, 1, wwwc));
+    EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")),
+              "[PROXY]\r\nProxy=\r\nx=y\r\npServer=\r\npPort=\r\npNoCache=\r\npUsePass=\r\n"
+              "pUser=\r\npPass=\r\n");
+}
+
+TEST_F(SwitchProfileTest, AFileThatCannotBeWrittenReportsFailure) {
+    // wwwc.ini below a plain file: no temporary file can be made beside it.
+    const QString blocker = dir.write(QStringLiteral("blocker"), "not a folder\n");
+    clsIniFiles wwwc;
+    wwwc.IniFileName(blocker + QStringLiteral("/wwwc.ini"));
+    EXPECT_FALSE(modProfile::switchProfile(*modGlobal::OwnIni, 0, wwwc));
+    EXPECT_EQ(dir.read(QStringLiteral("blocker")), "not a folder\n");
+}

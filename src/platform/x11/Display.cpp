@@ -5,6 +5,12 @@
 
 namespace platform {
 
+namespace {
+
+xcb_connection_t* g_kept = nullptr;
+
+} // namespace
+
 bool displayAvailable() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (wayland && *wayland)
@@ -12,11 +18,26 @@ bool displayAvailable() {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return false;
+    closeKeptConnection();
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const bool ok = connection && xcb_connection_has_error(connection) == 0;
-    if (connection)
+    if (ok)
+        g_kept = connection;
+    else if (connection)
         xcb_disconnect(connection);
     return ok;
+}
+
+xcb_connection_t* keptConnection() {
+    if (g_kept && xcb_connection_has_error(g_kept) != 0)
+        closeKeptConnection();
+    return g_kept;
+}
+
+void closeKeptConnection() {
+    if (g_kept)
+        xcb_disconnect(g_kept);
+    g_kept = nullptr;
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/x11/PeerWindow.h"
 
+#include "platform/x11/Display.h"
+
 #include "platform/AsciiCase.h"
 
 #include <xcb/xcb.h>
@@ -50,12 +52,17 @@ int millisecondsLeft(Clock::time_point deadline) {
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60000));
 }
 
-// One connection of our own to the display named by DISPLAY, whatever Qt itself talks to.
+// A connection of our own to the display named by DISPLAY, whatever Qt itself talks to: the
+// one the display check kept for the run, else one for this call. (Qt's own cannot serve: its
+// reader thread takes the events that closing a window waits for.)
 class Display {
 public:
     // Null without DISPLAY, when the server refuses us, or when it does not answer in time.
     static std::unique_ptr<Display> open(Clock::time_point deadline);
-    ~Display() { xcb_disconnect(m_conn); }
+    ~Display() {
+        if (m_owned)
+            xcb_disconnect(m_conn);
+    }
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
@@ -115,14 +122,18 @@ public:
     }
 
 private:
-    explicit Display(xcb_connection_t* conn) : m_conn(conn) {}
+    Display(xcb_connection_t* conn, bool owned) : m_conn(conn), m_owned(owned) {}
     xcb_connection_t* m_conn;
+    bool m_owned;
 };
 
 std::unique_ptr<Display> Display::open(Clock::time_point deadline) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) {
         return nullptr;
+    }
+    if (xcb_connection_t* kept = keptConnection()) {
+        return std::unique_ptr<Display>(new Display(kept, false));
     }
     // xcb_connect blocks until the server has answered, and an unreachable host or a stopped
     // server never answers: connect on a helper thread and abandon it after the deadline.
@@ -151,7 +162,7 @@ std::unique_ptr<Display> Display::open(Clock::time_point deadline) {
         attempt->abandoned = true;
         return nullptr;
     }
-    std::unique_ptr<Display> display(new Display(attempt->conn));
+    std::unique_ptr<Display> display(new Display(attempt->conn, true));
     if (display->broken()) {
         return nullptr;
     }
