@@ -1,5 +1,4 @@
 #include "app/ShellOptions.h"
-
 #include "ini/AnsiCodePage.h"
 #include "platform/MessageBox.h"
 #include "resources/StringTable.h"

@@ -1,8 +1,8 @@
 #include "app/frmMain.h"
-
 #include "app/modMain.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "resources/StringTable.h"
 #include "settings/frmSet.h"
 #include "storage/IniLayout.h"
 #include "storage/SettingsLocation.h"

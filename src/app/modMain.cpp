@@ -1,9 +1,10 @@
 #include "app/modMain.h"
-
 #include "app/frmMain.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/WineFiles.h"
+#include "platform/x11/PeerWindow.h"
+#include "resources/StringTable.h"
 #include "storage/IniLayout.h"
 #include "storage/SettingsLocation.h"
 #include "storage/modGlobal.h"

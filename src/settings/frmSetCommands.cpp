@@ -1,10 +1,10 @@
 // The settings window's commands: the profile menu, Apply, OK, Cancel and the wwwc.ini chooser.
-#include "settings/frmSet.h"
-
 #include "dialogs/clsDialog.h"
 #include "platform/DialogOwner.h"
 #include "platform/MessageBox.h"
 #include "platform/WineFiles.h"
+#include "resources/StringTable.h"
+#include "settings/frmSet.h"
 #include "storage/IniLayout.h"
 #include "storage/modProfile.h"
 
