@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <cmath>
 
 namespace modMain {
 
@@ -18,11 +17,6 @@ namespace {
 // Deleted only by ReleaseMainForm: a toolkit that ends the process on its own (a lost display)
 // must not find a window left to destroy among the static objects.
 frmMain* g_frmMain = nullptr;
-
-// Rounds to the nearest whole number, an exact half to the even neighbour.
-double roundHalfEven(double value) {
-    return std::nearbyint(value);
-}
 
 } // namespace
 
@@ -58,12 +52,12 @@ qint32 FindComboItem(const QComboBox& combo, const QString& text) {
 
 QPoint PlaceOver(QPointF ownerTwips, QSizeF formTwips, QRect workArea, double twipsPerPixelX,
                  double twipsPerPixelY) {
-    const double fx = roundHalfEven(twipsPerPixelX);
-    const double fy = roundHalfEven(twipsPerPixelY);
-    double x = roundHalfEven(ownerTwips.x() + 300);
-    double y = roundHalfEven(ownerTwips.y() + 300);
-    const double w = roundHalfEven(formTwips.width());
-    const double h = roundHalfEven(formTwips.height());
+    const double fx = platform::roundHalfEven(twipsPerPixelX);
+    const double fy = platform::roundHalfEven(twipsPerPixelY);
+    double x = platform::roundHalfEven(ownerTwips.x() + 300);
+    double y = platform::roundHalfEven(ownerTwips.y() + 300);
+    const double w = platform::roundHalfEven(formTwips.width());
+    const double h = platform::roundHalfEven(formTwips.height());
     // The right and bottom rules come last: a form larger than the work area ends flush with
     // its right or bottom edge.
     if (x < workArea.left() * fx)
