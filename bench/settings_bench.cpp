@@ -54,8 +54,13 @@ const ProfileFolder& folder(int count) {
     return *slot;
 }
 
+// As the Settings button does: the window starts from the main window's list.
 void openSettings(frmMain& main) {
-    frmSet form(*main.cboSetName, *main.cmdChange, &main);
+    QStringList names;
+    names.reserve(main.cboSetName->count());
+    for (int i = 0; i < main.cboSetName->count(); ++i)
+        names.append(main.cboSetName->itemText(i));
+    frmSet form(names, main.cboSetName->currentIndex(), &main);
     form.show();
     QApplication::processEvents();
     form.hide();

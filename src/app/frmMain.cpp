@@ -169,8 +169,21 @@ void frmMain::cmdChange_Click() {
 }
 
 void frmMain::cmdSet_Click() {
-    frmSet form(*cboSetName, *cmdChange, this);
+    QStringList names;
+    names.reserve(cboSetName->count());
+    for (int i = 0; i < cboSetName->count(); ++i)
+        names.append(cboSetName->itemText(i));
+    frmSet form(names, cboSetName->currentIndex(), this);
+    connect(&form, &frmSet::profilesApplied, this, &frmMain::showAppliedProfiles);
     modMain::ShowFormOver(form, *this);
+}
+
+void frmMain::showAppliedProfiles(const QStringList& names, int current) {
+    cboSetName->clear();
+    cboSetName->addItems(names);
+    cboSetName->setCurrentIndex(current);
+    cmdChange->setEnabled(!names.isEmpty());
+    cboSetName->setEnabled(!names.isEmpty());
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 
@@ -29,6 +30,11 @@ public:
     QPushButton* cmdChange = nullptr;
     QPushButton* cmdSet = nullptr;
     std::array<QLabel*, 2> lblVersion{};
+
+public slots:
+    // Shows the profile list that the settings window applied, with entry `current` chosen;
+    // Change and the list are usable only when it holds a profile.
+    void showAppliedProfiles(const QStringList& names, int current);
 
 signals:
     // The window was unloaded: the program ends.

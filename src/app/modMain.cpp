@@ -116,11 +116,6 @@ bool switchFromCommandLine() {
     return switched;
 }
 
-// Rounds to the nearest whole number, an exact half to the even neighbour.
-double roundHalfEven(double value) {
-    return std::nearbyint(value);
-}
-
 } // namespace
 
 frmMain* MainForm() {
@@ -212,12 +207,12 @@ void setToolkitStarter(std::function<void()> start) {
 
 QPoint PlaceOver(QPointF ownerTwips, QSizeF formTwips, QRect workArea, double twipsPerPixelX,
                  double twipsPerPixelY) {
-    const double fx = roundHalfEven(twipsPerPixelX);
-    const double fy = roundHalfEven(twipsPerPixelY);
-    double x = roundHalfEven(ownerTwips.x() + 300);
-    double y = roundHalfEven(ownerTwips.y() + 300);
-    const double w = roundHalfEven(formTwips.width());
-    const double h = roundHalfEven(formTwips.height());
+    const double fx = platform::roundHalfEven(twipsPerPixelX);
+    const double fy = platform::roundHalfEven(twipsPerPixelY);
+    double x = platform::roundHalfEven(ownerTwips.x() + 300);
+    double y = platform::roundHalfEven(ownerTwips.y() + 300);
+    const double w = platform::roundHalfEven(formTwips.width());
+    const double h = platform::roundHalfEven(formTwips.height());
     // The right and bottom rules come last: a form larger than the work area ends flush with
     // its right or bottom edge.
     if (x < workArea.left() * fx)

@@ -28,12 +28,13 @@ DialogBackend& dialogBackend() {
 int getVersionEx(OsVersionInfo& info) {
     if (info.dwOSVersionInfoSize != kOsVersionInfoSize || g_platformId < 0)
         return 0;
-    info.dwMajorVersion = 1;
-    info.dwMinorVersion = 0;
-    info.dwBuildNumber = 0;
     info.dwPlatformId = static_cast<quint32>(g_platformId);
-    info.szCSDVersion.clear();
     return 1;
+}
+
+QString textBeforeNul(const QString& buffer) {
+    const qsizetype nul = buffer.indexOf(QChar(0));
+    return nul < 0 ? buffer : buffer.left(nul);
 }
 
 void setPlatformIdForTesting(int platformId) {

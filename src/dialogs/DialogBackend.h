@@ -63,17 +63,11 @@ constexpr int LF_FACESIZE = 32;
 struct LogFontRecord {
     qint32 lfHeight = 0;
     qint32 lfWidth = 0;
-    qint32 lfEscapement = 0;
-    qint32 lfOrientation = 0;
     qint32 lfWeight = 0;
     quint8 lfItalic = 0;
     quint8 lfUnderline = 0;
     quint8 lfStrikeOut = 0;
     quint8 lfCharSet = 0;
-    quint8 lfOutPrecision = 0;
-    quint8 lfClipPrecision = 0;
-    quint8 lfQuality = 0;
-    quint8 lfPitchAndFamily = 0;
     // LF_FACESIZE characters: the face name, a NUL, then padding.
     QString lfFaceName;
 };
@@ -104,11 +98,7 @@ struct PickIconRecord {
 
 struct OsVersionInfo {
     quint32 dwOSVersionInfoSize = 0;
-    quint32 dwMajorVersion = 0;
-    quint32 dwMinorVersion = 0;
-    quint32 dwBuildNumber = 0;
     quint32 dwPlatformId = 0;
-    QString szCSDVersion;
 };
 
 // One method per dialog. Each shows its dialog modally to the record's owner window and returns
@@ -130,8 +120,11 @@ public:
 void setDialogBackend(DialogBackend* backend);
 DialogBackend& dialogBackend();
 
-// Fills dwPlatformId and the version numbers when dwOSVersionInfoSize is the record's size (148)
-// and returns non-zero; otherwise leaves the record alone and returns 0.
+// The text of a character buffer: everything before its first NUL.
+QString textBeforeNul(const QString& buffer);
+
+// Fills dwPlatformId when dwOSVersionInfoSize is the record's size (148) and returns non-zero;
+// otherwise leaves the record alone and returns 0.
 int getVersionEx(OsVersionInfo& info);
 
 // This system answers VER_PLATFORM_WIN32_NT: its dialogs take Unicode text. Tests may pretend

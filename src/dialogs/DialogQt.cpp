@@ -137,11 +137,6 @@ int runFileDialog(OpenFileNameRecord& ofn, bool preview) {
 
 } // namespace
 
-QString textBeforeNul(const QString& buffer) {
-    const qsizetype nul = buffer.indexOf(QChar(0));
-    return nul < 0 ? buffer : buffer.left(nul);
-}
-
 QStringList nameFiltersFromPairs(const QString& pairs) {
     QStringList filters;
     const QStringList items = pairs.split(QChar(0));

@@ -19,9 +19,6 @@ public:
     int logPixelsY(qint32 hwnd) override;
 };
 
-// The text of a character buffer: everything before its first NUL.
-QString textBeforeNul(const QString& buffer);
-
 // QFileDialog name filters from NUL-separated pairs of description and pattern list. Patterns
 // are separated by ';' as the pairs write them; "*.*" stands for every file, with or without
 // an extension. An unpaired description at the end is ignored.

@@ -1,9 +1,9 @@
 #include "dialogs/clsDialog.h"
 
 #include "dialogs/DialogBackend.h"
+#include "platform/Twips.h"
 
 #include <QDir>
-#include <cmath>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -21,11 +21,6 @@ const QChar kNul(0);
 constexpr qsizetype kOpenBuffer = 255;
 constexpr qsizetype kPreviewBuffer = 257;
 
-QString beforeNul(const QString& buffer) {
-    const qsizetype nul = buffer.indexOf(kNul);
-    return nul < 0 ? buffer : buffer.left(nul);
-}
-
 qint32 checkedInt32(double value) {
     if (!(value >= std::numeric_limits<qint32>::min() &&
           value <= std::numeric_limits<qint32>::max()))
@@ -33,27 +28,16 @@ qint32 checkedInt32(double value) {
     return static_cast<qint32>(value);
 }
 
-// Nearest integer, an exact half to the even one.
-double roundHalfEven(double value) {
-    const double lower = std::floor(value);
-    const double diff = value - lower;
-    if (diff < 0.5)
-        return lower;
-    if (diff > 0.5)
-        return lower + 1;
-    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
-
 } // namespace
 
 namespace dialogs {
 
 qint32 logFontHeight(qint32 fontSize, int logPixelsY) {
-    return checkedInt32(roundHalfEven(double(fontSize) * double(logPixelsY) / 72.0));
+    return checkedInt32(platform::roundHalfEven(double(fontSize) * double(logPixelsY) / 72.0));
 }
 
 qint32 pointsFromTenths(qint32 iPointSize) {
-    return static_cast<qint32>(roundHalfEven(double(iPointSize) / 10.0));
+    return static_cast<qint32>(platform::roundHalfEven(double(iPointSize) / 10.0));
 }
 
 qint32 tenthsFromPoints(qint32 fontSize) {
@@ -70,7 +54,7 @@ QString faceNameField(const QString& fontName) {
 }
 
 QString faceNameOf(const QString& field) {
-    return beforeNul(field);
+    return platform::textBeforeNul(field);
 }
 
 } // namespace dialogs
@@ -219,7 +203,7 @@ void clsDialog::ShowOpen() {
         ofn.lpstrTitle = m_Title;
         ofn.Flags = 0;
         if (platform::dialogBackend().getOpenFileName(ofn) != 0)
-            m_FileName = beforeNul(ofn.lpstrFile);
+            m_FileName = platform::textBeforeNul(ofn.lpstrFile);
         else
             m_FileName.clear();
     } catch (...) {
@@ -242,7 +226,7 @@ void clsDialog::ShowPrevOpen() {
         ofn.lpstrTitle = m_Title;
         ofn.Flags = platform::OFN_EXPLORER | platform::OFN_HIDEREADONLY;
         if (platform::dialogBackend().getOpenFileNamePreview(ofn) != 0)
-            m_FileName = beforeNul(ofn.lpstrFile);
+            m_FileName = platform::textBeforeNul(ofn.lpstrFile);
     } catch (...) {
     }
 }
@@ -317,7 +301,7 @@ void clsDialog::ShowIcon() {
     pick.piIconIndex = &m_IconIndex;
     if (platform::dialogBackend().pickIconDlg(pick) != 0) {
         // The buffer comes back in the form in which it went out; both forms are QString here.
-        m_IconFile = beforeNul(pick.pszIconPath);
+        m_IconFile = platform::textBeforeNul(pick.pszIconPath);
     } else {
         m_IconFile.clear();
     }

@@ -1,9 +1,5 @@
 #include "ini/AnsiCodePage.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
-#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <iconv.h>
@@ -15,9 +11,7 @@ namespace platform {
 
 namespace {
 
-QMutex g_forcedMutex;
-QByteArray g_forced; // guarded by g_forcedMutex
-std::atomic<bool> g_isForced{false};
+QByteArray g_forced; // the codeset a test fixed, empty for the locale's
 
 bool isUtf8Name(const QByteArray& codeset) {
     const QByteArray upper = codeset.toUpper();
@@ -37,7 +31,7 @@ QByteArray localeCodeset() {
     return isUtf8Name(name) ? QByteArrayLiteral("UTF-8") : name;
 }
 
-// One pair of converters per thread, reopened when the codeset changes.
+// A pair of converters, reopened when the codeset changes.
 struct Converters {
     QByteArray codeset;
     iconv_t toAnsi = iconv_t(-1);
@@ -62,7 +56,7 @@ struct Converters {
 };
 
 Converters& converters(const QByteArray& codeset) {
-    thread_local Converters c;
+    static Converters c;
     c.select(codeset);
     return c;
 }
@@ -140,7 +134,7 @@ QByteArray encodeRun(const QByteArray& codeset, QStringView text) {
 // CP932 as a second reading of text that the code page cannot decode (see decodeUtf8), with
 // converters of its own so that the code page's stay open.
 Converters& cp932() {
-    thread_local Converters c;
+    static Converters c;
     c.select(QByteArrayLiteral("CP932"));
     return c;
 }
@@ -486,19 +480,14 @@ QByteArray encodeText(const QByteArray& codeset, const QString& text) {
 } // namespace
 
 QByteArray ansiCodeset() {
-    if (g_isForced.load(std::memory_order_acquire)) {
-        QMutexLocker lock(&g_forcedMutex);
-        if (!g_forced.isEmpty())
-            return g_forced;
-    }
+    if (!g_forced.isEmpty())
+        return g_forced;
     static const QByteArray fromLocale = localeCodeset();
     return fromLocale;
 }
 
 void setAnsiCodesetForTesting(const QByteArray& codeset) {
-    QMutexLocker lock(&g_forcedMutex);
     g_forced = codeset.isEmpty() || !isUtf8Name(codeset) ? codeset : QByteArrayLiteral("UTF-8");
-    g_isForced.store(!g_forced.isEmpty(), std::memory_order_release);
 }
 
 QByteArray toAnsi(const QString& text) {

@@ -38,10 +38,9 @@ QWidget* makeLine(QWidget* parent, int x1, int y, int x2, int colour) {
 
 } // namespace
 
-frmSet::frmSet(QComboBox& mainList, QPushButton& mainChange, QWidget* owner)
-    : QDialog(owner), m_mainList(mainList), m_mainChange(mainChange) {
+frmSet::frmSet(const QStringList& names, int current, QWidget* owner) : QDialog(owner) {
     buildControls();
-    Form_Load();
+    Form_Load(names, current);
 }
 
 frmSet::~frmSet() = default;
@@ -161,13 +160,12 @@ void frmSet::buildControls() {
     txtWWWC->setFocus();
 }
 
-void frmSet::Form_Load() {
+void frmSet::Form_Load(const QStringList& names, int current) {
     txtWWWC->setText(modGlobal::WwwcIniPath);
     {
         // The first entry added becomes the current one; the selection below shows it.
         const QSignalBlocker blocker(cboSetName);
-        for (int i = 0; i < m_mainList.count(); ++i)
-            cboSetName->addItem(m_mainList.itemText(i));
+        cboSetName->addItems(names);
     }
     m_fileMax = modGlobal::ProfileMax;
     if (cboSetName->count() > 0) {
@@ -176,8 +174,7 @@ void frmSet::Form_Load() {
         // One record per entry, whatever the file held.
         EditProfiles = modGlobal::Profiles;
         EditProfiles.resize(cboSetName->count());
-        const int mainIndex = m_mainList.currentIndex();
-        selectEntry(mainIndex >= 0 && mainIndex < cboSetName->count() ? mainIndex : 0);
+        selectEntry(current >= 0 && current < cboSetName->count() ? current : 0);
     } else {
         SetControlsEnabled(false, {cboSetName, chkUseProxy, mnuProfileItem[0], mnuProfileItem[1]});
     }

@@ -4,6 +4,7 @@
 #include "storage/modProfile.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <QVector>
 #include <array>
 #include <initializer_list>
@@ -18,14 +19,14 @@ class QMenu;
 class QPushButton;
 
 // The settings window: the path of wwwc.ini, the profiles' proxy values and the profile list
-// commands. It edits a working copy of the profiles; only Apply touches the program-wide table,
-// the main window's list and the settings file.
+// commands. It edits a working copy of the profiles; only Apply touches the program-wide table
+// and the settings file, and a successful Apply tells the owner through profilesApplied.
 class frmSet : public QDialog {
     Q_OBJECT
 public:
-    // Builds the controls and runs the load step; mainList and mainChange are the main window's
-    // profile list and Change button, which Apply refills and enables.
-    frmSet(QComboBox& mainList, QPushButton& mainChange, QWidget* owner);
+    // Builds the controls and runs the load step over the names of the profile list as the main
+    // window shows it, with entry `current` chosen (-1 for none).
+    frmSet(const QStringList& names, int current, QWidget* owner);
     ~frmSet() override;
 
     // The most profiles the table serves (indices 0 to 32767).
@@ -65,6 +66,11 @@ public:
     void cmdCancel_Click();
     void cmdRef_Click();
 
+signals:
+    // Apply reached the settings file: names is the new profile list and current its chosen
+    // entry, -1 when the list is empty.
+    void profilesApplied(const QStringList& names, int current);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -72,7 +78,7 @@ private:
     using Control = std::variant<QWidget*, QAction*>;
 
     void buildControls();
-    void Form_Load();
+    void Form_Load(const QStringList& names, int current);
 
     void cboSetName_Click();
     void cboSetName_GotFocus();
@@ -92,8 +98,6 @@ private:
     void addProfile();
     bool acceptableName(const QString& name);
 
-    QComboBox& m_mainList;
-    QPushButton& m_mainChange;
     QVector<ProfileRecord> EditProfiles;
     // The entry whose record the field controls show, -1 when none.
     int m_shownIndex = -1;

@@ -27,39 +27,6 @@ const QString kBadName = QStringLiteral("設定名に改行などの制御文字
 const QString kTooMany = QStringLiteral("これ以上設定を追加できません。") + res::CrLf +
                          QStringLiteral("設定は %1 個までです。").arg(frmSet::MaxProfiles);
 
-// What Apply changes outside this window, kept so that a save that fails leaves the program as
-// its settings file still is.
-struct AppliedState {
-    QStringList mainEntries;
-    int mainIndex = -1;
-    bool mainListEnabled = false;
-    bool mainChangeEnabled = false;
-    QVector<ProfileRecord> profiles;
-    qint32 profileMax = -1;
-
-    static AppliedState take(const QComboBox& list, const QPushButton& change) {
-        AppliedState state;
-        for (int i = 0; i < list.count(); ++i)
-            state.mainEntries.append(list.itemText(i));
-        state.mainIndex = list.currentIndex();
-        state.mainListEnabled = list.isEnabled();
-        state.mainChangeEnabled = change.isEnabled();
-        state.profiles = modGlobal::Profiles;
-        state.profileMax = modGlobal::ProfileMax;
-        return state;
-    }
-
-    void restore(QComboBox& list, QPushButton& change) const {
-        list.clear();
-        list.addItems(mainEntries);
-        list.setCurrentIndex(mainIndex);
-        change.setEnabled(mainChangeEnabled);
-        list.setEnabled(mainListEnabled);
-        modGlobal::Profiles = profiles;
-        modGlobal::ProfileMax = profileMax;
-    }
-};
-
 void reportSaveFailure() {
     const QString path = modGlobal::OwnIni ? modGlobal::OwnIni->FileName() : QString();
     MsgBox(kSaveFailed + res::CrLf + path, platform::vbCritical);
@@ -171,21 +138,15 @@ void frmSet::addProfile() {
 }
 
 bool frmSet::cmdCange_Click() {
-    const AppliedState before = AppliedState::take(m_mainList, m_mainChange);
+    // The program-wide table changes before the save, which writes it; a save that fails puts
+    // it back, so that the program goes on as its settings file still is.
+    const QVector<ProfileRecord> profilesBefore = modGlobal::Profiles;
+    const qint32 profileMaxBefore = modGlobal::ProfileMax;
     modGlobal::ProfileMax = static_cast<qint32>(EditProfiles.size()) - 1;
     if (EditProfiles.isEmpty()) {
-        m_mainList.clear();
-        m_mainChange.setEnabled(false);
-        m_mainList.setEnabled(false);
         modGlobal::Profiles.clear();
     } else {
         StoreProfileFields(cboSetName->currentIndex());
-        m_mainList.clear();
-        for (int i = 0; i < cboSetName->count(); ++i)
-            m_mainList.addItem(cboSetName->itemText(i));
-        m_mainList.setCurrentIndex(cboSetName->currentIndex());
-        m_mainChange.setEnabled(true);
-        m_mainList.setEnabled(true);
         modGlobal::Profiles = EditProfiles;
     }
 
@@ -197,7 +158,8 @@ bool frmSet::cmdCange_Click() {
         modGlobal::OwnIni &&
         modProfile::SaveProfiles([this](qint32 i) { return cboSetName->itemText(i); }, m_fileMax);
     if (!saved) {
-        before.restore(m_mainList, m_mainChange);
+        modGlobal::Profiles = profilesBefore;
+        modGlobal::ProfileMax = profileMaxBefore;
         reportSaveFailure();
         cmdCange->setEnabled(true);
         return false;
@@ -205,6 +167,11 @@ bool frmSet::cmdCange_Click() {
     // The save removed whatever lay above the new highest index.
     m_fileMax = modGlobal::ProfileMax;
     cmdCange->setEnabled(false);
+    QStringList names;
+    names.reserve(cboSetName->count());
+    for (int i = 0; i < cboSetName->count(); ++i)
+        names.append(cboSetName->itemText(i));
+    emit profilesApplied(names, names.isEmpty() ? -1 : cboSetName->currentIndex());
     return true;
 }
 

@@ -1,11 +1,17 @@
 #include "MainWindowFixture.h"
 
+#include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "resources/StringTable.h"
+#include "settings/frmSet.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -236,6 +242,94 @@ TEST_F(frmMainTest, EscapeDoesNotClose) {
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_TRUE(form.IsLoaded());
     EXPECT_TRUE(form.isVisible());
+}
+
+// The Settings button's window reports a successful Apply to the main window, which shows the
+// new list; a save that fails leaves the main window's list as the file still has it.
+TEST_F(frmMainTest, SettingsWindowAppliesItsListToTheMainWindow) {
+    using Steps = std::function<void(frmSet&, ScriptedMessages&, TempDir&)>;
+    const struct {
+        const char* name;
+        Steps steps;
+        QStringList entries;
+        int current;
+    } cases[] = {
+        {"add, then OK",
+         [](frmSet& f, ScriptedMessages& script, TempDir&) {
+             script.expectInput(QStringLiteral("Lab"));
+             f.mnuProfileItem_Click(3);
+             f.cmdOK->click();
+         },
+         {QStringLiteral("Office"), QString(), QStringLiteral("Home"), QStringLiteral("Lab")},
+         3},
+        {"choose another, then OK",
+         [](frmSet& f, ScriptedMessages&, TempDir&) {
+             f.cboSetName->setCurrentIndex(2);
+             f.cmdOK->click();
+         },
+         {QStringLiteral("Office"), QString(), QStringLiteral("Home")},
+         2},
+        {"delete all, Apply, then Cancel",
+         [](frmSet& f, ScriptedMessages& script, TempDir&) {
+             for (int i = 0; i < 3; ++i) {
+                 script.expectMessage(platform::vbYes);
+                 f.mnuProfileItem_Click(1);
+             }
+             f.cmdCange->click();
+             f.cmdCancel->click();
+         },
+         {},
+         -1},
+        {"a save that fails, then Cancel",
+         [](frmSet& f, ScriptedMessages& script, TempDir& dir) {
+             script.expectInput(QStringLiteral("Lab"));
+             f.mnuProfileItem_Click(3);
+             // No write reaches a folder that has become a plain file.
+             QDir(dir.root()).rename(QStringLiteral("trelvy"), QStringLiteral("moved"));
+             dir.write(QStringLiteral("trelvy"), "not a folder");
+             script.expectMessage(platform::vbOK);
+             f.cmdCange->click();
+             f.cmdCancel->click();
+             QFile::remove(dir.path(QStringLiteral("trelvy")));
+             QDir(dir.root()).rename(QStringLiteral("moved"), QStringLiteral("trelvy"));
+         },
+         {QStringLiteral("Office"), QString(), QStringLiteral("Home")},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modGlobal::Reset();
+        setUpProfiles();
+        frmMain& form = load();
+        form.show();
+        bool ran = false;
+        // Runs inside the settings window's modal loop.
+        QTimer::singleShot(0, [&] {
+            auto* settings = qobject_cast<frmSet*>(QApplication::activeModalWidget());
+            if (!settings) {
+                ADD_FAILURE() << "the settings window did not open";
+                return;
+            }
+            c.steps(*settings, messages, dir);
+            ran = true;
+            if (settings->isVisible()) {
+                ADD_FAILURE() << "the settings window stayed open";
+                settings->reject();
+            }
+        });
+        form.cmdSet->click();
+        ASSERT_TRUE(ran);
+
+        QStringList entries;
+        for (int i = 0; i < form.cboSetName->count(); ++i)
+            entries.append(form.cboSetName->itemText(i));
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(form.cboSetName->currentIndex(), c.current);
+        EXPECT_EQ(form.cboSetName->isEnabled(), !c.entries.isEmpty());
+        EXPECT_EQ(form.cmdChange->isEnabled(), !c.entries.isEmpty());
+        EXPECT_EQ(modGlobal::ProfileMax, c.entries.size() - 1);
+        form.Unload();
+    }
 }
 
 } // namespace

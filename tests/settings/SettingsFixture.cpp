@@ -14,8 +14,8 @@ SettingsTest::SettingsTest() {
     iniPath = dir.path(QStringLiteral("trelvy.ini"));
     modGlobal::OwnIni = std::make_unique<clsIniFiles>();
     modGlobal::OwnIni->IniFileName(iniPath);
-    mainList = new QComboBox(&owner);
-    mainChange = new QPushButton(QStringLiteral("Change"), &owner);
+    mainList = owner.cboSetName;
+    mainChange = owner.cmdChange;
     mainList->setEnabled(false);
     mainChange->setEnabled(false);
 }
@@ -60,7 +60,8 @@ void SettingsTest::givenProfiles(const std::vector<NamedProfile>& profiles, int 
 }
 
 std::unique_ptr<frmSet> SettingsTest::openWindow() {
-    auto form = std::make_unique<frmSet>(*mainList, *mainChange, &owner);
+    auto form = std::make_unique<frmSet>(mainEntries(), mainList->currentIndex(), &owner);
+    QObject::connect(form.get(), &frmSet::profilesApplied, &owner, &frmMain::showAppliedProfiles);
     form->show();
     QApplication::setActiveWindow(form.get());
     return form;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/frmMain.h"
 #include "settings/frmSet.h"
 #include "storage/modGlobal.h"
 #include "support/Printers.h"
@@ -53,8 +54,9 @@ inline std::vector<NamedProfile> threeProfiles() {
     return {profileA(), profileB(), profileC()};
 }
 
-// A settings window over a stand-in of the main window's list and Change button, with
-// trelvy.ini in a scratch folder and every message box answered from a script.
+// A settings window owned by a main window that has not run its load step, wired as the
+// Settings button wires it, with trelvy.ini in a scratch folder and every message box answered
+// from a script.
 class SettingsTest : public ::testing::Test {
 protected:
     SettingsTest();
@@ -64,7 +66,8 @@ protected:
     // step does, with entry `selected` chosen.
     void givenProfiles(const std::vector<NamedProfile>& profiles, int selected = 0,
                        const QString& wwwcPath = {});
-    // Loads the window and shows it (without a modal loop), as the main window would.
+    // Loads the window over the main window's list and shows it (without a modal loop), as the
+    // main window would.
     std::unique_ptr<frmSet> openWindow();
 
     // What trelvy.ini holds, read through a fresh INI object.
@@ -87,7 +90,8 @@ protected:
 
     TempDir dir;
     QString iniPath;
-    QWidget owner;
+    frmMain owner;
+    // The main window's profile list and Change button.
     QComboBox* mainList = nullptr;
     QPushButton* mainChange = nullptr;
     ScriptedMessages boxes;
