@@ -26,7 +26,7 @@ class ProfileFolder {
 public:
     explicit ProfileFolder(int count) {
         const QString ini = m_dir.filePath(QStringLiteral("trelvy/trelvy.ini"));
-        modGlobal::Reset();
+        modGlobal::reset();
         modGlobal::OwnIni = std::make_unique<clsIniFiles>();
         modGlobal::OwnIni->IniFileName(ini);
         modGlobal::ProfileMax = count - 1;
@@ -35,7 +35,7 @@ public:
                                         8080, 0, 1, QStringLiteral("user%1").arg(i),
                                         QStringLiteral("pw%1").arg(i)});
         modProfile::SaveProfiles([](qint32 i) { return QStringLiteral("拠点 %1").arg(i); });
-        modGlobal::Reset();
+        modGlobal::reset();
         m_size = QFileInfo(ini).size();
     }
     void use() const { qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit()); }
@@ -69,7 +69,7 @@ void openSettings(frmMain& main) {
 void BM_LoadMainWindow(benchmark::State& state) {
     folder(static_cast<int>(state.range(0))).use();
     for (auto _ : state) {
-        modGlobal::Reset();
+        modGlobal::reset();
         frmMain main;
         main.Load();
         benchmark::DoNotOptimize(main.cboSetName->count());
@@ -79,7 +79,7 @@ void BM_LoadMainWindow(benchmark::State& state) {
 
 void BM_OpenSettingsWindow(benchmark::State& state) {
     folder(static_cast<int>(state.range(0))).use();
-    modGlobal::Reset();
+    modGlobal::reset();
     frmMain main;
     main.Load();
     for (auto _ : state)
@@ -101,7 +101,7 @@ BENCHMARK(BM_OpenSettingsWindow)
 int peakRss(int count) {
     const ProfileFolder& profiles = folder(count);
     profiles.use();
-    modGlobal::Reset();
+    modGlobal::reset();
     frmMain main;
     main.Load();
     openSettings(main);

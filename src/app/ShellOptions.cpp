@@ -55,10 +55,10 @@ Current currentProfile(clsIniFiles& ownIni) {
     for (size_t k = 0; k < kProxyKeys.size(); ++k)
         proxy[k] = wwwc.ReadData(iniLayout::proxy, kProxyKeys[k], QString());
 
-    const qint32 last = modProfile::ProfileCountFromText(
+    const qint32 last = modProfile::profileCountFromText(
         ownIni.ReadData(iniLayout::profile, iniLayout::profileCount, -1));
     for (qint32 i = 0; i <= last; ++i) {
-        const QString section = modProfile::ProfileSection(i);
+        const QString section = modProfile::profileSection(i);
         size_t k = 0;
         while (k < kProxyKeys.size() &&
                ownIni.ReadData(section, kProxyKeys[k], QString()) == proxy[k])

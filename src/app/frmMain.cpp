@@ -114,10 +114,10 @@ void frmMain::Form_Load() {
         label->setText(QString(version).replace(res::CrLf, QStringLiteral("\n")));
 
     modGlobal::OwnIni = std::make_unique<clsIniFiles>();
-    modGlobal::OwnIni->IniFileName(SettingsFilePath(QCoreApplication::applicationDirPath()));
+    modGlobal::OwnIni->IniFileName(settingsFilePath(QCoreApplication::applicationDirPath()));
     clsIniFiles& ini = *modGlobal::OwnIni;
 
-    MoveToStoredPosition();
+    moveToStoredPosition();
 
     const QStringList names = modProfile::profileNames(ini);
     modGlobal::ProfileMax = static_cast<qint32>(names.size()) - 1;
@@ -133,7 +133,7 @@ void frmMain::Form_Load() {
     modGlobal::WwwcIniPath = ini.ReadData(iniLayout::profile, iniLayout::wwwcIni, QString());
 }
 
-void frmMain::MoveToStoredPosition() {
+void frmMain::moveToStoredPosition() {
     clsIniFiles& ini = *modGlobal::OwnIni;
     const QString noValue; // an absent key keeps the place the window system gives
     if (const auto target =

@@ -18,12 +18,12 @@ public:
     // Loading runs the load step once; unloading runs the close step once and hides the window.
     void Load();
     void Unload();
-    bool IsLoaded() const { return m_loaded; }
+    bool isLoaded() const { return m_loaded; }
 
     // Performs exactly what the Change button does.
     void PushButton();
     // Whether a switch reached wwwc.ini (the exit status of a command-line run).
-    bool SwitchSucceeded() const { return m_switchSucceeded; }
+    bool switchSucceeded() const { return m_switchSucceeded; }
 
     QLabel* lbl_1 = nullptr;
     QComboBox* cboSetName = nullptr;
@@ -50,7 +50,7 @@ private:
     void Form_QueryUnload();
     void cmdChange_Click();
     void cmdSet_Click();
-    void MoveToStoredPosition();
+    void moveToStoredPosition();
 
     bool m_loaded = false;
     bool m_placed = false; // shown, or moved to a stored position: its position means something

@@ -27,7 +27,7 @@ bool requestsSwitch(const QString& commandLine) {
     QString copy = commandLine;
     modMain::ParseCommandLine(copy);
     const bool requested = !modGlobal::ProfileArg.isEmpty();
-    modGlobal::Reset();
+    modGlobal::reset();
     return requested;
 }
 
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     if (const auto option = shellOptions::parse(commandLine)) {
         int coreArgc = 1;
         QCoreApplication core(coreArgc, argv);
-        return shellOptions::run(*option, SettingsFilePath(QCoreApplication::applicationDirPath()));
+        return shellOptions::run(*option, settingsFilePath(QCoreApplication::applicationDirPath()));
     }
 
     Toolkit toolkit(argv[0]);
@@ -123,11 +123,11 @@ int main(int argc, char** argv) {
     if (result.runEventLoop) {
         // The toolkit talks to the display with its own connection from here on.
         platform::closeKeptConnection();
-        QObject::connect(modMain::MainForm(), &frmMain::unloaded, toolkit.app(),
+        QObject::connect(modMain::mainForm(), &frmMain::unloaded, toolkit.app(),
                          &QCoreApplication::quit, Qt::QueuedConnection);
         exitCode = QApplication::exec();
     }
-    modMain::ReleaseMainForm();
+    modMain::releaseMainForm();
     modMain::setToolkitStarter(nullptr);
     platform::setMessageService(nullptr);
     platform::closeKeptConnection();

@@ -21,7 +21,7 @@ namespace modMain {
 
 namespace {
 
-// Deleted only by ReleaseMainForm: a toolkit that ends the process on its own (a lost display)
+// Deleted only by releaseMainForm: a toolkit that ends the process on its own (a lost display)
 // must not find a window left to destroy among the static objects.
 frmMain* g_frmMain = nullptr;
 
@@ -79,7 +79,7 @@ ScreenLayout switchScreens() {
 // alone, so that no widget (nor, mostly, the toolkit) is made for a window never shown.
 bool switchFromCommandLine() {
     modGlobal::OwnIni = std::make_unique<clsIniFiles>();
-    modGlobal::OwnIni->IniFileName(SettingsFilePath(executableFolder()));
+    modGlobal::OwnIni->IniFileName(settingsFilePath(executableFolder()));
     clsIniFiles& ini = *modGlobal::OwnIni;
 
     // The load step: the stored position, the list and the path of wwwc.ini.
@@ -118,11 +118,11 @@ bool switchFromCommandLine() {
 
 } // namespace
 
-frmMain* MainForm() {
+frmMain* mainForm() {
     return g_frmMain;
 }
 
-void ReleaseMainForm() {
+void releaseMainForm() {
     delete g_frmMain;
     g_frmMain = nullptr;
 }
@@ -205,7 +205,7 @@ void setToolkitStarter(std::function<void()> start) {
     g_startToolkit = std::move(start);
 }
 
-QPoint PlaceOver(QPointF ownerTwips, QSizeF formTwips, QRect workArea, double twipsPerPixelX,
+QPoint placeOver(QPointF ownerTwips, QSizeF formTwips, QRect workArea, double twipsPerPixelX,
                  double twipsPerPixelY) {
     const double fx = platform::roundHalfEven(twipsPerPixelX);
     const double fy = platform::roundHalfEven(twipsPerPixelY);
@@ -231,7 +231,7 @@ QPoint PlaceOver(QPointF ownerTwips, QSizeF formTwips, QRect workArea, double tw
 void ShowFormOver(QDialog& form, QWidget& owner) {
     const QSize size = form.frameGeometry().size();
     const QPoint ownerPos = owner.pos();
-    const QPoint twips = PlaceOver(
+    const QPoint twips = placeOver(
         QPointF(platform::pixelsToTwipsX(ownerPos.x()), platform::pixelsToTwipsY(ownerPos.y())),
         QSizeF(platform::pixelsToTwipsX(size.width()), platform::pixelsToTwipsY(size.height())),
         platform::workAreaPixels(), platform::twipsPerPixelX(), platform::twipsPerPixelY());
@@ -263,7 +263,7 @@ MainResult Main(const QString& commandLine) {
         }
     }
 
-    ReleaseMainForm();
+    releaseMainForm();
     if (switchRequested)
         return {false, switchFromCommandLine() ? 0 : 1};
 

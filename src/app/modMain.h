@@ -61,12 +61,12 @@ void ShowFormOver(QDialog& form, QWidget& owner);
 
 // The placement of ShowFormOver in twips, from the owner's position and the form's size in
 // twips, the work area in pixels and the twips-per-pixel factors.
-QPoint PlaceOver(QPointF ownerTwips, QSizeF formTwips, QRect workAreaPixels, double twipsPerPixelX,
+QPoint placeOver(QPointF ownerTwips, QSizeF formTwips, QRect workAreaPixels, double twipsPerPixelX,
                  double twipsPerPixelY);
 
 // The program-wide main window, or nullptr before Main loaded it.
-frmMain* MainForm();
+frmMain* mainForm();
 // Drops the main window (the end of a run; tests start each case afresh).
-void ReleaseMainForm();
+void releaseMainForm();
 
 } // namespace modMain

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString SettingsFilePath(const QString& executableDir) {
+QString settingsFilePath(const QString& executableDir) {
     const QString portable = QDir(executableDir).filePath(QStringLiteral("trelvy.ini"));
     if (QFileInfo(portable).isFile())
         return portable;

@@ -2,7 +2,7 @@
 
 namespace modGlobal {
 
-void Reset() {
+void reset() {
     SilentMode = false;
     ProfileArg.clear();
     OwnIni.reset();

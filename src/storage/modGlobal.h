@@ -33,6 +33,6 @@ inline QVector<ProfileRecord> Profiles;
 inline qint32 ProfileMax = -1;
 
 // Back to the state at program start (tests run many "programs" in one process).
-void Reset();
+void reset();
 
 } // namespace modGlobal

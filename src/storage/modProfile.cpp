@@ -7,16 +7,16 @@ namespace modProfile {
 namespace {
 
 qint16 toFlag(const QString& text) {
-    return static_cast<qint16>(ParseWholeNumber(text, INT16_MIN, INT16_MAX).value_or(0));
+    return static_cast<qint16>(parseWholeNumber(text, INT16_MIN, INT16_MAX).value_or(0));
 }
 
 } // namespace
 
-QString ProfileSection(qint32 index) {
+QString profileSection(qint32 index) {
     return iniLayout::profilePrefix + QString::number(index);
 }
 
-std::optional<qint64> ParseWholeNumber(const QString& text, qint64 min, qint64 max) {
+std::optional<qint64> parseWholeNumber(const QString& text, qint64 min, qint64 max) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || trimmed.size() > 20)
         return std::nullopt;
@@ -27,8 +27,8 @@ std::optional<qint64> ParseWholeNumber(const QString& text, qint64 min, qint64 m
     return value;
 }
 
-qint32 ProfileCountFromText(const QString& text) {
-    const auto value = ParseWholeNumber(text, INT64_MIN, INT64_MAX);
+qint32 profileCountFromText(const QString& text) {
+    const auto value = parseWholeNumber(text, INT64_MIN, INT64_MAX);
     if (!value || *value < -1)
         return -1;
     return static_cast<qint32>(std::min<qint64>(*value, MaxProfileIndex));
@@ -36,16 +36,16 @@ qint32 ProfileCountFromText(const QString& text) {
 
 QStringList profileNames(clsIniFiles& ownIni) {
     const qint32 last =
-        ProfileCountFromText(ownIni.ReadData(iniLayout::profile, iniLayout::profileCount, -1));
+        profileCountFromText(ownIni.ReadData(iniLayout::profile, iniLayout::profileCount, -1));
     QStringList names;
     names.reserve(last + 1);
     for (qint32 i = 0; i <= last; ++i)
-        names.append(ownIni.ReadData(iniLayout::profile, ProfileSection(i), QString()));
+        names.append(ownIni.ReadData(iniLayout::profile, profileSection(i), QString()));
     return names;
 }
 
 std::array<QString, 7> proxyValues(clsIniFiles& ownIni, qint32 index) {
-    const QString section = ProfileSection(index);
+    const QString section = profileSection(index);
     std::array<QString, 7> values;
     for (size_t k = 0; k < values.size(); ++k)
         values[k] = ownIni.ReadData(section, iniLayout::proxyKeys[k], QString());
@@ -66,12 +66,12 @@ void LoadProfile(qint16 index) {
     if (index < 0 || index >= Profiles.size())
         return;
     clsIniFiles& ini = *modGlobal::OwnIni;
-    const QString section = ProfileSection(index);
+    const QString section = profileSection(index);
     ProfileRecord& record = Profiles[index];
     record.UseProxy = toFlag(ini.ReadData(section, iniLayout::useProxy, qint32(0)));
     record.Server = ini.ReadData(section, iniLayout::server, QString());
     record.Port = static_cast<qint32>(
-        ParseWholeNumber(ini.ReadData(section, iniLayout::port, qint32(0)), INT32_MIN, INT32_MAX)
+        parseWholeNumber(ini.ReadData(section, iniLayout::port, qint32(0)), INT32_MIN, INT32_MAX)
             .value_or(0));
     record.NoCache = toFlag(ini.ReadData(section, iniLayout::noCache, qint32(0)));
     record.UsePass = toFlag(ini.ReadData(section, iniLayout::usePass, qint32(0)));
@@ -87,7 +87,7 @@ void LoadProfiles() {
 
 void SaveProfile(qint16 index, const std::function<QString(qint32)>& nameOf) {
     clsIniFiles& ini = *modGlobal::OwnIni;
-    const QString section = ProfileSection(index);
+    const QString section = profileSection(index);
     const ProfileRecord& record = modGlobal::Profiles.at(index);
     ini.WriteData(iniLayout::profile, section, nameOf(index));
     ini.WriteData(section, iniLayout::useProxy, qint32(record.UseProxy));
@@ -109,8 +109,8 @@ bool SaveProfiles(const std::function<QString(qint32)>& nameOf, qint32 staleMax)
         SaveProfile(static_cast<qint16>(i), nameOf);
     for (qint32 i = std::max(modGlobal::ProfileMax, -1) + 1;
          i <= std::min(staleMax, MaxProfileIndex); ++i) {
-        ini.RemoveSection(ProfileSection(i));
-        ini.RemoveKey(iniLayout::profile, ProfileSection(i));
+        ini.RemoveSection(profileSection(i));
+        ini.RemoveKey(iniLayout::profile, profileSection(i));
     }
     return ini.EndBatch();
 }

@@ -14,14 +14,14 @@ namespace modProfile {
 inline constexpr qint32 MaxProfileIndex = 32767;
 
 // Section of profile i: "PROFILE." and the decimal index.
-QString ProfileSection(qint32 index);
+QString profileSection(qint32 index);
 
 // A whole decimal number within [min, max], or nothing for damaged text.
-std::optional<qint64> ParseWholeNumber(const QString& text, qint64 min, qint64 max);
+std::optional<qint64> parseWholeNumber(const QString& text, qint64 min, qint64 max);
 
 // PROFILE.COUNT as the program takes it: a damaged or too low value means no profiles, and
 // the table holds at most 32768 profiles.
-qint32 ProfileCountFromText(const QString& text);
+qint32 profileCountFromText(const QString& text);
 
 // The names of the profiles, PROFILE.0 to PROFILE.COUNT, as the list shows them.
 QStringList profileNames(clsIniFiles& ownIni);

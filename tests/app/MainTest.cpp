@@ -19,7 +19,7 @@ TEST_F(MainTest, ProfileArgumentSwitchesWithoutShowingAWindow) {
     const auto result = modMain::Main(QStringLiteral("/s /p home"));
     EXPECT_FALSE(result.runEventLoop);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(modMain::MainForm(), nullptr) << "a command-line switch builds no window";
+    EXPECT_EQ(modMain::mainForm(), nullptr) << "a command-line switch builds no window";
     EXPECT_EQ(modGlobal::OwnIni, nullptr) << "the close step ran";
     // The first item that begins with the name is Home2 (index 0), whose section is empty.
     EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")),
@@ -38,8 +38,8 @@ TEST_F(MainTest, UnknownNameSaysSoAndLeavesWwwcIniAlone) {
         EXPECT_EQ(messages.messages().back().text, res::Str3004);
         EXPECT_EQ(messages.messages().back().style, 16);
         EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")), "[PROXY]\nProxy=0\n");
-        modMain::ReleaseMainForm();
-        modGlobal::Reset();
+        modMain::releaseMainForm();
+        modGlobal::reset();
     }
 }
 
@@ -48,11 +48,11 @@ TEST_F(MainTest, WithoutANameTheWindowIsShown) {
     for (const char* line : {"", "/p", "/s", "/p "}) {
         const auto result = modMain::Main(QString::fromUtf8(line));
         EXPECT_TRUE(result.runEventLoop) << line;
-        ASSERT_NE(modMain::MainForm(), nullptr);
-        EXPECT_TRUE(modMain::MainForm()->isVisible()) << line;
-        modMain::MainForm()->Unload();
-        modMain::ReleaseMainForm();
-        modGlobal::Reset();
+        ASSERT_NE(modMain::mainForm(), nullptr);
+        EXPECT_TRUE(modMain::mainForm()->isVisible()) << line;
+        modMain::mainForm()->Unload();
+        modMain::releaseMainForm();
+        modGlobal::reset();
     }
 }
 
@@ -62,7 +62,7 @@ TEST_F(MainTest, FailedSwitchUnderProfileArgumentEndsWithStatusOne) {
     const auto result = modMain::Main(QStringLiteral("/p a"));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(messages.messages().back().text, res::Str3002);
-    EXPECT_EQ(modMain::MainForm(), nullptr);
+    EXPECT_EQ(modMain::mainForm(), nullptr);
     EXPECT_EQ(modGlobal::OwnIni, nullptr) << "the close step ran";
 }
 

@@ -15,16 +15,16 @@
 class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        modGlobal::Reset();
+        modGlobal::reset();
         qputenv("XDG_CONFIG_HOME", dir.root().toLocal8Bit());
         dir.write(QStringLiteral("trelvy/.keep"), {});
     }
     void TearDown() override {
-        if (modMain::MainForm())
-            modMain::MainForm()->Unload();
-        modMain::ReleaseMainForm();
+        if (modMain::mainForm())
+            modMain::mainForm()->Unload();
+        modMain::releaseMainForm();
         m_form.reset();
-        modGlobal::Reset();
+        modGlobal::reset();
         qunsetenv("XDG_CONFIG_HOME");
     }
 

@@ -211,8 +211,8 @@ TEST_F(CurrentProfileTest, FindsTheProfileThatTheSwitchWroteWhateverItsQuotesAnd
         lay(names, profiles, "[PROXY]\r\nProxy=0\r\n");
         const auto result = modMain::Main(QStringLiteral("/p ") + QString::fromUtf8(names[i]));
         ASSERT_EQ(result.exitCode, 0) << names[i].constData();
-        modMain::ReleaseMainForm();
-        modGlobal::Reset();
+        modMain::releaseMainForm();
+        modGlobal::reset();
         const auto found = current();
         EXPECT_EQ(found.status, 0) << names[i].constData() << "\n"
                                    << dir.read(QStringLiteral("wwwc.ini")).constData();

@@ -74,8 +74,8 @@ TEST_F(frmMainTest, SwitchCopiesTheSevenKeysAndKeepsTheRestOfWwwcIni) {
     frmMain& form = load();
     form.show();
     QTest::mouseClick(form.cmdChange, Qt::LeftButton);
-    EXPECT_FALSE(form.IsLoaded()) << "a successful switch unloads the window";
-    EXPECT_TRUE(form.SwitchSucceeded());
+    EXPECT_FALSE(form.isLoaded()) << "a successful switch unloads the window";
+    EXPECT_TRUE(form.switchSucceeded());
     EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")),
               QByteArray("; WWWC settings\r\n[Main]\r\nInterval=30\r\n\r\n"
                          "[PROXY]\r\nProxy=1\r\npServer=192.168.1.10\r\nExtra=keep\r\n"
@@ -109,7 +109,7 @@ TEST_F(frmMainTest, SwitchCopiesBytesThatTheCodePageCannotDecode) {
     EXPECT_TRUE(form.cboSetName->itemText(0).contains(QStringLiteral("会社")))
         << "the name shows readably";
     form.PushButton();
-    EXPECT_TRUE(form.SwitchSucceeded());
+    EXPECT_TRUE(form.switchSucceeded());
     EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")),
               QByteArray("[PROXY]\r\npServer=\x83v\x83\x8D\x83L\x83V.example\r\nProxy=1\r\n"
                          "pPort=8080\r\npNoCache=0\r\npUsePass=1\r\npUser=\x91\xBE\x98Y\r\n"
@@ -143,8 +143,8 @@ TEST_F(frmMainTest, SwitchErrorsWriteNothingAndKeepTheWindow) {
         ASSERT_FALSE(messages.messages().empty());
         EXPECT_EQ(messages.messages().back().text, c.message);
         EXPECT_EQ(messages.messages().back().style, 16);
-        EXPECT_TRUE(form.IsLoaded());
-        EXPECT_FALSE(form.SwitchSucceeded());
+        EXPECT_TRUE(form.isLoaded());
+        EXPECT_FALSE(form.switchSucceeded());
         EXPECT_EQ(ini(), before);
         form.Unload();
     }
@@ -158,7 +158,7 @@ TEST_F(frmMainTest, SwitchFindsWwwcIniWhateverTheCaseOfItsName) {
     ASSERT_TRUE(QFile::rename(stored, actual));
     frmMain& form = load();
     form.PushButton();
-    EXPECT_TRUE(form.SwitchSucceeded());
+    EXPECT_TRUE(form.switchSucceeded());
     EXPECT_FALSE(QFile::exists(stored));
     EXPECT_TRUE(dir.read(QStringLiteral("WWWC.INI")).contains("pServer=192.168.1.10\r\n"));
 }
@@ -173,7 +173,7 @@ TEST_F(frmMainTest, SwitchThatCannotWriteWwwcIniSaysSoAndStays) {
     EXPECT_EQ(messages.messages()[0].text,
               QStringLiteral("wwwc.ini に書き込めませんでした。\r\n/proc/version"));
     EXPECT_EQ(messages.messages()[0].style, 16);
-    EXPECT_TRUE(form.IsLoaded());
+    EXPECT_TRUE(form.isLoaded());
 }
 
 TEST_F(frmMainTest, CloseStoresPositionOnlyInTheNormalState) {
@@ -223,7 +223,7 @@ TEST_F(frmMainTest, EnterSwitchesOnlyWhenChangeIsEnabled) {
     frmMain& empty = load();
     empty.show();
     QTest::keyClick(&empty, Qt::Key_Return);
-    EXPECT_TRUE(empty.IsLoaded());
+    EXPECT_TRUE(empty.isLoaded());
     empty.Unload();
 
     setUpProfiles();
@@ -231,8 +231,8 @@ TEST_F(frmMainTest, EnterSwitchesOnlyWhenChangeIsEnabled) {
     form.show();
     form.cboSetName->setFocus();
     QTest::keyClick(form.cboSetName, Qt::Key_Return);
-    EXPECT_FALSE(form.IsLoaded());
-    EXPECT_TRUE(form.SwitchSucceeded());
+    EXPECT_FALSE(form.isLoaded());
+    EXPECT_TRUE(form.switchSucceeded());
 }
 
 TEST_F(frmMainTest, EscapeDoesNotClose) {
@@ -240,7 +240,7 @@ TEST_F(frmMainTest, EscapeDoesNotClose) {
     frmMain& form = load();
     form.show();
     QTest::keyClick(&form, Qt::Key_Escape);
-    EXPECT_TRUE(form.IsLoaded());
+    EXPECT_TRUE(form.isLoaded());
     EXPECT_TRUE(form.isVisible());
 }
 
@@ -298,7 +298,7 @@ TEST_F(frmMainTest, SettingsWindowAppliesItsListToTheMainWindow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        modGlobal::Reset();
+        modGlobal::reset();
         setUpProfiles();
         frmMain& form = load();
         form.show();

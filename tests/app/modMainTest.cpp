@@ -14,7 +14,7 @@ struct CommandLineCase {
 
 class ParseCommandLineTest : public ::testing::TestWithParam<CommandLineCase> {
 protected:
-    void SetUp() override { modGlobal::Reset(); }
+    void SetUp() override { modGlobal::reset(); }
 };
 
 TEST_P(ParseCommandLineTest, SetsProfileArgAndSilentMode) {
@@ -123,7 +123,7 @@ TEST(PlaceOverTest, OffsetsAndClampsInOrder) {
          {-600, -600}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(modMain::PlaceOver(c.owner, c.form, c.workArea, c.factor, c.factor), c.expected)
+        EXPECT_EQ(modMain::placeOver(c.owner, c.form, c.workArea, c.factor, c.factor), c.expected)
             << c.what;
 }
 

@@ -292,18 +292,18 @@ TEST_F(WineE2ETest, WwwcThatDoesNotCloseIsReportedAndNothingIsWritten) {
 TEST_F(WineE2ETest, TheMessageSaysWwwcDidNotCloseAndTheProgramEnds) {
     const auto wwwc = startWwwc({QStringLiteral("--ignore-close")});
     qputenv("XDG_CONFIG_HOME", dir.path(QStringLiteral("config")).toLocal8Bit());
-    modGlobal::Reset();
+    modGlobal::reset();
     ScriptedMessages messages;
     messages.expectMessage(platform::vbOK);
     const modMain::MainResult result = modMain::Main(QStringLiteral("/s"));
     EXPECT_FALSE(result.runEventLoop) << "no main window";
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(modMain::MainForm(), nullptr);
+    EXPECT_EQ(modMain::mainForm(), nullptr);
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text, res::Str1003 + res::CrLf + res::Str1004);
     EXPECT_EQ(messages.messages()[0].style, platform::vbExclamation);
     EXPECT_TRUE(wwwc->running());
-    modGlobal::Reset();
+    modGlobal::reset();
     qunsetenv("XDG_CONFIG_HOME");
 }
 

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 SettingsTest::SettingsTest() {
-    modGlobal::Reset();
+    modGlobal::reset();
     iniPath = dir.path(QStringLiteral("trelvy.ini"));
     modGlobal::OwnIni = std::make_unique<clsIniFiles>();
     modGlobal::OwnIni->IniFileName(iniPath);
@@ -21,7 +21,7 @@ SettingsTest::SettingsTest() {
 }
 
 SettingsTest::~SettingsTest() {
-    modGlobal::Reset();
+    modGlobal::reset();
 }
 
 void SettingsTest::givenProfiles(const std::vector<NamedProfile>& profiles, int selected,

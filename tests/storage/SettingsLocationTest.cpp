@@ -22,18 +22,18 @@ TEST_F(SettingsLocationTest, PortableFileBesideTheProgramWinsElseTheUsersConfigF
     qputenv("HOME", dir.path(QStringLiteral("home")).toLocal8Bit());
 
     qputenv("XDG_CONFIG_HOME", dir.path(QStringLiteral("xdg")).toLocal8Bit());
-    EXPECT_EQ(SettingsFilePath(exeDir), dir.path(QStringLiteral("xdg/trelvy/trelvy.ini")));
+    EXPECT_EQ(settingsFilePath(exeDir), dir.path(QStringLiteral("xdg/trelvy/trelvy.ini")));
 
     // A relative or empty XDG_CONFIG_HOME is invalid and falls back to ~/.config.
     for (const char* value : {"relative/config", ""}) {
         qputenv("XDG_CONFIG_HOME", value);
-        EXPECT_EQ(SettingsFilePath(exeDir),
+        EXPECT_EQ(settingsFilePath(exeDir),
                   dir.path(QStringLiteral("home/.config/trelvy/trelvy.ini")))
             << value;
     }
 
     dir.write(QStringLiteral("bin/trelvy.ini"), "[PROFILE]\n");
-    EXPECT_EQ(SettingsFilePath(exeDir), dir.path(QStringLiteral("bin/trelvy.ini")));
+    EXPECT_EQ(settingsFilePath(exeDir), dir.path(QStringLiteral("bin/trelvy.ini")));
 }
 
 } // namespace

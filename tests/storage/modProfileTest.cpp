@@ -8,11 +8,11 @@ namespace {
 class modProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        modGlobal::Reset();
+        modGlobal::reset();
         modGlobal::OwnIni = std::make_unique<clsIniFiles>();
         modGlobal::OwnIni->IniFileName(dir.path(QStringLiteral("trelvy.ini")));
     }
-    void TearDown() override { modGlobal::Reset(); }
+    void TearDown() override { modGlobal::reset(); }
 
     void writeIni(const QByteArray& text) { dir.write(QStringLiteral("trelvy.ini"), text); }
     QByteArray ini() const { return dir.read(QStringLiteral("trelvy.ini")); }
@@ -104,7 +104,7 @@ TEST(ProfileCountTest, DamagedOrOutOfRangeCounts) {
                  {" 3 ", 3},      {"99999", 32767}, {"99999999999", 32767},
                  {"32767", 32767}};
     for (const auto& c : cases)
-        EXPECT_EQ(modProfile::ProfileCountFromText(QString::fromUtf8(c.text)), c.count) << c.text;
+        EXPECT_EQ(modProfile::profileCountFromText(QString::fromUtf8(c.text)), c.count) << c.text;
 }
 
 } // namespace
