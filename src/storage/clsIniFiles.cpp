@@ -59,99 +59,69 @@ void clsIniFiles::IniFileName(const QString& strNewValue) {
 }
 
 qint32 clsIniFiles::EnumSection(QStringList& names) {
-    try {
-        const QList<QByteArray> sections =
-            m_batch ? m_batch->sectionNames() : platform::iniSectionNames(m_fileName);
-        QString list = platform::fromAnsi(nullList(sections));
-        return SplitNullList(list, names);
-    } catch (...) {
-        return 0;
-    }
+    const QList<QByteArray> sections =
+        m_batch ? m_batch->sectionNames() : platform::iniSectionNames(m_fileName);
+    QString list = platform::fromAnsi(nullList(sections));
+    return SplitNullList(list, names);
 }
 
 qint32 clsIniFiles::EnumKey(const IniValue& Section, QStringList& entries) {
-    try {
-        const QByteArray section = ansiText(Section);
-        const QList<platform::IniDocument::Entry> found =
-            m_batch ? m_batch->sectionEntries(section)
-                    : platform::iniSectionEntries(m_fileName, section);
-        QList<QByteArray> lines;
-        lines.reserve(found.size());
-        for (const auto& entry : found)
-            lines.append(entry.value ? entry.key + '=' + *entry.value : entry.key);
-        QString list = platform::fromAnsi(nullList(lines));
-        return SplitNullList(list, entries);
-    } catch (...) {
-        return 0;
-    }
+    const QByteArray section = ansiText(Section);
+    const QList<platform::IniDocument::Entry> found =
+        m_batch ? m_batch->sectionEntries(section)
+                : platform::iniSectionEntries(m_fileName, section);
+    QList<QByteArray> lines;
+    lines.reserve(found.size());
+    for (const auto& entry : found)
+        lines.append(entry.value ? entry.key + '=' + *entry.value : entry.key);
+    QString list = platform::fromAnsi(nullList(lines));
+    return SplitNullList(list, entries);
 }
 
 QString clsIniFiles::ReadData(const IniValue& Section, const IniValue& Key,
                               const IniValue& Default) {
-    try {
-        const QByteArray section = ansiText(Section);
-        const QByteArray key = ansiText(Key);
-        std::optional<QByteArray> stored = m_batch
-                                               ? m_batch->value(section, key)
-                                               : platform::iniReadValue(m_fileName, section, key);
-        if (stored) {
-            // The value arrives NUL-terminated in a buffer of 1024 bytes.
-            QByteArray bytes = *stored;
-            const qsizetype nul = bytes.indexOf('\0');
-            if (nul >= 0)
-                bytes.truncate(nul);
-            bytes = platform::truncateAnsi(bytes, ReadBufferSize - 1);
-            if (!bytes.isEmpty())
-                return platform::fromAnsi(bytes);
-        }
-    } catch (...) {
-        // Whatever went wrong, the caller gets its default.
+    const QByteArray section = ansiText(Section);
+    const QByteArray key = ansiText(Key);
+    std::optional<QByteArray> stored =
+        m_batch ? m_batch->value(section, key) : platform::iniReadValue(m_fileName, section, key);
+    if (stored) {
+        // The value arrives NUL-terminated in a buffer of 1024 bytes.
+        QByteArray& bytes = *stored;
+        const qsizetype nul = bytes.indexOf('\0');
+        if (nul >= 0)
+            bytes.truncate(nul);
+        bytes = platform::truncateAnsi(bytes, ReadBufferSize - 1);
+        if (!bytes.isEmpty())
+            return platform::fromAnsi(bytes);
     }
-    try {
-        return IniValueText(Default);
-    } catch (...) {
-        return QString();
-    }
+    return IniValueText(Default);
 }
 
 void clsIniFiles::WriteData(const QString& Section, const IniValue& Key, const IniValue& Data) {
-    try {
-        const QByteArray section = platform::toAnsi(Section);
-        const QByteArray key = ansiText(Key);
-        // An empty Data is written as an empty value; WriteData never removes a key.
-        const QByteArray data = ansiText(Data);
-        m_lastWriteOk = m_batch ? m_batch->setValue(section, key, data)
-                                : platform::iniWriteValue(m_fileName, section, key, data);
-    } catch (...) {
-        m_lastWriteOk = false;
-    }
+    const QByteArray section = platform::toAnsi(Section);
+    const QByteArray key = ansiText(Key);
+    // An empty Data is written as an empty value; WriteData never removes a key.
+    const QByteArray data = ansiText(Data);
+    m_lastWriteOk = m_batch ? m_batch->setValue(section, key, data)
+                            : platform::iniWriteValue(m_fileName, section, key, data);
 }
 
 void clsIniFiles::RemoveKey(const IniValue& Section, const IniValue& Key) {
-    try {
-        const QByteArray section = ansiText(Section);
-        const QByteArray key = ansiText(Key);
-        m_lastWriteOk = m_batch ? m_batch->removeKey(section, key)
-                                : platform::iniRemoveKey(m_fileName, section, key);
-    } catch (...) {
-        m_lastWriteOk = false;
-    }
+    const QByteArray section = ansiText(Section);
+    const QByteArray key = ansiText(Key);
+    m_lastWriteOk = m_batch ? m_batch->removeKey(section, key)
+                            : platform::iniRemoveKey(m_fileName, section, key);
 }
 
 void clsIniFiles::RemoveSection(const IniValue& Section) {
-    try {
-        const QByteArray section = ansiText(Section);
-        m_lastWriteOk = m_batch ? m_batch->removeSection(section)
-                                : platform::iniRemoveSection(m_fileName, section);
-    } catch (...) {
-        m_lastWriteOk = false;
-    }
+    const QByteArray section = ansiText(Section);
+    m_lastWriteOk =
+        m_batch ? m_batch->removeSection(section) : platform::iniRemoveSection(m_fileName, section);
 }
 
 void clsIniFiles::BeginBatch() {
     if (m_batchDepth++ == 0)
         m_batch = std::make_shared<platform::IniBatch>(m_fileName);
-    m_inBatch = true;
 }
 
 bool clsIniFiles::EndBatch() {
@@ -159,14 +129,8 @@ bool clsIniFiles::EndBatch() {
         return true;
     if (--m_batchDepth > 0)
         return true;
-    bool ok = false;
-    try {
-        ok = m_batch->commit();
-    } catch (...) {
-        ok = false;
-    }
+    const bool ok = m_batch->commit();
     m_batch.reset();
-    m_inBatch = false;
     m_lastWriteOk = ok;
     return ok;
 }

@@ -57,7 +57,6 @@ private:
 
     QString m_fileName;
     bool m_lastWriteOk = true;
-    bool m_inBatch = false;
     int m_batchDepth = 0;
     // Shared so that the object stays copyable; the batch commits when its last owner goes.
     std::shared_ptr<platform::IniBatch> m_batch;
