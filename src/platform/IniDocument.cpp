@@ -1,5 +1,6 @@
 #include "platform/IniDocument.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -110,7 +111,7 @@ IniDocument::IniDocument(const QByteArray& bytes) : m_eol(DefaultEol) {
     else if (std::memchr(data, '\r', size_t(size)))
         m_eol = "\r";
 
-    m_lines.reserve(size_t(m_original.count('\n')) + 1);
+    m_lines.reserve(size_t(std::count(data, data + size, '\n')) + 1);
 
     quint32 current = None;
     qsizetype start = 0;

@@ -61,6 +61,7 @@ public:
     QByteArray toBytes() const;
     // Bytes of the original text and of the lines that edits added.
     qsizetype originalSize() const { return m_original.size(); }
+    const QByteArray& originalBytes() const { return m_original; }
     qsizetype addedSize() const { return m_added.size(); }
 
     // Lines whose end has no line feed (only the last line of a file) get this one when a

@@ -43,7 +43,9 @@ constexpr int MaxCachedFiles = 8;
 struct CacheEntry {
     IniDocument doc;
     Stamp stamp;
-    size_t hash = 0;
+    // Of the bytes the parse stands for, when it holds edits; none while the parse is of the
+    // file's bytes as read, which it keeps and which are compared instead.
+    std::optional<size_t> hash;
     qsizetype size = 0;
     // The read scope in which the stamp was last found to match the file, 0 for none.
     quint64 checkedInScope = 0;
@@ -213,8 +215,8 @@ template <typename Fn> auto withDocument(const QString& path, Fn fn) {
     const FileRead file = openFile(fd.get(), fd.error(), true);
     if (file.status != FileRead::Ok)
         return fn(empty);
-    CacheEntry entry{IniDocument(file.bytes), file.stamp, contentHash(file.bytes),
-                     file.bytes.size(), g_readScopeDepth > 0 ? g_readScope : 0};
+    CacheEntry entry{IniDocument(file.bytes), file.stamp, std::nullopt, file.bytes.size(),
+                     g_readScopeDepth > 0 ? g_readScope : 0};
     // Cache the parse only when it matches the stamp, that is when nobody wrote the file in
     // place while it was read.
     if (::fstat(fd.get(), &st) != 0 || !(stampOf(st) == file.stamp))
@@ -492,14 +494,20 @@ IniBatch::Load IniBatch::load(bool create) {
     m_owner = file.owner;
     m_group = file.group;
     m_readStamp = file.stamp;
-    m_readHash = contentHash(file.bytes);
+    m_readHash.reset();
     if (m_inPlace)
         m_readBytes = file.bytes;
     auto cached = g_cache.find(m_path);
-    if (cached != g_cache.end() && cached->size == file.bytes.size() &&
-        cached->hash == m_readHash) {
-        m_doc.emplace(std::move(cached->doc));
-        g_cache.erase(cached);
+    if (cached != g_cache.end() && cached->size == file.bytes.size()) {
+        // An unedited parse is compared with the bytes themselves, which costs less than
+        // hashing them.
+        if (cached->hash)
+            m_readHash = contentHash(file.bytes);
+        if (cached->hash ? *cached->hash == *m_readHash
+                         : cached->doc.originalBytes() == file.bytes) {
+            m_doc.emplace(std::move(cached->doc));
+            g_cache.erase(cached);
+        }
     }
     if (!m_doc)
         m_doc.emplace(file.bytes);

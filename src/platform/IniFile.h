@@ -100,7 +100,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     std::optional<IniDocument> m_doc;
     Stamp m_readStamp;
-    size_t m_readHash = 0;
+    std::optional<size_t> m_readHash; // of the bytes read, when the parse came with edits
     bool m_exists = false;
     unsigned m_mode = 0;
     unsigned m_owner = 0;
