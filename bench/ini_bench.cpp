@@ -178,6 +178,28 @@ BENCHMARK(BM_SaveProfilesNewFile)
 
 // Loading N profiles as the settings window does: the count, the names, then seven keys each,
 // one ReadData at a time.
+// What the command-line switch reads from a cold start: the profile count and every profile's
+// name, then one profile's seven keys, in one read scope.
+void BM_SwitchReads(benchmark::State& state) {
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    clsIniFiles ini;
+    ini.IniFileName(dir.filePath("trelvy.ini"));
+    saveProfiles(ini, count, 0);
+    for (auto _ : state) {
+        platform::iniClearCache();
+        platform::IniReadScope scope;
+        const int max = ini.ReadData("PROFILE", "PROFILE.COUNT", qint32(-1)).toInt();
+        for (int i = 0; i <= max; ++i)
+            benchmark::DoNotOptimize(
+                ini.ReadData("PROFILE", QStringLiteral("PROFILE.%1").arg(i), ""));
+        const QString section = QStringLiteral("PROFILE.%1").arg(max);
+        for (int k = 0; k < 7; ++k)
+            benchmark::DoNotOptimize(ini.ReadData(section, QString(ProfileKeys[k]), ""));
+    }
+}
+BENCHMARK(BM_SwitchReads)->Arg(10)->Arg(32768)->Unit(benchmark::kMillisecond);
+
 void BM_LoadProfiles(benchmark::State& state) {
     const int count = int(state.range(0));
     QTemporaryDir dir;

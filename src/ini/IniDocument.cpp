@@ -1,5 +1,6 @@
 #include "ini/IniDocument.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -110,7 +111,7 @@ IniDocument::IniDocument(const QByteArray& bytes) : m_eol(DefaultEol) {
     else if (std::memchr(data, '\r', size_t(size)))
         m_eol = "\r";
 
-    m_lines.reserve(size_t(m_original.count('\n')) + 1);
+    m_lines.reserve(size_t(std::count(data, data + size, '\n')) + 1);
 
     quint32 current = None;
     qsizetype start = 0;
@@ -144,20 +145,8 @@ IniDocument::IniDocument(const QByteArray& bytes) : m_eol(DefaultEol) {
             m_sections.push_back(section);
         } else {
             line.kind = Entry_;
-            if (current != None) {
-                Section& section = m_sections[current];
-                section.lastEntry = index;
-                if (section.indexed) {
-                    const QByteArrayView key = lineKey(line);
-                    const quint32 hash = hashName(key, current + 1);
-                    if (findKey(current, key, hash) == None) {
-                        line.flags |= Indexed;
-                        insertSlot(m_keyTable, m_keyCount, {index, hash});
-                    } else {
-                        section.duplicateKeys = true;
-                    }
-                }
-            }
+            if (current != None)
+                m_sections[current].lastEntry = index;
         }
         m_lines.push_back(line);
         start = end;
@@ -227,7 +216,28 @@ quint32 IniDocument::findSection(QByteArrayView name, quint32 hash) const {
     }
 }
 
+void IniDocument::indexKeys(quint32 s) const {
+    Section& section = m_sections[s];
+    section.keysIndexed = true;
+    for (quint32 i = m_lines[section.header].next; i != None && m_lines[i].section == s;
+         i = m_lines[i].next) {
+        Line& line = m_lines[i];
+        if (line.kind != Entry_ || (line.flags & Deleted))
+            continue;
+        const QByteArrayView key = lineKey(line);
+        const quint32 hash = hashName(key, s + 1);
+        if (findKey(s, key, hash) == None) {
+            line.flags |= Indexed;
+            insertSlot(m_keyTable, m_keyCount, {i, hash});
+        } else {
+            section.duplicateKeys = true;
+        }
+    }
+}
+
 quint32 IniDocument::findKey(quint32 section, QByteArrayView key, quint32 hash) const {
+    if (!m_sections[section].keysIndexed)
+        indexKeys(section);
     if (m_keyTable.empty())
         return None;
     const size_t mask = m_keyTable.size() - 1;
@@ -260,7 +270,7 @@ void IniDocument::growTable(std::vector<Slot>& table, quint32 count) {
     table.swap(bigger);
 }
 
-void IniDocument::insertSlot(std::vector<Slot>& table, quint32& count, Slot slot) {
+void IniDocument::insertSlot(std::vector<Slot>& table, quint32& count, Slot slot) const {
     growTable(table, count);
     const size_t mask = table.size() - 1;
     size_t i = slot.hash & mask;
@@ -270,7 +280,8 @@ void IniDocument::insertSlot(std::vector<Slot>& table, quint32& count, Slot slot
     ++count;
 }
 
-void IniDocument::eraseSlot(std::vector<Slot>& table, quint32& count, quint32 id, quint32 hash) {
+void IniDocument::eraseSlot(std::vector<Slot>& table, quint32& count, quint32 id,
+                            quint32 hash) const {
     if (table.empty())
         return;
     const size_t mask = table.size() - 1;
@@ -415,6 +426,7 @@ IniDocument::Edit IniDocument::setValue(QByteArrayView section, QByteArrayView k
         const quint32 line = appendLine({"[", section, "]", m_eol}, m_tail, Header, s);
         Section created{line, line};
         created.indexed = true;
+        created.keysIndexed = true;
         m_sections.push_back(created);
         insertSlot(m_sectionTable, m_sectionCount, {s, sectionHash});
     }

@@ -22,7 +22,8 @@ namespace platform {
 //   name in it, win.
 // - A new key goes after the last entry of its section, a new section at the end of the file,
 //   both with the file's own line ending.
-// Sections and keys are indexed by hash tables over line numbers, and new lines are linked
+// Sections and keys are indexed by hash tables over line numbers (a section's keys when it
+// is first looked into), and new lines are linked
 // into the line order, so an edit costs the same however large the file is.
 class IniDocument {
 public:
@@ -60,6 +61,7 @@ public:
     QByteArray toBytes() const;
     // Bytes of the original text and of the lines that edits added.
     qsizetype originalSize() const { return m_original.size(); }
+    const QByteArray& originalBytes() const { return m_original; }
     qsizetype addedSize() const { return m_added.size(); }
 
     // Lines whose end has no line feed (only the last line of a file) get this one when a
@@ -85,8 +87,9 @@ private:
         quint32 header;
         quint32 lastEntry; // where a new key goes after; the header while there is none
         bool removed = false;
-        bool duplicateKeys = false;
-        bool indexed = false;
+        bool duplicateKeys = false; // known once its keys are indexed
+        bool indexed = false;       // the first section of its name
+        bool keysIndexed = false;   // its keys are in the key table
     };
     struct Slot {
         quint32 id = None;
@@ -100,9 +103,12 @@ private:
     QByteArrayView sectionName(quint32 section) const;
 
     quint32 findSection(QByteArrayView name, quint32 hash) const;
+    // A section's keys are indexed when it is first looked into, so that a large file costs
+    // only its line scan until then.
     quint32 findKey(quint32 section, QByteArrayView key, quint32 hash) const;
-    void insertSlot(std::vector<Slot>& table, quint32& count, Slot slot);
-    void eraseSlot(std::vector<Slot>& table, quint32& count, quint32 id, quint32 hash);
+    void indexKeys(quint32 section) const;
+    void insertSlot(std::vector<Slot>& table, quint32& count, Slot slot) const;
+    void eraseSlot(std::vector<Slot>& table, quint32& count, quint32 id, quint32 hash) const;
     static void growTable(std::vector<Slot>& table, quint32 count);
 
     void reserveAdded(qsizetype more);
@@ -115,12 +121,13 @@ private:
     QByteArray m_original;
     QByteArray m_added;
     QByteArray m_eol;
-    std::vector<Line> m_lines;
-    std::vector<Section> m_sections;
+    // Reads index keys on demand, so the index and the flags it sets are mutable.
+    mutable std::vector<Line> m_lines;
+    mutable std::vector<Section> m_sections;
     std::vector<Slot> m_sectionTable;
-    std::vector<Slot> m_keyTable;
+    mutable std::vector<Slot> m_keyTable;
     quint32 m_sectionCount = 0;
-    quint32 m_keyCount = 0;
+    mutable quint32 m_keyCount = 0;
     quint32 m_head = None;
     quint32 m_tail = None;
     bool m_duplicateSections = false;

@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSaveFile>
 #include <QSet>
 
@@ -45,13 +43,19 @@ constexpr int MaxCachedFiles = 8;
 struct CacheEntry {
     IniDocument doc;
     Stamp stamp;
-    size_t hash = 0;
+    // Of the bytes the parse stands for, when it holds edits; none while the parse is of the
+    // file's bytes as read, which it keeps and which are compared instead.
+    std::optional<size_t> hash;
     qsizetype size = 0;
+    // The read scope in which the stamp was last found to match the file, 0 for none.
+    quint64 checkedInScope = 0;
 };
 
-QMutex g_mutex;
-QHash<QString, CacheEntry> g_cache; // by path as given; guarded by g_mutex
-QSet<QString> g_locked;             // files this process holds the lock of; guarded by g_mutex
+// The program reads and writes its files from one thread, so these need no lock.
+QHash<QString, CacheEntry> g_cache; // by path as given
+QSet<QString> g_locked;             // files this process holds the lock of
+int g_readScopeDepth = 0;
+quint64 g_readScope = 0; // numbers the outermost read scopes
 
 Stamp stampOf(const struct stat& st) {
     return Stamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
@@ -63,14 +67,12 @@ size_t contentHash(const QByteArray& bytes) {
 }
 
 void storeInCache(const QString& target, CacheEntry entry) {
-    QMutexLocker lock(&g_mutex);
     if (g_cache.size() >= MaxCachedFiles && !g_cache.contains(target))
         g_cache.clear();
-    g_cache.insert(target, std::move(entry));
+    g_cache.emplace(target, std::move(entry)); // insert() would copy the whole parse
 }
 
 void dropFromCache(const QString& target) {
-    QMutexLocker lock(&g_mutex);
     g_cache.remove(target);
 }
 
@@ -192,25 +194,29 @@ FileRead openFile(int fd, int openError, bool readBytes) {
 // Runs fn on the parse of the file as it is now, from the cache when the file is unchanged.
 // The cache is keyed by the path as the caller gives it; the stamp says whether the file
 // behind that path is still the one that was parsed, so an unchanged file costs one stat.
+// Inside a read scope a file found unchanged is not looked at again: the scope's reads all
+// see the file as its first read found it.
 template <typename Fn> auto withDocument(const QString& path, Fn fn) {
     static const IniDocument empty;
     if (path.isEmpty())
         return fn(empty);
+    const auto cached = g_cache.find(path);
+    if (cached != g_cache.end() && g_readScopeDepth > 0 && cached->checkedInScope == g_readScope)
+        return fn(cached->doc);
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return fn(empty);
-    {
-        QMutexLocker lock(&g_mutex);
-        const auto it = g_cache.constFind(path);
-        if (it != g_cache.constEnd() && it->stamp == stampOf(st))
-            return fn(it->doc);
+    if (cached != g_cache.end() && cached->stamp == stampOf(st)) {
+        if (g_readScopeDepth > 0)
+            cached->checkedInScope = g_readScope;
+        return fn(cached->doc);
     }
     Fd fd(path);
     const FileRead file = openFile(fd.get(), fd.error(), true);
     if (file.status != FileRead::Ok)
         return fn(empty);
-    CacheEntry entry{IniDocument(file.bytes), file.stamp, contentHash(file.bytes),
-                     file.bytes.size()};
+    CacheEntry entry{IniDocument(file.bytes), file.stamp, std::nullopt, file.bytes.size(),
+                     g_readScopeDepth > 0 ? g_readScope : 0};
     // Cache the parse only when it matches the stamp, that is when nobody wrote the file in
     // place while it was read.
     if (::fstat(fd.get(), &st) != 0 || !(stampOf(st) == file.stamp))
@@ -259,7 +265,7 @@ bool writeInPlace(int fd, const QByteArray& old, const QByteArray& bytes) {
 }
 
 void sleepBeforeRetry(const QDeadlineTimer& deadline) {
-    thread_local std::minstd_rand random(std::random_device{}() ^ quint32(::getpid()));
+    static std::minstd_rand random(std::random_device{}() ^ quint32(::getpid()));
     const int wanted = std::uniform_int_distribution<int>(1, MaxRetrySleepMs)(random);
     const qint64 left = deadline.remainingTime();
     ::usleep(useconds_t(1000 * std::min<qint64>(wanted, std::max<qint64>(left, 0))));
@@ -392,8 +398,16 @@ bool iniRemoveSection(const QString& path, QByteArrayView section) {
 }
 
 void iniClearCache() {
-    QMutexLocker lock(&g_mutex);
     g_cache.clear();
+}
+
+IniReadScope::IniReadScope() {
+    if (g_readScopeDepth++ == 0)
+        ++g_readScope;
+}
+
+IniReadScope::~IniReadScope() {
+    --g_readScopeDepth;
 }
 
 IniBatch::IniBatch(const QString& path) : m_path(path) {}
@@ -424,14 +438,11 @@ IniBatch::Load IniBatch::load(bool create) {
             return fail();
     }
 
-    {
-        // A second lock of our own would only wait for itself to time out.
-        QMutexLocker lock(&g_mutex);
-        if (g_locked.contains(m_target))
-            return fail();
-        g_locked.insert(m_target);
-        m_registered = true;
-    }
+    // A second lock of our own would only wait for itself to time out.
+    if (g_locked.contains(m_target))
+        return fail();
+    g_locked.insert(m_target);
+    m_registered = true;
     const QDeadlineTimer deadline(LockTimeoutMs);
     // The lock file and the save by rename need a folder we may write; without one the file
     // is written in place, under flock on the file itself.
@@ -483,15 +494,19 @@ IniBatch::Load IniBatch::load(bool create) {
     m_owner = file.owner;
     m_group = file.group;
     m_readStamp = file.stamp;
-    m_readHash = contentHash(file.bytes);
+    m_readHash.reset();
     if (m_inPlace)
         m_readBytes = file.bytes;
-    {
-        QMutexLocker lock(&g_mutex);
-        auto it = g_cache.find(m_path);
-        if (it != g_cache.end() && it->size == file.bytes.size() && it->hash == m_readHash) {
-            m_doc.emplace(std::move(it->doc));
-            g_cache.erase(it);
+    auto cached = g_cache.find(m_path);
+    if (cached != g_cache.end() && cached->size == file.bytes.size()) {
+        // An unedited parse is compared with the bytes themselves, which costs less than
+        // hashing them.
+        if (cached->hash)
+            m_readHash = contentHash(file.bytes);
+        if (cached->hash ? *cached->hash == *m_readHash
+                         : cached->doc.originalBytes() == file.bytes) {
+            m_doc.emplace(std::move(cached->doc));
+            g_cache.erase(cached);
         }
     }
     if (!m_doc)
@@ -509,7 +524,6 @@ void IniBatch::release() {
         m_lock.reset();
     }
     if (m_registered) {
-        QMutexLocker lock(&g_mutex);
         g_locked.remove(m_target);
         m_registered = false;
     }

@@ -39,6 +39,19 @@ bool iniRemoveSection(const QString& path, QByteArrayView section);
 // Forgets every cached parse (benchmarks and tests that want a cold start).
 void iniClearCache();
 
+// While one of these lives, each file is looked at (one stat) by its first read only, and the
+// scope's later reads of it use that parse: many reads of a large file, such as loading every
+// profile name, then cost no system call each. Writes of this process stay visible (the scope
+// sees the parse that the write left), changes by other programs are seen from the next scope
+// on. Scopes nest; only the outermost one counts.
+class IniReadScope {
+public:
+    IniReadScope();
+    ~IniReadScope();
+    IniReadScope(const IniReadScope&) = delete;
+    IniReadScope& operator=(const IniReadScope&) = delete;
+};
+
 // Several edits of one file made with one read and one atomic write. The file's lock is
 // taken at the first edit and held until commit, so reads through the batch see its pending
 // edits and nobody else changes the file meanwhile. Destroying an uncommitted batch commits it.
@@ -87,7 +100,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     std::optional<IniDocument> m_doc;
     Stamp m_readStamp;
-    size_t m_readHash = 0;
+    std::optional<size_t> m_readHash; // of the bytes read, when the parse came with edits
     bool m_exists = false;
     unsigned m_mode = 0;
     unsigned m_owner = 0;

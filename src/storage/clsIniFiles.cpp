@@ -86,7 +86,7 @@ QString clsIniFiles::ReadData(const IniValue& Section, const IniValue& Key,
         m_batch ? m_batch->value(section, key) : platform::iniReadValue(m_fileName, section, key);
     if (stored) {
         // The value arrives NUL-terminated in a buffer of 1024 bytes.
-        QByteArray bytes = *stored;
+        QByteArray& bytes = *stored;
         const qsizetype nul = bytes.indexOf('\0');
         if (nul >= 0)
             bytes.truncate(nul);

@@ -297,6 +297,43 @@ TEST_F(IniFileTest, CachedParseFollowsChangesMadeByOthers) {
     EXPECT_EQ(dir.read("t.ini"), "[A]\nk=3\nj=x\n");
 }
 
+TEST_F(IniFileTest, ReadScopeLooksAtEachFileOnceButSeesItsOwnWrites) {
+    const QString path = dir.write("t.ini", "[A]\nk=1\n");
+    const QString other = dir.write("u.ini", "[A]\nk=u\n");
+    auto replaceBehindOurBack = [&](const char* text) {
+        dir.write("t.new", text);
+        ::rename(QFile::encodeName(dir.path("t.new")).constData(),
+                 QFile::encodeName(path).constData());
+    };
+    {
+        platform::IniReadScope scope;
+        EXPECT_EQ(platform::iniReadValue(path, "A", "k"), QByteArray("1"));
+        replaceBehindOurBack("[A]\nk=2\n");
+        {
+            platform::IniReadScope inner; // nested: still the outer scope's view
+            EXPECT_EQ(platform::iniReadValue(path, "A", "k"), QByteArray("1"));
+        }
+        EXPECT_EQ(platform::iniReadValue(path, "A", "k"), QByteArray("1"));
+        EXPECT_EQ(platform::iniSectionNames(path), QList<QByteArray>{"A"});
+        // Another file is looked at by its own first read.
+        EXPECT_EQ(platform::iniReadValue(other, "A", "k"), QByteArray("u"));
+        // A write reads the file afresh under its lock and is seen by the reads after it.
+        EXPECT_TRUE(platform::iniWriteValue(path, "A", "j", "x"));
+        EXPECT_EQ(platform::iniReadValue(path, "A", "k"), QByteArray("2"));
+        EXPECT_EQ(platform::iniReadValue(path, "A", "j"), QByteArray("x"));
+        replaceBehindOurBack("[A]\nk=3\n");
+        EXPECT_EQ(platform::iniReadValue(path, "A", "k"), QByteArray("2"));
+    }
+    // Outside a scope every read looks at the file again.
+    EXPECT_EQ(platform::iniReadValue(path, "A", "k"), QByteArray("3"));
+    replaceBehindOurBack("[A]\nk=4\n");
+    EXPECT_EQ(platform::iniReadValue(path, "A", "k"), QByteArray("4"));
+    {
+        platform::IniReadScope next;
+        EXPECT_EQ(platform::iniReadValue(path, "A", "k"), QByteArray("4"));
+    }
+}
+
 TEST_F(IniFileTest, BatchReadsPendingEditsAndWritesOnce) {
     const QString path = dir.write("t.ini", "[PROXY]\nProxy=0\n");
     struct stat before {};
