@@ -1,5 +1,6 @@
 #include "storage/modProfile.h"
 
+#include "ini/IniFile.h"
 #include "storage/IniLayout.h"
 
 namespace modProfile {
@@ -35,6 +36,8 @@ qint32 profileCountFromText(const QString& text) {
 }
 
 QStringList profileNames(clsIniFiles& ownIni) {
+    // Tens of thousands of reads of one file: it is looked at once, not once a name.
+    const platform::IniReadScope scope;
     const qint32 last =
         profileCountFromText(ownIni.ReadData(iniLayout::profile, iniLayout::profileCount, -1));
     QStringList names;
@@ -45,6 +48,7 @@ QStringList profileNames(clsIniFiles& ownIni) {
 }
 
 std::array<QString, 7> proxyValues(clsIniFiles& ownIni, qint32 index) {
+    const platform::IniReadScope scope;
     const QString section = profileSection(index);
     std::array<QString, 7> values;
     for (size_t k = 0; k < values.size(); ++k)
