@@ -1,13 +1,13 @@
 #include "app/ShellOptions.h"
 #include "ini/AnsiCodePage.h"
 #include "platform/MessageBox.h"
+#include "platform/WineFiles.h"
 #include "resources/StringTable.h"
 #include "storage/IniLayout.h"
 #include "storage/clsIniFiles.h"
 #include "storage/modProfile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <array>
 #include <cstdio>
 
@@ -38,11 +38,13 @@ std::optional<Option> parse(const QString& commandLine) {
 }
 
 Current currentProfile(clsIniFiles& ownIni) {
-    const QString path = ownIni.ReadData(iniLayout::profile, iniLayout::wwwcIni, QString());
-    if (path.isEmpty())
+    const QString stored = ownIni.ReadData(iniLayout::profile, iniLayout::wwwcIni, QString());
+    if (stored.isEmpty())
         return {2, {}, res::Str3002};
-    // The switch's own test for the file, and a file we cannot read would compare as empty.
-    if (!QFileInfo(path).isFile())
+    // The file the switch writes, found as the switch finds it (in any case of its name); a
+    // file we cannot read would compare as empty.
+    const QString path = platform::findFileIgnoringCase(stored);
+    if (path.isEmpty())
         return {2, {}, res::Str3001 + res::CrLf + res::Str3002};
     if (!QFile(path).open(QIODevice::ReadOnly))
         return {2, {}, res::Str6002 + res::CrLf + path};

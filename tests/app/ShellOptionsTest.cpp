@@ -220,6 +220,18 @@ TEST_F(CurrentProfileTest, FindsTheProfileThatTheSwitchWroteWhateverItsQuotesAnd
     }
 }
 
+// A stored path whose file name differs from the file's only in case names the file that the
+// switch writes, as WWWC under Wine opens it.
+TEST_F(CurrentProfileTest, ReadsTheFileThatTheSwitchFindsWhateverTheCaseOfItsName) {
+    lay({"Office"}, "[PROFILE.0]\n" + kOffice, kOfficeProxy);
+    writeIni("[PROFILE]\nPROFILE.COUNT=0\nPROFILE.0=Office\nWWWC.INI=" +
+             dir.path(QStringLiteral("WWWC.INI")).toLocal8Bit() + "\n[PROFILE.0]\n" + kOffice);
+    platform::iniClearCache();
+    const auto found = current();
+    EXPECT_EQ(found.status, 0) << found.error.toStdString();
+    EXPECT_EQ(found.name, QStringLiteral("Office"));
+}
+
 TEST_F(CurrentProfileTest, WithoutWwwcIniItSaysSoWithStatusTwo) {
     lay({"Office"}, "[PROFILE.0]\n" + kOffice, kOfficeProxy);
     const QString missing =
