@@ -1,5 +1,6 @@
 #include "app/ShellOptions.h"
 #include "ini/AnsiCodePage.h"
+#include "ini/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/WineFiles.h"
 #include "resources/StringTable.h"
@@ -57,6 +58,8 @@ Current currentProfile(clsIniFiles& ownIni) {
     for (size_t k = 0; k < kProxyKeys.size(); ++k)
         proxy[k] = wwwc.ReadData(iniLayout::proxy, kProxyKeys[k], QString());
 
+    // Seven reads a profile over the whole list: trelvy.ini is looked at once, not per read.
+    const platform::IniReadScope scope;
     const qint32 last = modProfile::profileCountFromText(
         ownIni.ReadData(iniLayout::profile, iniLayout::profileCount, -1));
     for (qint32 i = 0; i <= last; ++i) {
