@@ -33,6 +33,7 @@ constexpr qint64 MaxFileSize = 256 * 1024 * 1024;
 // writer's lock never is: QLockFile holds flock on it and removes no lock held that way. No
 // write of ours holds a lock for more than a fraction of a second.
 constexpr int LockTimeoutMs = 8000;
+int g_lockTimeoutMs = LockTimeoutMs; // shortened by tests that wait for a live writer
 constexpr int StaleLockMs = 5000;
 // Between two tries for a lock a writer sleeps a random time up to this long: writers that
 // start together then do not retry in step, and the lock passes on within milliseconds.
@@ -465,6 +466,10 @@ IniFileState iniFileState(const QString& path) {
     return IniFileState::Unreadable;
 }
 
+void iniSetLockWaitForTesting(int ms) {
+    g_lockTimeoutMs = ms > 0 ? ms : LockTimeoutMs;
+}
+
 void iniClearCache() {
     g_cache.clear();
 }
@@ -514,7 +519,7 @@ IniBatch::Load IniBatch::load(bool create) {
         return fail();
     g_locked.insert(m_target);
     m_registered = true;
-    const QDeadlineTimer deadline(LockTimeoutMs);
+    const QDeadlineTimer deadline(g_lockTimeoutMs);
     // The lock file and the save by rename need a folder we may write; without one the file
     // is written in place, under flock on the file itself.
     bool folderWritable = ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;

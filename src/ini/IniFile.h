@@ -47,6 +47,10 @@ bool iniRemoveSection(const QString& path, QByteArrayView section);
 // Forgets every cached parse (benchmarks and tests that want a cold start).
 void iniClearCache();
 
+// How long a write waits for a lock that another writer holds; 0 restores the normal 8 seconds.
+// For tests, so that they need not wait that long for a writer that never lets go.
+void iniSetLockWaitForTesting(int ms);
+
 // While one of these lives, each file is looked at (one stat) by its first read only, and the
 // scope's later reads of it use that parse: many reads of a large file, such as loading every
 // profile name, then cost no system call each. Writes of this process stay visible (the scope

@@ -610,6 +610,42 @@ TEST_F(IniFileTest, OtherUsersDeadLockInAStickyFolderDoesNotBlockTheWrite) {
         EXPECT_EQ(entriesOf(shared), (QStringList{"wwwc.ini", "wwwc.ini.lock"})) << c.name;
         QFile::remove(lock);
     }
+
+    // That user's live writer still holds the file: the write waits for it and gives up, the
+    // file untouched. Once that writer is gone, its lock is left behind, and the write goes on.
+    const QString path = dir.write("shared/wwwc.ini", "[PROXY]\nProxy=0\n");
+    ::chmod(QFile::encodeName(path).constData(), 0666);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = spawn([&] {
+        if (::setgid(OtherUser) != 0 || ::setuid(OtherUser) != 0)
+            ::_exit(3);
+        QLockFile lock(path + ".lock");
+        if (!lock.tryLock(0))
+            ::_exit(1);
+        (void)!::write(ready[1], "x", 1);
+        for (;;)
+            ::pause();
+    });
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    platform::iniSetLockWaitForTesting(300);
+    const auto writeAsNobody = [&](const QByteArray& value) {
+        return waitFor(spawn([&] {
+            becomeOrdinaryUser();
+            ::_exit(platform::iniWriteValue(path, "PROXY", "Proxy", value) ? 0 : 1);
+        }));
+    };
+    EXPECT_EQ(writeAsNobody("1"), 1 << 8);
+    platform::iniSetLockWaitForTesting(0);
+    EXPECT_EQ(dir.read("shared/wwwc.ini"), "[PROXY]\nProxy=0\n");
+    ::kill(holder, SIGKILL);
+    waitFor(holder);
+    ASSERT_TRUE(QFileInfo::exists(path + ".lock")) << "the killed writer's lock stays";
+    EXPECT_EQ(writeAsNobody("2"), 0);
+    EXPECT_EQ(dir.read("shared/wwwc.ini"), "[PROXY]\nProxy=2\n");
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 // A writer that is alive keeps its lock however long it holds it: the write gives up after
@@ -629,7 +665,9 @@ TEST_F(IniFileTest, LockOfALiveWriterMakesTheWriteGiveUpAndLeaveTheFile) {
     });
     char byte;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    platform::iniSetLockWaitForTesting(300); // a live writer is waited for alike, however long
     EXPECT_FALSE(platform::iniWriteValue(path, "PROXY", "Proxy", "1"));
+    platform::iniSetLockWaitForTesting(0);
     EXPECT_EQ(dir.read("wwwc.ini"), before);
     ::kill(holder, SIGKILL);
     waitFor(holder);
