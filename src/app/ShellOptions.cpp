@@ -5,6 +5,7 @@
 #include "platform/WineFiles.h"
 #include "resources/StringTable.h"
 #include "storage/IniLayout.h"
+#include "storage/SettingsLocation.h"
 #include "storage/clsIniFiles.h"
 #include "storage/modProfile.h"
 
@@ -76,6 +77,10 @@ Current currentProfile(clsIniFiles& ownIni) {
 
 Outcome answer(Option option, clsIniFiles& ownIni) {
     Outcome outcome;
+    // Profiles read from a file we cannot read would be an empty list, not the user's.
+    if ((option == Option::List || option == Option::Current) &&
+        settingsFileUnreadable(ownIni.FileName()))
+        return {2, {}, res::Str6003 + res::CrLf + ownIni.FileName()};
     switch (option) {
     case Option::Help:
         outcome.out = platform::toAnsi(res::Str6001);

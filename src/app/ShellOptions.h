@@ -28,7 +28,8 @@ struct Current {
 Current currentProfile(clsIniFiles& ownIni);
 
 // What an option prints and its exit status: out goes to standard output as it is (in the
-// locale's codeset), error is a message for standard error.
+// locale's codeset), error is a message for standard error. --list and --current end with
+// status 2 and a message, printing nothing, when trelvy.ini is there but cannot be read.
 struct Outcome {
     int status = 0;
     QByteArray out;

@@ -114,8 +114,12 @@ void frmMain::Form_Load() {
         label->setText(QString(version).replace(res::CrLf, QStringLiteral("\n")));
 
     modGlobal::OwnIni = std::make_unique<clsIniFiles>();
-    modGlobal::OwnIni->IniFileName(settingsFilePath(QCoreApplication::applicationDirPath()));
+    modGlobal::OwnIni->IniFileName(settingsFilePath(executableFolder()));
     clsIniFiles& ini = *modGlobal::OwnIni;
+    // The window then opens with an empty list; the engine writes no file it cannot read, so
+    // neither the position nor Apply can overwrite it.
+    if (settingsFileUnreadable(ini.FileName()))
+        platform::MsgBox(res::Str6003 + res::CrLf + ini.FileName(), platform::vbCritical);
 
     moveToStoredPosition();
 

@@ -92,13 +92,14 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    setProgramName(argc > 0 ? argv[0] : nullptr);
     const QString commandLine = commandLineText(argc, argv);
 
     // Options for shells and scripts print and end without the window system.
     if (const auto option = shellOptions::parse(commandLine)) {
         int coreArgc = 1;
         QCoreApplication core(coreArgc, argv);
-        return shellOptions::run(*option, settingsFilePath(QCoreApplication::applicationDirPath()));
+        return shellOptions::run(*option, settingsFilePath(executableFolder()));
     }
 
     Toolkit toolkit(argv[0]);

@@ -77,9 +77,14 @@ ScreenLayout switchScreens() {
 
 // The command-line switch: the window's load, Change and close steps on the profile list
 // alone, so that no widget (nor, mostly, the toolkit) is made for a window never shown.
-bool switchFromCommandLine() {
+int switchFromCommandLine() {
+    const QString settings = settingsFilePath(executableFolder());
+    if (settingsFileUnreadable(settings)) {
+        platform::MsgBox(res::Str6003 + res::CrLf + settings, platform::vbCritical);
+        return 2;
+    }
     modGlobal::OwnIni = std::make_unique<clsIniFiles>();
-    modGlobal::OwnIni->IniFileName(settingsFilePath(executableFolder()));
+    modGlobal::OwnIni->IniFileName(settings);
     clsIniFiles& ini = *modGlobal::OwnIni;
 
     // The load step: the stored position, the list and the path of wwwc.ini.
@@ -113,7 +118,7 @@ bool switchFromCommandLine() {
     }
     modGlobal::OwnIni.reset();
     modGlobal::WwwcIni.reset();
-    return switched;
+    return switched ? 0 : 1;
 }
 
 } // namespace
@@ -265,7 +270,7 @@ MainResult Main(const QString& commandLine) {
 
     releaseMainForm();
     if (switchRequested)
-        return {false, switchFromCommandLine() ? 0 : 1};
+        return {false, switchFromCommandLine()};
 
     if (g_startToolkit)
         g_startToolkit();

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
@@ -32,6 +33,7 @@ constexpr qint64 MaxFileSize = 256 * 1024 * 1024;
 // writer's lock never is: QLockFile holds flock on it and removes no lock held that way. No
 // write of ours holds a lock for more than a fraction of a second.
 constexpr int LockTimeoutMs = 8000;
+int g_lockTimeoutMs = LockTimeoutMs; // shortened by tests that wait for a live writer
 constexpr int StaleLockMs = 5000;
 // Between two tries for a lock a writer sleeps a random time up to this long: writers that
 // start together then do not retry in step, and the lock passes on within milliseconds.
@@ -77,19 +79,30 @@ void dropFromCache(const QString& target) {
 }
 
 // Follows symbolic links to the file that is really read and written, even when that file
-// does not exist yet.
-QString resolveTarget(const QString& path) {
+// does not exist yet. Only links of the user's own or root's are followed, whatever folder
+// they are in (the rule the kernel keeps for sticky folders): a link that someone else made
+// could point our write at any file of ours. None when such a link is on the way.
+std::optional<QString> resolveTarget(const QString& path) {
     QString current = QFileInfo(path).absoluteFilePath();
     for (int depth = 0; depth < 40; ++depth) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
+        const QByteArray name = QFile::encodeName(current);
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
             return current;
-        const QString next = info.symLinkTarget();
-        if (next.isEmpty())
-            return current;
-        current = next;
+        if (st.st_uid != ::geteuid() && st.st_uid != 0)
+            return std::nullopt;
+        QByteArray link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(name.constData(), link.data(), size_t(link.size()));
+        if (n <= 0 || n >= link.size())
+            return std::nullopt;
+        link.truncate(n);
+        const QString next = QFile::decodeName(link);
+        // A relative target counts from the link's own folder, as the kernel takes it.
+        current = next.startsWith(QLatin1Char('/'))
+                      ? next
+                      : QFileInfo(current).path() + QLatin1Char('/') + next;
     }
-    return current;
+    return std::nullopt; // a loop
 }
 
 // Creates the missing folders of a path, each for the owner only.
@@ -329,12 +342,49 @@ bool removeDeadLock(const QString& lockPath, FileId& seenDead) {
     return removed;
 }
 
+// Whether a lock file is someone else's that we can neither take over nor remove (it lies in
+// a sticky folder of someone else's) and that no writer holds: a live QLockFile keeps flock on
+// its lock file for as long as it holds it. As for an empty lock, the same unheld file must be
+// seen on two tries, a sleep apart, since its writer takes flock just after making it. Such a
+// file would block every write for good; the write then relies on flock on the file itself,
+// which every writer that meets that lock file takes too.
+bool isStuckLock(const QString& lockPath, FileId& seenStuck) {
+    const uid_t me = ::geteuid();
+    const QByteArray name = QFile::encodeName(lockPath);
+    const QByteArray folder = QFile::encodeName(QFileInfo(lockPath).absolutePath());
+    struct stat lockStat {};
+    struct stat folderStat {};
+    if (me == 0 || ::lstat(name.constData(), &lockStat) != 0 || !S_ISREG(lockStat.st_mode) ||
+        lockStat.st_uid == me || ::stat(folder.constData(), &folderStat) != 0 ||
+        !(folderStat.st_mode & S_ISVTX) || folderStat.st_uid == me) {
+        seenStuck = {};
+        return false;
+    }
+    // A lock file we may not even open cannot be told from a live one.
+    Fd fd(lockPath, O_RDONLY | O_NOFOLLOW);
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || st.st_ino != lockStat.st_ino ||
+        st.st_dev != lockStat.st_dev || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        seenStuck = {};
+        return false;
+    }
+    const FileId id{st.st_dev, st.st_ino};
+    if (seenStuck == id)
+        return true;
+    seenStuck = id;
+    return false;
+}
+
 // Waits for the lock beside a file until the deadline, trying again after short random sleeps.
-bool acquireLock(QLockFile& lock, const QDeadlineTimer& deadline) {
+// Sets stuck, and gives up at once, when the lock file is one that nobody holds and that we
+// can neither take over nor remove.
+bool acquireLock(QLockFile& lock, const QDeadlineTimer& deadline, bool& stuck) {
     // Qt's removal lock can be left empty by a killed writer just as the lock itself.
     const QString removal = lock.fileName() + QStringLiteral(".rmlock");
     FileId seenDead;
     FileId seenDeadRemoval;
+    FileId seenStuck;
+    stuck = false;
     for (;;) {
         if (lock.tryLock(0))
             return true;
@@ -343,6 +393,10 @@ bool acquireLock(QLockFile& lock, const QDeadlineTimer& deadline) {
         const bool lockGone = removeDeadLock(lock.fileName(), seenDead);
         if (removeDeadLock(removal, seenDeadRemoval) || lockGone)
             continue;
+        if (isStuckLock(lock.fileName(), seenStuck)) {
+            stuck = true;
+            return false;
+        }
         if (deadline.hasExpired())
             return false;
         sleepBeforeRetry(deadline);
@@ -397,6 +451,25 @@ bool iniRemoveSection(const QString& path, QByteArrayView section) {
     return batch.commit() && ok;
 }
 
+IniFileState iniFileState(const QString& path) {
+    if (path.isEmpty())
+        return IniFileState::Missing;
+    Fd fd(path);
+    switch (openFile(fd.get(), fd.error(), false).status) {
+    case FileRead::Ok:
+        return IniFileState::Readable;
+    case FileRead::Missing:
+        return IniFileState::Missing;
+    case FileRead::Failed:
+        break;
+    }
+    return IniFileState::Unreadable;
+}
+
+void iniSetLockWaitForTesting(int ms) {
+    g_lockTimeoutMs = ms > 0 ? ms : LockTimeoutMs;
+}
+
 void iniClearCache() {
     g_cache.clear();
 }
@@ -429,7 +502,10 @@ IniBatch::Load IniBatch::load(bool create) {
 
     if (m_path.isEmpty())
         return fail(); // an unbound object has no file to write
-    m_target = resolveTarget(m_path);
+    const std::optional<QString> target = resolveTarget(m_path);
+    if (!target)
+        return fail(); // someone else's link is never written through
+    m_target = *target;
     const QString dir = QFileInfo(m_target).absolutePath();
     if (!QFileInfo(dir).isDir()) {
         if (!create)
@@ -443,16 +519,20 @@ IniBatch::Load IniBatch::load(bool create) {
         return fail();
     g_locked.insert(m_target);
     m_registered = true;
-    const QDeadlineTimer deadline(LockTimeoutMs);
+    const QDeadlineTimer deadline(g_lockTimeoutMs);
     // The lock file and the save by rename need a folder we may write; without one the file
     // is written in place, under flock on the file itself.
-    const bool folderWritable = ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
+    bool folderWritable = ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
     if (folderWritable) {
         m_lock = std::make_unique<QLockFile>(m_target + QStringLiteral(".lock"));
         m_lock->setStaleLockTime(StaleLockMs);
-        if (!acquireLock(*m_lock, deadline)) {
+        bool stuck = false;
+        if (!acquireLock(*m_lock, deadline, stuck)) {
             m_lock.reset();
-            return fail();
+            if (!stuck)
+                return fail();
+            // Someone else's dead lock that stays: written as where no lock file can be made.
+            folderWritable = false;
         }
     }
 
@@ -460,22 +540,23 @@ IniBatch::Load IniBatch::load(bool create) {
     for (int attempt = 0;; ++attempt) {
         // A file with other links, or another owner, is written in place too, so that its
         // links and owner stay.
+        // The links were followed above; one that appears here since is not followed.
         struct stat st {};
-        const QByteArray target = QFile::encodeName(m_target);
-        const bool exists = ::stat(target.constData(), &st) == 0;
+        const QByteArray name = QFile::encodeName(m_target);
+        const bool exists = ::lstat(name.constData(), &st) == 0;
         m_inPlace = exists && S_ISREG(st.st_mode) &&
                     (!folderWritable || st.st_nlink > 1 || st.st_uid != ::geteuid());
         if (!m_inPlace) {
-            fd = Fd(m_target);
+            fd = Fd(m_target, O_RDONLY | O_NOFOLLOW);
             break;
         }
-        fd = Fd(m_target, O_RDWR);
+        fd = Fd(m_target, O_RDWR | O_NOFOLLOW);
         if (fd.get() < 0 || !acquireFlock(fd.get(), deadline))
             return fail();
         // A writer that renamed a new file over this one meanwhile leaves this one orphaned.
         struct stat held {};
         struct stat now {};
-        if (::fstat(fd.get(), &held) == 0 && ::stat(target.constData(), &now) == 0 &&
+        if (::fstat(fd.get(), &held) == 0 && ::lstat(name.constData(), &now) == 0 &&
             held.st_dev == now.st_dev && held.st_ino == now.st_ino)
             break;
         if (attempt == 3)

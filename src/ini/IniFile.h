@@ -18,16 +18,24 @@ namespace platform {
 // never lose each other's keys. A file whose folder we may not write, that has more than one
 // link or that belongs to someone else is rewritten in place instead (from its first changed
 // byte), under flock on the file itself and, where the folder allows, the lock file beside it. A
-// write through a symbolic link writes the file it points to; an existing file keeps its
-// permissions (and, when run as root, its owner), a new one is readable by its owner only, and a
-// missing folder is created for the owner only. Files over 256 MiB, and anything that is not a
-// regular file, read as empty and are never written.
+// write through a symbolic link writes the file it points to when the link is the user's own or
+// root's; anyone else's link fails the write. An existing file keeps its permissions (and, when
+// run as root, its owner), a new one is readable by its owner only, and a missing folder is
+// created for the owner only. Files over 256 MiB, and anything that is not a regular file, read
+// as empty and are never written; neither is a file that cannot be read. A lock file beside the
+// file that nobody holds and that we can neither take over nor remove (someone else's, in a
+// sticky folder) does not block the write: it is then made in place under flock.
 //
-// A missing or unreadable file reads as an empty one.
+// A missing or unreadable file reads as an empty one; iniFileState tells the two apart.
 std::optional<QByteArray> iniReadValue(const QString& path, QByteArrayView section,
                                        QByteArrayView key);
 QList<QByteArray> iniSectionNames(const QString& path);
 QList<IniDocument::Entry> iniSectionEntries(const QString& path, QByteArrayView section);
+
+// Whether a file is there to be read: Missing when nothing is at the path, Unreadable when
+// something is there that cannot be read as a file (no permission, no regular file, too large).
+enum class IniFileState { Readable, Missing, Unreadable };
+IniFileState iniFileState(const QString& path);
 
 // Each returns whether the file on disk holds the change afterwards: false when a name or
 // value was refused (the file is then untouched) or the file could not be written.
@@ -38,6 +46,10 @@ bool iniRemoveSection(const QString& path, QByteArrayView section);
 
 // Forgets every cached parse (benchmarks and tests that want a cold start).
 void iniClearCache();
+
+// How long a write waits for a lock that another writer holds; 0 restores the normal 8 seconds.
+// For tests, so that they need not wait that long for a writer that never lets go.
+void iniSetLockWaitForTesting(int ms);
 
 // While one of these lives, each file is looked at (one stat) by its first read only, and the
 // scope's later reads of it use that parse: many reads of a large file, such as loading every

@@ -37,8 +37,10 @@ inline const QString Str6001 = QStringLiteral(
     "  --help, -h   この使い方を表示します。\n"
     "  --version    バージョンを表示します。\n"
     "\n"
-    "--list、--current、--help、-h、--version はそれだけを指定したときに働きます。\n");
+    "--list、--current、--help、-h、--version はそれだけを指定したときに働きます。\n"
+    "trelvy.ini を読み込めないとき、--list、--current、/p は 2 で終了します。\n");
 inline const QString Str6002 = QStringLiteral("wwwc.ini ファイルを読み込めませんでした。");
+inline const QString Str6003 = QStringLiteral("設定を読み込めませんでした。");
 
 // Joins the two lines of a two-line message.
 inline const QString CrLf = QStringLiteral("\r\n");

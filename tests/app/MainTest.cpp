@@ -2,6 +2,8 @@
 
 #include "resources/StringTable.h"
 
+#include <QDir>
+
 namespace {
 
 class MainTest : public MainWindowFixture {
@@ -64,6 +66,25 @@ TEST_F(MainTest, FailedSwitchUnderProfileArgumentEndsWithStatusOne) {
     EXPECT_EQ(messages.messages().back().text, res::Str3002);
     EXPECT_EQ(modMain::mainForm(), nullptr);
     EXPECT_EQ(modGlobal::OwnIni, nullptr) << "the close step ran";
+}
+
+// Under /p a trelvy.ini that cannot be read is said to be so, with status 2, and nothing is
+// written anywhere.
+TEST_F(MainTest, SettingsThatCannotBeReadStopTheSwitchWithStatusTwo) {
+    const QString wwwc = dir.write(QStringLiteral("wwwc.ini"), "[PROXY]\nProxy=0\n");
+    QDir().mkpath(dir.path(iniName())); // cannot be read, even by root
+    messages.expectMessage(platform::vbOK);
+    const auto result = modMain::Main(QStringLiteral("/s /p office"));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_FALSE(result.runEventLoop);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, res::Str6003 + res::CrLf + dir.path(iniName()));
+    EXPECT_EQ(messages.messages()[0].style, 16);
+    EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")), "[PROXY]\nProxy=0\n");
+    EXPECT_EQ(QDir(dir.path(QStringLiteral("trelvy")))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{QStringLiteral(".keep"), QStringLiteral("trelvy.ini")}));
+    Q_UNUSED(wwwc);
 }
 
 } // namespace

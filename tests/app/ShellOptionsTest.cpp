@@ -6,7 +6,13 @@
 #include "storage/clsIniFiles.h"
 #include "support/TempDir.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Version.h"
 
@@ -86,6 +92,45 @@ TEST_F(ShellOptionsTest, ListSpeaksTheLocalesCodeset) {
     const QByteArray usage = shellOptions::answer(Option::Help, ownIni).out;
     EXPECT_TRUE(usage.startsWith(platform::toAnsi(QStringLiteral("使い方: trelvy"))));
     EXPECT_FALSE(usage.contains('?')) << "every character of the usage exists in EUC-JP";
+}
+
+// A trelvy.ini that is there but cannot be read is no empty list: --list and --current say so
+// on standard error, print nothing and end with status 2. A missing one is a first run's.
+TEST_F(ShellOptionsTest, SettingsThatCannotBeReadAreReportedWithStatusTwo) {
+    QDir(dir.root()).mkdir(QStringLiteral("trelvy.ini")); // cannot be read, even by root
+    platform::iniClearCache();
+    for (const Option option : {Option::List, Option::Current}) {
+        const auto outcome = shellOptions::answer(option, ownIni);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.error, res::Str6003 + res::CrLf + ownIni.FileName());
+    }
+
+    // The file of an ordinary user that its owner made unreadable, as that user sees it.
+    constexpr uid_t Nobody = 65534;
+    ::chmod(QFile::encodeName(dir.root()).constData(), 0755);
+    QDir(dir.root()).mkdir(QStringLiteral("own"));
+    const QString own = dir.write(QStringLiteral("own/trelvy.ini"), "[PROFILE]\nPROFILE.0=A\n");
+    ::chmod(QFile::encodeName(own).constData(), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(
+            ::chown(QFile::encodeName(dir.path(QStringLiteral("own"))).constData(), Nobody, Nobody),
+            0);
+        ASSERT_EQ(::chown(QFile::encodeName(own).constData(), Nobody, Nobody), 0);
+    }
+    for (const bool missing : {false, true}) {
+        const QString path = missing ? dir.path(QStringLiteral("own/none.ini")) : own;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::geteuid() == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+                ::_exit(9);
+            ::_exit(shellOptions::run(Option::List, path));
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), missing ? 0 : 2) << "missing: " << missing;
+    }
 }
 
 TEST_F(ShellOptionsTest, HelpAndVersion) {

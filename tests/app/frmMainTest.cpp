@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +56,26 @@ TEST_F(frmMainTest, FirstStartHasNoProfilesAndCloseWritesOnlyThePosition) {
     EXPECT_TRUE(text.contains("Left=1500")) << text.constData();
     EXPECT_TRUE(text.contains("Top=750")) << text.constData();
     EXPECT_EQ(text.count('='), 2) << text.constData();
+}
+
+// A trelvy.ini that cannot be read is said to be so; the window then opens with an empty list
+// and writes nothing over the file, not even its position when it closes.
+TEST_F(frmMainTest, SettingsThatCannotBeReadAreReportedAndNeverWritten) {
+    QDir().mkpath(dir.path(iniName())); // cannot be read, even by root
+    messages.expectMessage(platform::vbOK);
+    frmMain& form = load();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, res::Str6003 + res::CrLf + dir.path(iniName()));
+    EXPECT_EQ(messages.messages()[0].style, 16);
+    EXPECT_EQ(form.cboSetName->count(), 0);
+    EXPECT_FALSE(form.cmdChange->isEnabled());
+    form.show();
+    form.move(100, 50);
+    form.Unload();
+    EXPECT_TRUE(QFileInfo(dir.path(iniName())).isDir());
+    EXPECT_EQ(QDir(dir.path(QStringLiteral("trelvy")))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{QStringLiteral(".keep"), QStringLiteral("trelvy.ini")}));
 }
 
 TEST_F(frmMainTest, LoadsNamesInIndexOrderWithMissingNameAsEmptyItem) {

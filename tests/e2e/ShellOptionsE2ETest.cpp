@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QMap>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Version.h"
 
 namespace {
@@ -110,6 +113,51 @@ TEST_F(ShellOptionsE2ETest, AnythingElseKeepsTheSwitchGrammar) {
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(r.err.contains("display"));
     }
+}
+
+// An ordinary user whose trelvy.ini they made unreadable (chmod 000): the command line says
+// that it cannot be read and ends with status 2, printing nothing, and writes nothing anywhere.
+TEST_F(ShellOptionsE2ETest, SettingsThatCannotBeReadEndWithStatusTwo) {
+    const QString wwwc = setUpProfiles();
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        // The program runs as nobody, who must reach the files: the folders are opened to all
+        // and the settings are made nobody's.
+        ::chmod(QFile::encodeName(dir.root()).constData(), 0755);
+        for (const char* name : {"config", "config/trelvy", "config/trelvy/trelvy.ini"})
+            ASSERT_EQ(::chown(QFile::encodeName(dir.path(QString::fromLatin1(name))).constData(),
+                              65534, 65534),
+                      0)
+                << name;
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(iniPath()).constData(), 0), 0);
+    const auto before = files();
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("--list")}, QStringList{QStringLiteral("--current")},
+          QStringList{QStringLiteral("/s"), QStringLiteral("/p"), QStringLiteral("office")}}) {
+        const QString line = args.join(QLatin1Char(' '));
+        QProcess trelvy;
+        trelvy.setProcessEnvironment(environment(false));
+        if (root)
+            trelvy.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"),
+                                                                QStringLiteral("--regid=65534"),
+                                                                QStringLiteral("--clear-groups"),
+                                                                QStringLiteral(TRELVY_BINARY)} +
+                                                        args);
+        else
+            trelvy.start(QStringLiteral(TRELVY_BINARY), args);
+        ASSERT_TRUE(trelvy.waitForStarted(10000)) << line.toStdString();
+        ASSERT_TRUE(finish(trelvy)) << line.toStdString();
+        EXPECT_EQ(trelvy.exitCode(), 2) << line.toStdString();
+        EXPECT_EQ(trelvy.readAllStandardOutput(), "") << line.toStdString();
+        const QString error = QString::fromLocal8Bit(trelvy.readAllStandardError());
+        EXPECT_TRUE(error.contains(res::Str6003 + QLatin1Char(' ') + iniPath()) ||
+                    error.contains(res::Str6003 + res::CrLf + iniPath()))
+            << line.toStdString() << ": " << error.toStdString();
+    }
+    ::chmod(QFile::encodeName(iniPath()).constData(), 0600);
+    EXPECT_EQ(files(), before) << "nothing written, wwwc.ini included";
+    Q_UNUSED(wwwc);
 }
 
 } // namespace

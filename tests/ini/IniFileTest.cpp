@@ -255,6 +255,71 @@ TEST_F(IniFileTest, WriteThroughASymbolicLinkWritesItsTarget) {
     Q_UNUSED(target);
 }
 
+// Only the user's own links and root's are followed, every link of a chain: anyone else's could
+// point our write at any file of ours. The file it points to stays as it was.
+TEST_F(IniFileTest, SomeoneElsesSymbolicLinkIsNeverWrittenThrough) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a link of a second user: run as root";
+    const QByteArray before = "[A]\nk=1\n";
+    dir.write("real.ini", before);
+    ASSERT_TRUE(QFile::link("real.ini", dir.path("theirs.ini")));
+    ASSERT_EQ(::lchown(QFile::encodeName(dir.path("theirs.ini")).constData(), Nobody, Nobody), 0);
+    ASSERT_TRUE(QFile::link("theirs.ini", dir.path("ours.ini"))); // root's, leading to theirs
+    for (const char* name : {"theirs.ini", "ours.ini"}) {
+        EXPECT_FALSE(platform::iniWriteValue(dir.path(name), "A", "k", "2")) << name;
+        EXPECT_FALSE(platform::iniRemoveSection(dir.path(name), "A")) << name;
+        EXPECT_EQ(dir.read("real.ini"), before) << name;
+        EXPECT_TRUE(QFileInfo(dir.path(name)).isSymLink()) << name;
+    }
+    EXPECT_EQ(entriesOf(dir.root()), (QStringList{"ours.ini", "real.ini", "theirs.ini"}));
+
+    // Root's own link is followed, as the user's own is.
+    ASSERT_EQ(::lchown(QFile::encodeName(dir.path("theirs.ini")).constData(), 0, 0), 0);
+    EXPECT_TRUE(platform::iniWriteValue(dir.path("ours.ini"), "A", "k", "2"));
+    EXPECT_EQ(dir.read("real.ini"), "[A]\nk=2\n");
+}
+
+// A file that is there but cannot be read is told from a missing one, and never written: a
+// write would have to start from nothing and lose what the file holds.
+TEST_F(IniFileTest, FileThatCannotBeReadIsToldFromAMissingOneAndNeverWritten) {
+    using platform::IniFileState;
+    dir.write("plain.ini", "[A]\nk=1\n");
+    QDir(dir.root()).mkdir("folder.ini");
+    const struct {
+        const char* name;
+        IniFileState state;
+    } cases[] = {
+        {"plain.ini", IniFileState::Readable},    {"missing.ini", IniFileState::Missing},
+        {"missing/x.ini", IniFileState::Missing}, {"plain.ini/x.ini", IniFileState::Missing},
+        {"folder.ini", IniFileState::Unreadable},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::iniFileState(dir.path(c.name)), c.state) << c.name;
+
+    // No read permission, for an ordinary user in a folder of their own.
+    ::chmod(QFile::encodeName(dir.root()).constData(), 0755);
+    QDir(dir.root()).mkdir("own");
+    const QByteArray before = "[A]\nk=1\n";
+    const QString path = dir.write("own/trelvy.ini", before);
+    ::chmod(QFile::encodeName(path).constData(), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(dir.path("own")).constData(), Nobody, Nobody), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), Nobody, Nobody), 0);
+    }
+    const pid_t child = spawn([&] {
+        becomeOrdinaryUser();
+        if (platform::iniFileState(path) != IniFileState::Unreadable)
+            ::_exit(1);
+        if (platform::iniWriteValue(path, "WINPOS", "Left", "0"))
+            ::_exit(2);
+        ::_exit(0);
+    });
+    EXPECT_EQ(waitFor(child), 0);
+    ::chmod(QFile::encodeName(path).constData(), 0600);
+    EXPECT_EQ(dir.read("own/trelvy.ini"), before);
+    EXPECT_EQ(entriesOf(dir.path("own")), QStringList{"trelvy.ini"});
+}
+
 TEST_F(IniFileTest, FilesThatAreNoRegularFilesNeitherHangNorGetWritten) {
     const QString fifo = dir.path("fifo.ini");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -509,6 +574,80 @@ TEST_F(IniFileTest, LockOfADeadWriterIsTakenOverHoweverFreshItLooks) {
     }
 }
 
+// In a shared sticky folder a lock file that another user left (empty, or of a process that is
+// gone) can be neither taken over nor removed by anyone else. Nobody holds it, so it does not
+// block the write: the write is made in place under flock on the file, and the lock stays.
+TEST_F(IniFileTest, OtherUsersDeadLockInAStickyFolderDoesNotBlockTheWrite) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs two other users: run as root";
+    constexpr uid_t OtherUser = 4242;
+    ::chmod(QFile::encodeName(dir.root()).constData(), 0755);
+    QDir(dir.root()).mkdir("shared");
+    const QString shared = dir.path("shared");
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const struct {
+        const char* name;
+        QByteArray lock;
+    } cases[] = {
+        {"empty", ""},
+        {"dead process",
+         deadProcessId() + "\ntrelvy\n" + QSysInfo::machineHostName().toUtf8() + "\n"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.write("shared/wwwc.ini", "[PROXY]\nProxy=0\n");
+        const QString lock = dir.write("shared/wwwc.ini.lock", c.lock);
+        ::chmod(QFile::encodeName(path).constData(), 0666);
+        ::chmod(QFile::encodeName(lock).constData(), 0644);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), OtherUser, OtherUser), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), OtherUser, OtherUser), 0);
+        const pid_t child = spawn([&] {
+            becomeOrdinaryUser();
+            ::_exit(platform::iniWriteValue(path, "PROXY", "Proxy", "1") ? 0 : 1);
+        });
+        EXPECT_EQ(waitFor(child), 0) << c.name;
+        EXPECT_EQ(dir.read("shared/wwwc.ini"), "[PROXY]\nProxy=1\n") << c.name;
+        EXPECT_EQ(statOf(path).st_uid, OtherUser) << c.name;
+        EXPECT_EQ(entriesOf(shared), (QStringList{"wwwc.ini", "wwwc.ini.lock"})) << c.name;
+        QFile::remove(lock);
+    }
+
+    // That user's live writer still holds the file: the write waits for it and gives up, the
+    // file untouched. Once that writer is gone, its lock is left behind, and the write goes on.
+    const QString path = dir.write("shared/wwwc.ini", "[PROXY]\nProxy=0\n");
+    ::chmod(QFile::encodeName(path).constData(), 0666);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = spawn([&] {
+        if (::setgid(OtherUser) != 0 || ::setuid(OtherUser) != 0)
+            ::_exit(3);
+        QLockFile lock(path + ".lock");
+        if (!lock.tryLock(0))
+            ::_exit(1);
+        (void)!::write(ready[1], "x", 1);
+        for (;;)
+            ::pause();
+    });
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    platform::iniSetLockWaitForTesting(300);
+    const auto writeAsNobody = [&](const QByteArray& value) {
+        return waitFor(spawn([&] {
+            becomeOrdinaryUser();
+            ::_exit(platform::iniWriteValue(path, "PROXY", "Proxy", value) ? 0 : 1);
+        }));
+    };
+    EXPECT_EQ(writeAsNobody("1"), 1 << 8);
+    platform::iniSetLockWaitForTesting(0);
+    EXPECT_EQ(dir.read("shared/wwwc.ini"), "[PROXY]\nProxy=0\n");
+    ::kill(holder, SIGKILL);
+    waitFor(holder);
+    ASSERT_TRUE(QFileInfo::exists(path + ".lock")) << "the killed writer's lock stays";
+    EXPECT_EQ(writeAsNobody("2"), 0);
+    EXPECT_EQ(dir.read("shared/wwwc.ini"), "[PROXY]\nProxy=2\n");
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
 // A writer that is alive keeps its lock however long it holds it: the write gives up after
 // its wait and leaves the file alone. Once that writer is killed, the next write goes through.
 TEST_F(IniFileTest, LockOfALiveWriterMakesTheWriteGiveUpAndLeaveTheFile) {
@@ -526,7 +665,9 @@ TEST_F(IniFileTest, LockOfALiveWriterMakesTheWriteGiveUpAndLeaveTheFile) {
     });
     char byte;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    platform::iniSetLockWaitForTesting(300); // a live writer is waited for alike, however long
     EXPECT_FALSE(platform::iniWriteValue(path, "PROXY", "Proxy", "1"));
+    platform::iniSetLockWaitForTesting(0);
     EXPECT_EQ(dir.read("wwwc.ini"), before);
     ::kill(holder, SIGKILL);
     waitFor(holder);
