@@ -479,10 +479,18 @@ TEST_F(IniFileTest, WriterKilledAtAnyMomentLeavesOldOrNewFileAndNoLitter) {
         const QByteArray content = dir.read("t.ini");
         const int round = platform::IniDocument(content).value("S", "key0").value_or("-1").toInt();
         ASSERT_EQ(content, roundContent(round)) << "trial " << trial;
-        // At most a lock file whose owner is gone; no temporary files.
+        // At most a lock file whose owner is gone, and no partial temporary file. The new file
+        // is written unnamed and gets its name only just before the rename, so a kill in that
+        // instant can leave one complete copy of the next round, never a part of one.
         for (const QString& name :
-             QDir(dir.root()).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            EXPECT_TRUE(name == "t.ini" || name == "t.ini.lock") << name.toStdString();
+             QDir(dir.root()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (name == "t.ini" || name == "t.ini.lock")
+                continue;
+            const bool completeCopy = name.size() == 12 && name.startsWith("t.ini.") &&
+                                      dir.read(name) == roundContent(round + 1);
+            EXPECT_TRUE(completeCopy) << name.toStdString();
+            QFile::remove(dir.path(name));
+        }
 
         // A later writer gets past a lock left behind.
         ASSERT_TRUE(platform::iniWriteValue(path, "S", "key0", QByteArray::number(round)));
