@@ -37,7 +37,7 @@ cat >"$work/rc" <<RC
 source $bash_completion
 source $completion
 PS1='\$ '
-HISTFILE=$work/history
+unset HISTFILE
 PROMPT_COMMAND='echo >>$work/prompts'
 cd $work/cwd
 RC
