@@ -1,6 +1,6 @@
 #include "app/frmMain.h"
-#include "app/ListClickGuard.h"
 #include "app/modMain.h"
+#include "platform/ListClickGuard.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "resources/StringTable.h"
@@ -78,7 +78,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     lblVersion[1]->raise();
 
     // The list opens over 変更: the second click of a double click on an entry must not press it.
-    new ListClickGuard(cboSetName, this);
+    new platform::ListClickGuard(cboSetName, this);
 
     setTabOrder(cboSetName, cmdChange);
     setTabOrder(cmdChange, cmdSet);

@@ -1,10 +1,12 @@
-#include "app/ListClickGuard.h"
+#include "platform/ListClickGuard.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QStyleHints>
+
+namespace platform {
 
 ListClickGuard::ListClickGuard(QComboBox* combo, QWidget* window)
     : QObject(window), m_combo(combo), m_listArea(combo->view()->viewport()) {
@@ -44,3 +46,5 @@ bool ListClickGuard::eventFilter(QObject* watched, QEvent* event) {
         m_sinceChosen.invalidate();
     return true;
 }
+
+} // namespace platform

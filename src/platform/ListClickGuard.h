@@ -7,6 +7,8 @@
 class QComboBox;
 class QWidget;
 
+namespace platform {
+
 // A double click on an entry of a combo box's open list: the first click chooses the entry
 // and closes the list, and the second lands on whatever lay beneath it, such as a button that
 // then acts at once. A press on the window's controls that comes within the double-click time
@@ -25,3 +27,5 @@ private:
     QElapsedTimer m_sinceChosen;
     QPoint m_chosenAt;
 };
+
+} // namespace platform
