@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 #include "app/modMain.h"
+#include "platform/ListClickGuard.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "resources/StringTable.h"
@@ -75,6 +76,9 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     lblVersion[0]->setPalette(highlight);
     lblVersion[1]->setAttribute(Qt::WA_TranslucentBackground);
     lblVersion[1]->raise();
+
+    // The list opens over 変更: the second click of a double click on an entry must not press it.
+    new platform::ListClickGuard(cboSetName, this);
 
     setTabOrder(cboSetName, cmdChange);
     setTabOrder(cmdChange, cmdSet);

@@ -29,7 +29,9 @@ inline const QString Str6001 = QStringLiteral(
     "\n"
     "  /p 設定名    設定名で始まる最初の設定 (大文字と小文字は区別しません) に切り替えて\n"
     "               終了します。設定名は行の終わり、または \" /s\" の前までです。\n"
-    "  /s           起動中の WWWC を確かめずに終了させます。\n"
+    "               ディスプレイがなくても働きます (メッセージは標準エラーへ)。\n"
+    "  /s           起動中の WWWC を確かめずに終了させます。WWWC が終了しなければ\n"
+    "               何も切り替えません。\n"
     "  --list       設定名を一覧の順に 1 行にひとつずつ表示します。\n"
     "  --current    wwwc.ini のプロキシ設定と同じ値を持つ最初の設定名を表示します。\n"
     "               一致する設定がなければ何も表示せず 1 で、wwwc.ini がなければ 2 で\n"
@@ -38,7 +40,8 @@ inline const QString Str6001 = QStringLiteral(
     "  --version    バージョンを表示します。\n"
     "\n"
     "--list、--current、--help、-h、--version はそれだけを指定したときに働きます。\n"
-    "trelvy.ini を読み込めないとき、--list、--current、/p は 2 で終了します。\n");
+    "trelvy.ini を読み込めないとき、--list、--current、/p は 2 で終了します。\n"
+    "/p のないときはディスプレイが要ります。\n");
 inline const QString Str6002 = QStringLiteral("wwwc.ini ファイルを読み込めませんでした。");
 inline const QString Str6003 = QStringLiteral("設定を読み込めませんでした。");
 

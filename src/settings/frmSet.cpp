@@ -1,5 +1,6 @@
 #include "settings/frmSet.h"
 
+#include "platform/ListClickGuard.h"
 #include "platform/Twips.h"
 #include "resources/StringTable.h"
 #include "settings/LineFieldValidator.h"
@@ -144,6 +145,9 @@ void frmSet::buildControls() {
     for (size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
+    // The list opens over the proxy box: the second click of a double click on an entry must
+    // not tick it.
+    new platform::ListClickGuard(cboSetName, this);
     connect(cboSetName, &QComboBox::currentIndexChanged, this, &frmSet::cboSetName_IndexChanged);
     cboSetName->installEventFilter(this);
     connect(cmdMenu, &QPushButton::clicked, this, &frmSet::cmdMenu_Click);

@@ -59,6 +59,9 @@ constexpr Control cmdRef{4500, 120, 315, 315};
 constexpr Control cboSetName{1200, 600, 2415, 300};
 constexpr Control cmdMenu{3720, 600, 1095, 315};
 constexpr Control chkUseProxy{240, 1140, 2175, 315};
+// A part of the proxy box's caption (which takes a click as the box does) that the open list
+// covers.
+constexpr Control proxyCaption{1500, 1140, 600, 315};
 constexpr Control txtServer{240, 1800, 3015, 285};
 constexpr Control txtPort{3420, 1800, 1395, 285};
 constexpr Control chkUseChach{240, 2220, 3555, 315};
@@ -66,6 +69,10 @@ constexpr Control chkUsePass{240, 2580, 3555, 315};
 constexpr Control txtUser{240, 3240, 4575, 315};
 constexpr Control txtPass{240, 3960, 4575, 315};
 constexpr int kSettingsWidth = 5145;
+// The main window's.
+constexpr Control mainSetName{1260, 180, 2415, 300};
+constexpr Control mainChange{1680, 600, 975, 375};
+constexpr int kMainWidth = 3900;
 constexpr int kSettingsHeight = 5115;
 
 using IniMap = QMap<QString, QMap<QString, QString>>;
@@ -329,3 +336,117 @@ TEST_F(ScriptedUserE2ETest, PastedLinesKeepNoLineBreak) {
 }
 
 } // namespace
+
+// The main window's list opens over 変更. A double click on an entry chooses it; the second
+// click, which lands where the list was, does not also press 変更 and switch. A click on 変更
+// a moment later is the user's own and switches to the chosen profile.
+TEST_F(ScriptedUserE2ETest, DoubleClickInTheOpenListDoesNotPressChangeBeneath) {
+    REQUIRE_DISPLAY();
+    const QByteArray before = "[PROXY]\r\nProxy=0\r\npServer=before\r\n";
+    const QString wwwc = dir.write(QStringLiteral("wwwc.ini"), before);
+    QByteArray settings = "[PROFILE]\r\nPROFILE.COUNT=3\r\nWWWC.INI=" + wwwc.toLocal8Bit() + "\r\n";
+    const QStringList names = {QStringLiteral("Office"), QStringLiteral("Home"),
+                               QStringLiteral("Cafe"), QStringLiteral("Lab")};
+    for (int i = 0; i < names.size(); ++i)
+        settings += "PROFILE." + QByteArray::number(i) + "=" + names[i].toLatin1() + "\r\n";
+    for (int i = 0; i < names.size(); ++i)
+        settings += "[PROFILE." + QByteArray::number(i) +
+                    "]\r\npServer=" + names[i].toLower().toLatin1() + "\r\n";
+    writeSettings(settings);
+
+    step(QStringLiteral("start trelvy and open the list"));
+    start(trelvy, {});
+    XUser user(trelvy.processId());
+    const XUser::Window main = user.waitForWindow(kMainTitle);
+    ASSERT_NE(main, 0u);
+    m_known = {main};
+    const QRect window = user.geometry(main);
+    m_pixelsPerTwip = window.width() / double(kMainWidth);
+    ASSERT_TRUE(user.focus(main));
+    ASSERT_TRUE(user.click(main, at(mainSetName)));
+    const XUser::Window list = user.waitForOtherWindow(m_known);
+    ASSERT_NE(list, 0u) << "the list did not drop down";
+    ASSERT_TRUE(user.geometry(list).contains(window.topLeft() + at(mainChange)))
+        << "the list does not cover 変更 on this screen";
+
+    step(QStringLiteral("double-click the entry above 変更"));
+    ASSERT_TRUE(user.doubleClick(main, at(mainChange)));
+    ASSERT_TRUE(user.waitUntilGone(list)) << "the first click did not close the list";
+    EXPECT_FALSE(trelvy.waitForFinished(1500)) << "the second click pressed 変更 and switched";
+    EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")), before);
+
+    step(QStringLiteral("click 変更"));
+    // xdotool may report the window gone: the switch ends the program on the click's release.
+    user.click(main, at(mainChange));
+    ASSERT_TRUE(finish(trelvy, 10000)) << "a deliberate click on 変更 did not switch";
+    EXPECT_EQ(trelvy.exitCode(), 0);
+    const QString server =
+        readIni(wwwc).value(QStringLiteral("PROXY")).value(QStringLiteral("pServer"));
+    EXPECT_TRUE(server == QStringLiteral("home") || server == QStringLiteral("cafe") ||
+                server == QStringLiteral("lab"))
+        << "switched to [" << server.toStdString() << "], not to the entry double-clicked";
+}
+
+// The settings window's list opens over the proxy box. A double click on an entry shows that
+// profile and leaves its box as it was; a click on the box a moment later ticks it.
+TEST_F(ScriptedUserE2ETest, DoubleClickInTheSettingsListDoesNotTickTheBoxBeneath) {
+    REQUIRE_DISPLAY();
+    const QString wwwc = dir.write(QStringLiteral("wwwc.ini"), "[PROXY]\r\nProxy=0\r\n");
+    constexpr int kProfiles = 5;
+    QByteArray settings = "[PROFILE]\r\nPROFILE.COUNT=" + QByteArray::number(kProfiles - 1) +
+                          "\r\nWWWC.INI=" + wwwc.toLocal8Bit() + "\r\n";
+    for (int i = 0; i < kProfiles; ++i)
+        settings += "PROFILE." + QByteArray::number(i) + "=P" + QByteArray::number(i) + "\r\n";
+    for (int i = 0; i < kProfiles; ++i)
+        settings += "[PROFILE." + QByteArray::number(i) +
+                    "]\r\nProxy=" + QByteArray::number(i % 2) + "\r\npServer=p" +
+                    QByteArray::number(i) + "\r\n";
+    writeSettings(settings);
+    const auto proxyFlags = [this] {
+        const IniMap ini = readIni(iniPath());
+        QString flags;
+        for (int i = 0; i < kProfiles; ++i)
+            flags += ini.value(QStringLiteral("PROFILE.%1").arg(i)).value(QStringLiteral("Proxy"));
+        return flags;
+    };
+    const QString before = proxyFlags();
+
+    step(QStringLiteral("open the settings and their list"));
+    start(trelvy, {});
+    XUser user(trelvy.processId());
+    const XUser::Window main = user.waitForWindow(kMainTitle);
+    ASSERT_NE(main, 0u);
+    m_known = {main};
+    ASSERT_TRUE(user.keys(main, {QStringLiteral("alt+s")}));
+    const XUser::Window window = user.waitForWindow(kSettingsTitle);
+    ASSERT_NE(window, 0u);
+    m_known.append(window);
+    const QRect placed = user.geometry(window);
+    m_pixelsPerTwip = placed.width() / double(kSettingsWidth);
+    ASSERT_TRUE(user.focus(window));
+    ASSERT_TRUE(user.click(window, at(cboSetName)));
+    const XUser::Window list = user.waitForOtherWindow(m_known);
+    ASSERT_NE(list, 0u) << "the list did not drop down";
+    ASSERT_TRUE(user.geometry(list).contains(placed.topLeft() + at(proxyCaption)))
+        << "the list does not cover the proxy box on this screen";
+
+    step(QStringLiteral("double-click the entry above the proxy box"));
+    ASSERT_TRUE(user.doubleClick(window, at(proxyCaption)));
+    ASSERT_TRUE(user.waitUntilGone(list)) << "the first click did not close the list";
+    // Longer than a double click lasts: the next click is a click of its own.
+    QThread::msleep(1500);
+    step(QStringLiteral("tick the proxy box, then OK"));
+    ASSERT_TRUE(user.click(window, at(proxyCaption)));
+    ASSERT_TRUE(user.keys(window, {QStringLiteral("Return")}));
+    ASSERT_TRUE(user.waitUntilGone(window)) << "OK did not close the settings window";
+
+    const QString after = proxyFlags();
+    ASSERT_EQ(after.size(), before.size()) << after.toStdString();
+    int changed = 0;
+    for (int i = 0; i < kProfiles; ++i)
+        changed += after[i] != before[i] ? 1 : 0;
+    EXPECT_EQ(changed, 1) << "proxy flags before " << before.toStdString() << ", after "
+                          << after.toStdString()
+                          << ": only the deliberate click may change the chosen profile's box";
+    EXPECT_EQ(after[0], before[0]) << "the double click chose no other profile";
+}

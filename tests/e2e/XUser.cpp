@@ -144,6 +144,18 @@ bool XUser::click(Window window, QPoint pixel) const {
     return clicked;
 }
 
+bool XUser::doubleClick(Window window, QPoint pixel) const {
+    // 80 ms between the clicks: well inside any double-click time.
+    const bool clicked =
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), windowArg(window),
+                 QString::number(pixel.x()), QString::number(pixel.y()), QStringLiteral("click"),
+                 QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                 QStringLiteral("80"), QStringLiteral("1")})
+            .ok;
+    QThread::msleep(100);
+    return clicked;
+}
+
 void XUser::screenshot(const QString& path) {
     QProcess import;
     import.start(QStringLiteral("import"),

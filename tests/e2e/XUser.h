@@ -32,6 +32,9 @@ public:
     bool type(Window window, const QString& text) const;
     // Clicks the left button at a point of the window's client area, in pixels.
     bool click(Window window, QPoint pixel) const;
+    // Clicks twice, as a double click, at a point given in the window's pixels: what lies
+    // there on screen (another window too) receives the clicks.
+    bool doubleClick(Window window, QPoint pixel) const;
     // Presses keys with no window focused: a pop-up that grabs the keyboard receives them.
     bool keysToGrab(const QStringList& keys) const;
 

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QWheelEvent>
 
 namespace {
@@ -159,6 +160,10 @@ TEST_F(SettingsTest, PortIsShownAsPlainDecimalText) {
         form->cboSetName->setCurrentIndex(i);
         EXPECT_EQ(form->txtPort->text(), QString::number(ports[i]));
     }
+    // A stored value beyond what the box takes is kept as long as nobody edits it.
+    form->cboSetName->setFocus();
+    for (int i = 0; i < static_cast<int>(profiles.size()); ++i)
+        EXPECT_EQ(form->editProfiles()[i].Port, ports[i]);
 }
 
 // The ways a user picks another entry of the list; each way is used forwards and back.
@@ -241,42 +246,51 @@ INSTANTIATE_TEST_SUITE_P(Ways, ChoosingProfilesTest,
                              return "";
                          });
 
-TEST_F(SettingsTest, EmptyOrUnfinishedPortIsStoredAsZeroWhenTheListTakesTheFocus) {
-    for (const QString& typed : {QString(), QStringLiteral("-")}) {
-        SCOPED_TRACE(typed.toStdString());
-        givenProfiles({profileA(), profileB()});
-        auto form = openWindow();
-        typeInto(form->txtPort, typed);
-        ASSERT_EQ(form->txtPort->text(), typed);
-        form->cboSetName->setFocus();
-        EXPECT_EQ(form->txtPort->text(), QStringLiteral("0"));
-        EXPECT_EQ(form->editProfiles()[0].Port, 0);
-        EXPECT_TRUE(form->cmdCange->isEnabled());
-    }
+TEST_F(SettingsTest, EmptyPortIsStoredAsZeroWhenTheListTakesTheFocus) {
+    givenProfiles({profileA(), profileB()});
+    auto form = openWindow();
+    typeInto(form->txtPort, QString());
+    ASSERT_EQ(form->txtPort->text(), QString());
+    form->cboSetName->setFocus();
+    EXPECT_EQ(form->txtPort->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->editProfiles()[0].Port, 0);
+    EXPECT_TRUE(form->cmdCange->isEnabled());
 }
 
-TEST_F(SettingsTest, PortBoxTakesOnlyWholeNumbersOfThirtyTwoBits) {
+// The box takes a TCP port, 0 to 65535, and nothing else: a key that would make anything
+// else is refused, and what is stored is what the box shows.
+TEST_F(SettingsTest, PortBoxTakesOnlyTcpPorts) {
     const struct {
-        const char* typed;
+        QString typed;
         const char* shown;
     } cases[] = {
-        {"8080", "8080"},
-        {"-1", "-1"},
-        {"12a3", "123"},
-        {"1.5", "15"},
-        {" 80", "80"},
-        {"+5", "5"},
-        {"2147483647", "2147483647"},
-        {"2147483648", "214748364"},
-        {"-2147483648", "-2147483648"},
-        {"-2147483649", "-214748364"},
-        {"5-", "5"},
+        {QStringLiteral("8080"), "8080"},
+        {QStringLiteral("65535"), "65535"},
+        {QStringLiteral("65536"), "6553"},
+        {QStringLiteral("99999999999999"), "9999"},
+        {QStringLiteral("-1"), "1"},
+        {QStringLiteral("12a3"), "123"},
+        {QStringLiteral("1.5"), "15"},
+        {QStringLiteral(" 80"), "80"},
+        {QStringLiteral("8 0"), "80"},
+        {QStringLiteral("+5"), "5"},
+        {QStringLiteral("0080"), "80"},
+        {QStringLiteral("0"), "0"},
+        {QStringLiteral("\uFF18\uFF10\uFF18\uFF10"), "8080"}, // full-width, from an input method
     };
     givenProfiles({profileA()});
     auto form = openWindow();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        typeInto(form->txtPort, QString::fromLatin1(c.typed));
+        SCOPED_TRACE(c.typed.toStdString());
+        if (c.typed.front().unicode() < 0x80) {
+            typeInto(form->txtPort, c.typed);
+        } else {
+            // An input method hands over what it composed in one piece.
+            typeInto(form->txtPort, QString());
+            QInputMethodEvent composed;
+            composed.setCommitString(c.typed);
+            QApplication::sendEvent(form->txtPort, &composed);
+        }
         EXPECT_EQ(form->txtPort->text(), QString::fromLatin1(c.shown));
         form->cboSetName->setFocus();
         EXPECT_EQ(form->editProfiles()[0].Port, QString::fromLatin1(c.shown).toInt());
@@ -367,6 +381,24 @@ TEST_F(SettingsTest, PastedLineBreaksNeverReachTheFile) {
         pasteInto(c.box, c.clip);
         EXPECT_EQ(c.box->text(), c.kept) << c.box->objectName().toStdString();
     }
+    // A port pasted with blanks or a line break around it is that port; one out of range, or
+    // with more than blanks around the number, is refused whole and the box keeps its text.
+    const struct {
+        QString clip;
+        QString kept;
+    } ports[] = {
+        {QStringLiteral("3128\n"), QStringLiteral("3128")},
+        {QStringLiteral(" 8888\r\n"), QStringLiteral("8888")},
+        {QStringLiteral("\t\uFF18\uFF10 "), QStringLiteral("80")},
+        {QStringLiteral("70000"), QStringLiteral("80")},
+        {QStringLiteral("80 80"), QStringLiteral("80")},
+        {QStringLiteral("port 8080"), QStringLiteral("80")},
+    };
+    for (const auto& c : ports) {
+        SCOPED_TRACE(c.clip.toStdString());
+        pasteInto(form->txtPort, c.clip);
+        EXPECT_EQ(form->txtPort->text(), c.kept);
+    }
     // Typed after the paste, the cursor stays where the text went in.
     QTest::keyClicks(form->txtServer, QStringLiteral(":1"));
     EXPECT_EQ(form->txtServer->text(), QStringLiteral("new.example:1"));
@@ -379,6 +411,7 @@ TEST_F(SettingsTest, PastedLineBreaksNeverReachTheFile) {
     EXPECT_EQ(saved[0].record.Server, QStringLiteral("new.example:1"));
     EXPECT_EQ(saved[0].record.User, QStringLiteral("taro"));
     EXPECT_EQ(saved[0].record.Pass, QStringLiteral("pass\tword"));
+    EXPECT_EQ(saved[0].record.Port, 80);
     EXPECT_EQ(saved[1].name, profileC().name);
 }
 

@@ -1,19 +1,47 @@
 #!/usr/bin/env bash
-# Sources the bash completion and asks it for completions as bash would after Tab, with
-# profiles whose names hold blanks and characters that mean something to the shell.
+# Types command lines into a real interactive bash with bash-completion loaded (inside tmux,
+# so that readline itself replaces, quotes and closes what the completion offers), presses
+# Tab, runs the finished line and checks which profile name a stand-in for the program was
+# given. Profiles hold blanks, word-break characters and characters that mean something to
+# the shell; each is completed unquoted, inside double quotes and inside single quotes.
 # Usage: completion-test.sh <trelvy> <completion file>
 set -uo pipefail
-program=$1
+program=$(realpath "$1")
+completion=$(realpath "$2")
+bash_completion=/usr/share/bash-completion/bash_completion
+if ! command -v tmux >/dev/null || [ ! -r "$bash_completion" ]; then
+  echo "needs tmux and bash-completion"; exit 77
+fi
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/bin" "$work/config/trelvy"
-ln -s "$(realpath "$program")" "$work/bin/trelvy"
-export PATH="$work/bin:$PATH" XDG_CONFIG_HOME="$work/config"
-unset DISPLAY WAYLAND_DISPLAY
-# shellcheck source=/dev/null
-source "$2"
+tmux=(tmux -S "$work/tmux" -f /dev/null)
+cleanup() {
+  "${tmux[@]}" kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/bin" "$work/config/trelvy" "$work/home" "$work/cwd"
 
-failures=0
+# The stand-in notes the command line of each run from the prompt as the program reads it (its
+# arguments joined by one blank) and answers --list with the real program.
+cat >"$work/bin/trelvy" <<STANDIN
+#!/bin/bash
+[ -t 2 ] && printf '%s\n' "\$*" >>"$work/runs"
+[ "\$*" = --list ] && exec "$program" --list
+exit 0
+STANDIN
+chmod 755 "$work/bin/trelvy"
+: >"$work/runs"
+: >"$work/prompts"
+
+cat >"$work/rc" <<RC
+source $bash_completion
+source $completion
+PS1='\$ '
+unset HISTFILE
+PROMPT_COMMAND='echo >>$work/prompts'
+cd $work/cwd
+RC
+
 settings() { # name...
   {
     echo "[PROFILE]"
@@ -22,70 +50,94 @@ settings() { # name...
     for name in "$@"; do echo "PROFILE.$i=$name"; i=$((i + 1)); done
   } >"$work/config/trelvy/trelvy.ini"
 }
-# expect "<words as typed, one argument each; the last is the word at the cursor>" -- <replies>
-expect() {
-  local words=() replies=()
-  while [ "$1" != -- ]; do words+=("$1"); shift; done
-  shift
-  replies=("$@")
-  COMP_WORDS=(trelvy "${words[@]}")
-  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-  COMP_LINE="${COMP_WORDS[*]}"
-  COMP_POINT=${#COMP_LINE}
-  COMPREPLY=()
-  _trelvy trelvy "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-  if [ "${COMPREPLY[*]-}" != "${replies[*]-}" ] || [ ${#COMPREPLY[@]} -ne ${#replies[@]} ]; then
-    printf 'FAIL: trelvy %s<Tab>\n  expected: %s\n  got:      %s\n' "${words[*]}" \
-      "$(printf '[%s] ' "${replies[@]}")" "$(printf '[%s] ' "${COMPREPLY[@]}")"
-    failures=$((failures + 1))
-  fi
+
+# Waits for the shell's next prompt; a line left open (an unclosed quote) is abandoned.
+prompts=0
+next_prompt() {
+  local i
+  for ((i = 0; i < 300; i++)); do
+    [ "$(wc -l <"$work/prompts")" -gt "$prompts" ] && break
+    [ "$i" = 100 ] && "${tmux[@]}" send-keys -t t C-c
+    sleep 0.1
+  done
+  prompts=$(wc -l <"$work/prompts")
+  [ "$i" -lt 100 ]
 }
 
-settings "Office" "Home lab"
-expect "" -- /s /p --help --version --list --current
-expect --l -- --list
-expect --c -- --current
-expect /s "" -- /s /p
-expect /p "" -- Office 'Home\ lab'
-expect /p h -- 'Home\ lab'
-expect /s /p HO -- 'Home\ lab'
-expect /p 'home\ l' -- 'Home\ lab'
-# Typed as two words, the name still runs to the end of the line; a name may end with /s.
-expect /p Home "" -- lab /s
-expect /p Home l -- lab
-expect /p office / -- /s
-expect /p lab -- 
-expect /p Office lab -- 
+"${tmux[@]}" new-session -d -s t -x 250 -y 40 env -i HOME="$work/home" TERM=screen \
+  PATH="$work/bin:/usr/bin:/bin" LANG=C.UTF-8 XDG_CONFIG_HOME="$work/config" \
+  bash --noprofile --rcfile "$work/rc" -i
+next_prompt || { echo "the shell did not start"; exit 1; }
 
-# Whatever the name holds, the inserted text gives the shell back exactly that name and runs
-# nothing.
-hostile=('$(touch pwned)' "it's \"quoted\"" 'a  b;c&d|e' '`id`*?')
-settings "${hostile[@]}"
-for name in "${hostile[@]}"; do
-  expect /p "${name:0:1}" -- "$(printf '%q' "$name")"
-  cd "$work" || exit 1
-  eval "set -- ${COMPREPLY[0]}"
-  if [ "$#" -ne 1 ] || [ "$1" != "$name" ]; then
-    echo "FAIL: the reply for [$name] reads back as [$*]"
-    failures=$((failures + 1))
-  fi
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# Types the text, presses Tab the given number of times and Enter; the command line the
+# program got lands in $ran (nothing when it did not run).
+type_line() { # tabs text
+  local before i
+  before=$(wc -l <"$work/runs")
+  "${tmux[@]}" send-keys -t t -l "$2"
+  for ((i = 0; i < $1; i++)); do "${tmux[@]}" send-keys -t t Tab; done
+  "${tmux[@]}" send-keys -t t Enter
+  next_prompt || fail "[$2<Tab>] left the line unfinished: $("${tmux[@]}" capture-pane -p -t t | grep . | tail -2)"
+  ran=$(tail -n +$((before + 1)) "$work/runs")
+}
+# The profile name in a command line, read as the program reads it: after "/p" (in any case)
+# and one separator character, up to the end or to " /s".
+name_in() {
+  local lower=${1,,} rest
+  [[ $lower == */p* ]] || return 1
+  lower=${lower%%/p*}
+  rest=${1:${#lower}+3}
+  lower=${rest,,}
+  [[ $lower == *" /s"* ]] && lower=${lower%%" /s"*} && rest=${rest:0:${#lower}}
+  printf '%s' "$rest"
+}
+# expect <text typed before Tab> <name the program must get>
+expect() {
+  type_line 1 "$1"
+  local got
+  got=$(name_in "$ran") || got='(no /p)'
+  [ "${got,,}" = "${2,,}" ] || fail "[$1<Tab>] ran with [$ran], which names [$got], expected [$2]"
+}
+
+names=("home lab" "a=b c" "x:y z" "it's \"quoted\"" '$(touch pwned)' "wow!x y" "自宅 lab"
+  'back\slash' "Office")
+settings "${names[@]}"
+for name in "${names[@]}"; do
+  for quote in '' '"' "'"; do
+    expect "trelvy /p $quote${name:0:1}" "$name"
+  done
 done
-expect /p '\$\(t' -- '\$\(touch\ pwned\)'
-expect /p 'a\ ' "" -- 'b\;c\&d\|e' /s
-# Unquoted blanks separate arguments, which the program joins with one blank.
-expect /p a "" -- '\ b\;c\&d\|e' /s
-if [ -e "$work/pwned" ]; then
-  echo "FAIL: a name was run"
-  failures=$((failures + 1))
-fi
+for quote in '' '"' "'"; do
+  expect "trelvy /p ${quote}home l" "home lab"
+  expect "trelvy /p ${quote}a=" "a=b c"
+  expect "trelvy /p ${quote}x:" "x:y z"
+  expect "trelvy /s /p ${quote}HO" "home lab"
+done
+expect 'trelvy /p home\ l' "home lab"
+expect 'trelvy /p a=b ' "a=b c"
+expect 'trelvy /p "x:y" ' "x:y z"
+expect 'trelvy /p it\'"'"'s ' "it's \"quoted\""
+[ -e "$work/cwd/pwned" ] && fail "a name was run as a command"
+
+# After a whole name comes /s, once, and then nothing.
+type_line 3 'trelvy /p home\ lab '
+[ "$ran" = "/p home lab /s" ] || fail "Tab after a whole name ran with [$ran]"
+type_line 2 'trelvy /s /p office '
+[ "$ran" = "/s /p office" ] || fail "Tab after /s and a whole name ran with [$ran]"
+
+# The options.
+for typed in "--l:--list" "--c:--current" "/s /P:/s /P" "/s --l:/s --l" "/s /p:/s /p"; do
+  type_line 1 "trelvy ${typed%%:*}"
+  [ "$ran" = "${typed#*:}" ] || fail "[trelvy ${typed%%:*}<Tab>] ran with [$ran]"
+done
 
 # Without a settings file there is nothing to offer, and nothing is created.
 rm -rf "$work/config/trelvy"
-expect /p "" -- 
-if [ -e "$work/config/trelvy" ]; then
-  echo "FAIL: completion wrote settings"
-  failures=$((failures + 1))
-fi
+type_line 1 'trelvy /p h'
+[ "$ran" = "/p h" ] || fail "without settings [trelvy /p h<Tab>] ran with [$ran]"
+[ -e "$work/config/trelvy" ] && fail "completion wrote settings"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures completion case(s) failed"

@@ -72,10 +72,15 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 server() { grep -a '^pServer=' "$home/wwwc.ini" | tr -d '\r' | cut -d= -f2-; }
 reset() { printf '[PROXY]\r\nProxy=0\r\n' >"$home/wwwc.ini"; chown "$user:$user" "$home/wwwc.ini"; : >"$work/calls"; }
+path=/usr/bin:/bin
 dispatch() { # action connection-id
-  env -i PATH=/usr/bin:/bin LANG=C.UTF-8 TRELVY_PROGRAM="$work/trelvy" \
+  # Bounded only so that a hanging script fails the test rather than stalling it.
+  timeout 60 env -i PATH="$path" LANG=C.UTF-8 TRELVY_PROGRAM="$work/trelvy" \
     TRELVY_NM_USERS_FILE="$work/users" CONNECTION_ID="$2" \
     bash "$script" wlan0 "$1" 2>>"$work/log"
+  local status=$?
+  [ "$status" != 124 ] || echo "the script hung" >>"$work/log"
+  return "$status"
 }
 # expect <why> <action> <connection> <pServer after, or "" for untouched>
 expect() {
@@ -120,6 +125,44 @@ rm "$home/.config/trelvy/nm-profiles"
 expect "no mapping file" up "Office Wi-Fi" ""
 mv "$home/.config/trelvy/real-profiles" "$home/.config/trelvy/nm-profiles"
 expect "the mapping file back in place" up "Office Wi-Fi" proxy.office
+
+# The mapping is read with the user's rights: what they cannot read themselves is not acted
+# on, even when it passed the checks.
+chmod 200 "$home/.config/trelvy/nm-profiles"
+expect "a mapping file its owner may not read" up "Office Wi-Fi" ""
+chmod 600 "$home/.config/trelvy/nm-profiles"
+# The user swaps the file just after the script has looked at it (here a stand-in for stat
+# does the swap at the script's last look): for a link to a file only root may read, or for
+# a pipe that nobody writes.
+mapping=$home/.config/trelvy/nm-profiles
+printf 'Office Wi-Fi=office\n' >"$work/secret"
+chmod 600 "$work/secret"
+mkdir "$work/wrap"
+cat >"$work/wrap/stat" <<WRAP
+#!/bin/bash
+/usr/bin/stat "\$@"
+status=\$?
+if [ "\$2" = %a ] && [ "\${*: -1}" = "$mapping" ] && [ -s "$work/swap" ]; then
+  mv "$mapping" "$work/saved"
+  case \$(cat "$work/swap") in
+  link) ln -s "$work/secret" "$mapping" ;;
+  fifo) mkfifo -m 600 "$mapping" && chown "$user:$user" "$mapping" ;;
+  esac
+  : >"$work/swap"
+fi
+exit \$status
+WRAP
+chmod 755 "$work/wrap/stat"
+path=$work/wrap:/usr/bin:/bin
+for swap in link fifo; do
+  echo "$swap" >"$work/swap"
+  expect "the mapping file swapped for a $swap after the checks" up "Office Wi-Fi" ""
+  [ -e "$work/saved" ] || fail "the $swap was not swapped in"
+  rm -f "$mapping"
+  mv "$work/saved" "$mapping"
+done
+path=/usr/bin:/bin
+expect "the mapping file back again" up "Office Wi-Fi" proxy.office
 
 # root is never a user to run as, and a user list that others could write is ignored.
 printf 'root\n%s\n' "$user" >"$work/users"
