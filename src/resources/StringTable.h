@@ -39,6 +39,8 @@ inline const QString Str6001 = QStringLiteral(
     "\n"
     "--list、--current、--help、-h、--version はそれだけを指定したときに働きます。\n");
 inline const QString Str6002 = QStringLiteral("wwwc.ini ファイルを読み込めませんでした。");
+inline const QString Str6003 =
+    QStringLiteral("trelvy: /p の後に設定名がありません。使い方: trelvy [/s] [/p 設定名]");
 
 // Joins the two lines of a two-line message.
 inline const QString CrLf = QStringLiteral("\r\n");
