@@ -293,10 +293,10 @@ TEST_F(PeerWindowTest, PeerIgnoringTheRequestEndsTheWaitAtTheBound) {
     EXPECT_EQ(findPeerWindow(name), fake.window());
     EXPECT_EQ(fake.process().state(), QProcess::Running);
 
-    // Closed together with one that goes: that one is gone, the call still says no.
+    // After one that goes: that one is gone, the call still says no.
     FakeWwwc going;
     ASSERT_TRUE(going.start({"--class", name, "--save-delay-ms", "0"}));
-    EXPECT_FALSE(closePeerWindows({fake.window(), going.window()}, 1000ms));
+    EXPECT_FALSE(closePeerWindows({going.window(), fake.window()}, 1000ms));
     EXPECT_TRUE(going.process().waitForFinished(5000));
     EXPECT_EQ(fake.process().state(), QProcess::Running);
 }

@@ -332,6 +332,73 @@ bool listsAtom(const xcb_get_property_reply_t* r, xcb_atom_t atom) {
     return std::find(atoms, atoms + count, atom) != atoms + count;
 }
 
+// Asks the window to close and waits until it is gone (true) or the deadline passes.
+bool closeAndWait(Display& display, xcb_window_t window, Clock::time_point deadline) {
+    xcb_connection_t* c = display.conn();
+
+    // Hear of the window's destruction from now on; a window already gone makes this fail, and
+    // the check that follows tells.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t protocols = display.atom("WM_PROTOCOLS", deadline);
+    const xcb_atom_t deleteWindow = display.atom("WM_DELETE_WINDOW", deadline);
+    const auto protocolsCookie =
+        xcb_get_property(c, 0, window, protocols, XCB_ATOM_ATOM, 0, kClassLength);
+    bool answered = false;
+    const bool exists = windowExists(display, window, deadline, &answered);
+    const auto protocolsReply =
+        display.reply<xcb_get_property_reply_t>(protocolsCookie.sequence, deadline);
+    if (!answered) {
+        return false;
+    }
+    if (!exists) {
+        return true;
+    }
+
+    if (protocolsReply && listsAtom(protocolsReply.get(), deleteWindow)) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols;
+        message.data.data32[0] = deleteWindow;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
+    } else {
+        // A window that cannot be asked goes the way Windows treats a window that leaves the
+        // close request to its default handling: it is destroyed, here with its client.
+        xcb_kill_client(c, window);
+    }
+    xcb_flush(c);
+
+    auto nextCheck = Clock::now() + kRecheck;
+    for (;;) {
+        while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
+            const Reply<xcb_generic_event_t> event(raw);
+            if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
+                reinterpret_cast<xcb_destroy_notify_event_t*>(raw)->window == window) {
+                return true;
+            }
+        }
+        if (display.broken()) {
+            return false;
+        }
+        if (Clock::now() >= nextCheck) {
+            if (!windowExists(display, window, deadline, &answered)) {
+                return answered;
+            }
+            nextCheck = Clock::now() + kRecheck;
+            continue;
+        }
+        const auto untilCheck =
+            std::chrono::ceil<milliseconds>(nextCheck - Clock::now()) + milliseconds(1);
+        if (!display.waitForInput(deadline, untilCheck)) {
+            return false;
+        }
+    }
+}
+
 } // namespace
 
 WindowHandle findPeerWindow(const QString& className, const QString& wineExecutable) {
@@ -450,77 +517,10 @@ bool closePeerWindows(const std::vector<WindowHandle>& windows, milliseconds bou
     if (!display) {
         return false;
     }
-    xcb_connection_t* c = display->conn();
-
-    // Hear of each window's destruction from now on; a window already gone makes this fail, and
-    // the check that follows tells.
-    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    const xcb_atom_t protocols = display->atom("WM_PROTOCOLS", deadline);
-    const xcb_atom_t deleteWindow = display->atom("WM_DELETE_WINDOW", deadline);
-    std::vector<WindowHandle> pending;
+    // One after the other: two programs saving one file at the same moment can each overwrite
+    // what the other wrote (seen with two WWWCs under Wine losing a whole section).
     for (const WindowHandle window : windows) {
-        xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
-        const auto protocolsCookie =
-            xcb_get_property(c, 0, window, protocols, XCB_ATOM_ATOM, 0, kClassLength);
-        bool answered = false;
-        const bool exists = windowExists(*display, window, deadline, &answered);
-        const auto protocolsReply =
-            display->reply<xcb_get_property_reply_t>(protocolsCookie.sequence, deadline);
-        if (!answered) {
-            return false;
-        }
-        if (!exists) {
-            continue;
-        }
-        pending.push_back(window);
-        if (protocolsReply && listsAtom(protocolsReply.get(), deleteWindow)) {
-            xcb_client_message_event_t message{};
-            message.response_type = XCB_CLIENT_MESSAGE;
-            message.format = 32;
-            message.window = window;
-            message.type = protocols;
-            message.data.data32[0] = deleteWindow;
-            message.data.data32[1] = XCB_CURRENT_TIME;
-            xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                           reinterpret_cast<const char*>(&message));
-        } else {
-            // A window that cannot be asked goes the way Windows treats a window that leaves the
-            // close request to its default handling: it is destroyed, here with its client.
-            xcb_kill_client(c, window);
-        }
-        xcb_flush(c);
-    }
-
-    auto nextCheck = Clock::now() + kRecheck;
-    while (!pending.empty()) {
-        while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
-            const Reply<xcb_generic_event_t> event(raw);
-            if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY) {
-                std::erase(pending, reinterpret_cast<xcb_destroy_notify_event_t*>(raw)->window);
-            }
-        }
-        if (pending.empty()) {
-            break;
-        }
-        if (display->broken()) {
-            return false;
-        }
-        if (Clock::now() >= nextCheck) {
-            for (const WindowHandle window : std::vector<WindowHandle>(pending)) {
-                bool answered = false;
-                if (!windowExists(*display, window, deadline, &answered)) {
-                    if (!answered) {
-                        return false;
-                    }
-                    std::erase(pending, window);
-                }
-            }
-            nextCheck = Clock::now() + kRecheck;
-            continue;
-        }
-        const auto untilCheck =
-            std::chrono::ceil<milliseconds>(nextCheck - Clock::now()) + milliseconds(1);
-        if (!display->waitForInput(deadline, untilCheck)) {
+        if (!closeAndWait(*display, window, deadline)) {
             return false;
         }
     }

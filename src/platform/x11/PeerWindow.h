@@ -44,9 +44,10 @@ std::vector<WindowHandle> windowsWriting(const std::vector<PeerWindow>& found,
                                          const QString& procRoot = QStringLiteral("/proc"));
 
 // Asks each window to close (WM_DELETE_WINDOW when it takes part in that protocol, else its
-// client is disconnected), all at once, and returns once every one is gone, or when bound (10
-// seconds unless given) has passed. Returns true when all are gone (also for none); false when
-// one is still there, one is 0, or the display cannot be asked.
+// client is disconnected), one after the other, each once the one before is gone, and returns
+// once every one is gone, or when bound (10 seconds unless given) has passed for them all.
+// Returns true when all are gone (also for none); false when one is still there, one is 0, or
+// the display cannot be asked.
 bool closePeerWindows(const std::vector<WindowHandle>& windows,
                       std::chrono::milliseconds bound = std::chrono::seconds(10));
 
