@@ -426,7 +426,6 @@ std::vector<PeerWindow> findPeerWindows(const QString& className, const QString&
 
     // The window manager's list first: it names the clients' own windows, not its frames.
     const xcb_atom_t listAtom = display->atom("_NET_CLIENT_LIST", deadline);
-    const xcb_atom_t pidAtom = display->atom("_NET_WM_PID", deadline);
     std::vector<xcb_window_t> candidates;
     for (xcb_window_t root : roots) {
         for (xcb_window_t w : clientList(*display, root, listAtom, deadline)) {
@@ -455,8 +454,12 @@ std::vector<PeerWindow> findPeerWindows(const QString& className, const QString&
         }
     }
 
-    const auto mains =
-        mainWindows(*display, withClass(*display, candidates, names, deadline), pidAtom, deadline);
+    const auto named = withClass(*display, candidates, names, deadline);
+    if (named.empty()) {
+        return {};
+    }
+    const xcb_atom_t pidAtom = display->atom("_NET_WM_PID", deadline);
+    const auto mains = mainWindows(*display, named, pidAtom, deadline);
     // One window for each running program: its windows share a process, or without one an X
     // client, whose windows' ids differ only in the bits of the server's resource mask.
     const std::uint32_t clientMask = ~xcb_get_setup(display->conn())->resource_id_mask;
