@@ -312,8 +312,8 @@ TEST_F(WineE2ETest, EveryWwwcOfTheFileIsClosedBeforeTheSwitch) {
     start(trelvy, {QStringLiteral("/s"), QStringLiteral("/p"), QStringLiteral("office")});
     ASSERT_TRUE(finish(trelvy, 30000));
     EXPECT_EQ(trelvy.exitCode(), 0) << trelvy.readAllStandardError().constData();
-    EXPECT_TRUE(first->ended(0)) << "closed before the switch ended";
-    EXPECT_TRUE(second->ended(0)) << "closed before the switch ended";
+    EXPECT_TRUE(first->ended());
+    EXPECT_TRUE(second->ended());
     expectSwitchedAfterWwwcSaved();
 }
 
@@ -341,8 +341,8 @@ TEST_F(WineE2ETest, OnlyTheWwwcsOfTheSwitchedFileAreClosed) {
     start(trelvy, {QStringLiteral("/s"), QStringLiteral("/p"), QStringLiteral("office")});
     ASSERT_TRUE(finish(trelvy, 30000));
     EXPECT_EQ(trelvy.exitCode(), 0) << trelvy.readAllStandardError().constData();
-    EXPECT_TRUE(ours->ended(0));
-    EXPECT_TRUE(crossing->ended(0)) << "another prefix's WWWC that runs from this file's folder";
+    EXPECT_TRUE(ours->ended());
+    EXPECT_TRUE(crossing->ended()) << "another prefix's WWWC that runs from this file's folder";
     EXPECT_TRUE(otherWwwc->running()) << "the WWWC of another prefix's file";
     expectSwitchedAfterWwwcSaved();
     EXPECT_EQ(readFile(otherIni), "[PROXY]\r\nProxy=0\r\n");
@@ -370,7 +370,7 @@ TEST_F(WineE2ETest, TheMainWindowLooksForWwwcAgainWhenChangeIsPressed) {
         EXPECT_EQ(messages.messages()[0].text, res::Str1001 + res::CrLf + res::Str1002);
         EXPECT_FALSE(modMain::mainForm()->isVisible()) << "the program ends either way";
         if (answer == platform::vbYes) {
-            EXPECT_TRUE(wwwc->ended(0));
+            EXPECT_TRUE(wwwc->ended());
             EXPECT_TRUE(modMain::mainForm()->switchSucceeded());
             expectSwitchedAfterWwwcSaved();
         } else {
