@@ -170,9 +170,11 @@ void frmMain::PushButton() {
 }
 
 void frmMain::cmdChange_Click() {
-    if (!modMain::changeProfile(cboSetName->currentIndex()))
+    const modMain::SwitchResult result = modMain::changeProfile(cboSetName->currentIndex());
+    if (result == modMain::SwitchResult::NotSwitched)
         return;
-    m_switchSucceeded = true;
+    // Refusing to let WWWC be closed, or a WWWC that stays, ends the program as at start.
+    m_switchSucceeded = result == modMain::SwitchResult::Switched;
     Unload();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Terminal.h"
 #include "platform/x11/Display.h"
+#include "resources/StringTable.h"
 #include "storage/SettingsLocation.h"
 #include "storage/modGlobal.h"
 
@@ -100,6 +101,12 @@ int main(int argc, char** argv) {
         int coreArgc = 1;
         QCoreApplication core(coreArgc, argv);
         return shellOptions::run(*option, settingsFilePath(executableFolder()));
+    }
+
+    // A switch without a name is a mistake of the caller, told the same with or without a display.
+    if (modMain::profileNameMissing(commandLine)) {
+        platform::writeStandardError(res::Str6004);
+        return 2;
     }
 
     Toolkit toolkit(argv[0]);

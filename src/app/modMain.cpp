@@ -29,6 +29,46 @@ std::function<void()> g_startToolkit;
 
 const QString kWriteFailed = QStringLiteral("wwwc.ini に書き込めませんでした。");
 
+// WWWC's main window: its class, and under Wine its executable's name; and the file it keeps.
+const QString kWwwcClass = QStringLiteral("WWWCWindowClass");
+const QString kWwwcExe = QStringLiteral("wwwc.exe");
+const QString kWwwcIniName = QStringLiteral("wwwc.ini");
+
+// What became of the running WWWCs.
+enum class WwwcStep { Clear, Refused, Stayed };
+
+// Every WWWC that could write the file target() (each one when target() is empty, so that none
+// is missed) is asked, after the user's consent unless /s, to close, and waited for: each saves
+// its own settings on the way out, which would overwrite the switch. target is only asked for
+// when a WWWC runs, so that the usual start costs one look at the display.
+WwwcStep closeWwwc(const std::function<QString()>& target) {
+    const auto found = platform::findPeerWindows(kWwwcClass, kWwwcExe);
+    if (found.empty())
+        return WwwcStep::Clear;
+    const auto windows = platform::windowsWriting(found, kWwwcExe, kWwwcIniName, target());
+    if (windows.empty())
+        return WwwcStep::Clear;
+    if (!modGlobal::SilentMode &&
+        platform::MsgBox(res::Str1001 + res::CrLf + res::Str1002,
+                         platform::vbExclamation | platform::vbYesNo) != platform::vbYes)
+        return WwwcStep::Refused;
+    // A WWWC that stays (a dialog of its own open, or hung) would overwrite a switch made now
+    // when it does exit: nothing is switched, and the user is told why.
+    if (!platform::closePeerWindows(windows)) {
+        platform::MsgBox(res::Str1003 + res::CrLf + res::Str1004, platform::vbExclamation);
+        return WwwcStep::Stayed;
+    }
+    return WwwcStep::Clear;
+}
+
+// The wwwc.ini that the stored settings name, as the switch would find it; empty when none.
+QString storedWwwcIni() {
+    clsIniFiles ini;
+    ini.IniFileName(settingsFilePath(executableFolder()));
+    return platform::findFileIgnoringCase(
+        ini.ReadData(iniLayout::profile, iniLayout::wwwcIni, QString()));
+}
+
 // The window's size in pixels, as the window sets it.
 QSize windowSize(const ScreenLayout& screens) {
     return QSize(static_cast<int>(std::lround(3900 / screens.twipsPerPixelX)),
@@ -102,15 +142,16 @@ int switchFromCommandLine() {
     modGlobal::ProfileMax = static_cast<qint32>(names.size()) - 1;
     modGlobal::WwwcIniPath = ini.ReadData(iniLayout::profile, iniLayout::wwwcIni, QString());
 
-    bool switched = false;
+    SwitchResult result = SwitchResult::NotSwitched;
     const qint32 index = FindComboItem(names, modGlobal::ProfileArg);
     if (index == -1)
         platform::MsgBox(res::Str3004, platform::vbCritical);
     else
-        switched = changeProfile(index);
+        result = changeProfile(index);
 
-    // The close step: a placed window's position goes back as the window would write it.
-    if (placed) {
+    // The close step: a placed window's position goes back as the window would write it; not
+    // when the program ends over a WWWC, which leaves both files as they were.
+    if (placed && result != SwitchResult::EndProgram) {
         ini.WriteData(iniLayout::winPos, iniLayout::left,
                       static_cast<float>(placed->x() * screens.twipsPerPixelX));
         ini.WriteData(iniLayout::winPos, iniLayout::top,
@@ -118,7 +159,7 @@ int switchFromCommandLine() {
     }
     modGlobal::OwnIni.reset();
     modGlobal::WwwcIni.reset();
-    return switched ? 0 : 1;
+    return result == SwitchResult::Switched ? 0 : 1;
 }
 
 } // namespace
@@ -145,6 +186,19 @@ void ParseCommandLine(QString& commandLine) {
     modGlobal::ProfileArg = silent < 0 ? rest : rest.left(silent);
 }
 
+bool profileNameMissing(const QString& commandLine) {
+    QString copy = commandLine.toLower();
+    if (!copy.contains(QStringLiteral("/p")))
+        return false;
+    const QString saved = modGlobal::ProfileArg;
+    const bool silent = modGlobal::SilentMode;
+    ParseCommandLine(copy);
+    const QString name = modGlobal::ProfileArg.trimmed();
+    modGlobal::ProfileArg = saved;
+    modGlobal::SilentMode = silent;
+    return name.isEmpty() || name == QLatin1String("/s");
+}
+
 qint32 FindComboItem(const QComboBox& combo, const QString& text) {
     for (int i = 0; i < combo.count(); ++i) {
         if (combo.itemText(i).startsWith(text, Qt::CaseInsensitive))
@@ -161,26 +215,29 @@ qint32 FindComboItem(const QStringList& items, const QString& text) {
     return -1;
 }
 
-bool changeProfile(qint32 index) {
+SwitchResult changeProfile(qint32 index) {
     if (modGlobal::WwwcIniPath.isEmpty()) {
         platform::MsgBox(res::Str3002, platform::vbCritical);
-        return false;
+        return SwitchResult::NotSwitched;
     }
     // WWWC under Wine finds its file whatever the case of its name, and so does the switch.
     const QString path = platform::findFileIgnoringCase(modGlobal::WwwcIniPath);
     if (path.isEmpty()) {
         platform::MsgBox(res::Str3001 + res::CrLf + res::Str3002, platform::vbCritical);
-        return false;
+        return SwitchResult::NotSwitched;
     }
     if (index < 0 || !modGlobal::OwnIni)
-        return false;
+        return SwitchResult::NotSwitched;
+    // A WWWC started after the program's own start would overwrite the switch when it exits.
+    if (closeWwwc([&path] { return path; }) != WwwcStep::Clear)
+        return SwitchResult::EndProgram;
     modGlobal::WwwcIni = std::make_unique<clsIniFiles>();
     modGlobal::WwwcIni->IniFileName(path);
     if (!modProfile::switchProfile(*modGlobal::OwnIni, index, *modGlobal::WwwcIni)) {
         platform::MsgBox(kWriteFailed + res::CrLf + path, platform::vbCritical);
-        return false;
+        return SwitchResult::NotSwitched;
     }
-    return true;
+    return SwitchResult::Switched;
 }
 
 ScreenLayout toolkitScreens() {
@@ -252,21 +309,10 @@ MainResult Main(const QString& commandLine) {
     const bool switchRequested = !modGlobal::ProfileArg.isEmpty();
     const MainResult noSwitch{false, switchRequested ? 1 : 0};
 
-    // Under Wine, WWWC's X windows carry the executable's name instead of the window class.
-    if (const platform::WindowHandle wwwc = platform::findPeerWindow(
-            QStringLiteral("WWWCWindowClass"), QStringLiteral("wwwc.exe"))) {
-        if (!modGlobal::SilentMode &&
-            platform::MsgBox(res::Str1001 + res::CrLf + res::Str1002,
-                             platform::vbExclamation | platform::vbYesNo) != platform::vbYes)
-            return noSwitch;
-        // Waits until WWWC has saved its own settings, which would overwrite ours. A WWWC that
-        // stays (a dialog of its own open, or hung) would overwrite a switch made now when it
-        // does exit: nothing is switched, and the user is told why.
-        if (!platform::closePeerWindow(wwwc)) {
-            platform::MsgBox(res::Str1003 + res::CrLf + res::Str1004, platform::vbExclamation);
-            return noSwitch;
-        }
-    }
+    // A switch from the command line looks for WWWC once the profile and the file are known,
+    // so that WWWC is closed only for a switch that can be made.
+    if (!switchRequested && closeWwwc(storedWwwcIni) != WwwcStep::Clear)
+        return noSwitch;
 
     releaseMainForm();
     if (switchRequested)

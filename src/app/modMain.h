@@ -33,9 +33,18 @@ void ParseCommandLine(QString& commandLine);
 qint32 FindComboItem(const QComboBox& combo, const QString& text);
 qint32 FindComboItem(const QStringList& items, const QString& text);
 
+// Lower-cases commandLine's copy and tells whether it has "/p" without a profile name after it:
+// nothing, only blanks, or only "/s".
+bool profileNameMissing(const QString& commandLine);
+
+// How a switch ended: written; not written, the caller goes on; not written, and the program
+// ends (the user would not let WWWC be closed, or WWWC stayed).
+enum class SwitchResult { Switched, NotSwitched, EndProgram };
+
 // What the Change button does, without the window: switches wwwc.ini to profile index of the
-// settings file in use, or says why not. Returns whether the switch reached the disk.
-bool changeProfile(qint32 index);
+// settings file in use, or says why not. A WWWC started since the program looked at start is
+// dealt with as at start, once the profile and the file are known to be there.
+SwitchResult changeProfile(qint32 index);
 
 // The screens a window can be placed on: twips per pixel and each screen's work area.
 struct ScreenLayout {

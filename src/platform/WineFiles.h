@@ -16,4 +16,18 @@ QString findFileIgnoringCase(const QString& path);
 // exists; else the home folder.
 QString chooserStartFolder(const QString& currentPath);
 
+// Whether a program writes a given file: yes, no, or it cannot be told.
+enum class Writes { Yes, No, Unknown };
+
+// Whether the Win32 program that process pid runs under Wine writes the file target, which a
+// Windows program keeps as settingsName (any ASCII case) in its own program folder. Told from
+// the process's entries under procRoot: the first word of its command line names the program
+// as given to wine, a Windows path (mapped through $WINEPREFIX/dosdevices, the prefix ~/.wine
+// when unset) or a Unix one, and its folder's file of that name is compared with target by
+// device and inode. Unknown when the process is not there or is another user's, its entries
+// cannot be read, it does not run executable, or its path cannot be followed (a relative or
+// network path, a drive the prefix lacks, a folder that cannot be read).
+Writes wineProgramWrites(qint64 pid, const QString& executable, const QString& settingsName,
+                         const QString& target, const QString& procRoot = QStringLiteral("/proc"));
+
 } // namespace platform

@@ -44,6 +44,8 @@ inline const QString Str6001 = QStringLiteral(
     "/p のないときはディスプレイが要ります。\n");
 inline const QString Str6002 = QStringLiteral("wwwc.ini ファイルを読み込めませんでした。");
 inline const QString Str6003 = QStringLiteral("設定を読み込めませんでした。");
+inline const QString Str6004 =
+    QStringLiteral("trelvy: /p の後に設定名がありません。使い方: trelvy [/s] [/p 設定名]");
 
 // Joins the two lines of a two-line message.
 inline const QString CrLf = QStringLiteral("\r\n");

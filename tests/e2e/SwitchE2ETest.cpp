@@ -179,4 +179,68 @@ TEST_F(SwitchE2ETest, RunningWwwcIsClosedOnlyWithTheUsersConsent) {
     EXPECT_EQ(readFile(wwwc), kOfficeProxy);
 }
 
+// A switch that cannot be made leaves WWWC running: the profile and the file are looked for
+// before WWWC is closed.
+TEST_F(SwitchE2ETest, WwwcIsClosedOnlyForASwitchThatCanBeMade) {
+    REQUIRE_DISPLAY();
+    const struct {
+        const char* what;
+        const char* name;
+        QByteArray wwwcIniKey; // the WWWC.INI line in trelvy.ini, replaced
+    } cases[] = {
+        {"no such profile", "nosuchprofile", QByteArray()},
+        {"no path of wwwc.ini", "office", "WWWC.INI=\r\n"},
+        {"wwwc.ini missing", "office", "WWWC.INI=/nowhere/wwwc.ini\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString wwwc = setUpProfiles();
+        if (!c.wwwcIniKey.isEmpty()) {
+            QByteArray settings = readFile(iniPath());
+            const qsizetype from = settings.indexOf("WWWC.INI=");
+            settings.replace(from, settings.indexOf("\r\n", from) + 2 - from, c.wwwcIniKey);
+            writeSettings(settings);
+        }
+        const QByteArray before = readFile(wwwc);
+        FakeWwwc fake(wwwc);
+        ASSERT_TRUE(fake.ready());
+        QProcess trelvy;
+        start(trelvy, {QStringLiteral("/s"), QStringLiteral("/p"), QString::fromLatin1(c.name)});
+        ASSERT_TRUE(answerMessageBox("Return")) << "the message why nothing was switched";
+        ASSERT_TRUE(finish(trelvy));
+        EXPECT_EQ(trelvy.exitCode(), 1);
+        EXPECT_FALSE(fake.ended(500)) << "WWWC keeps running";
+        EXPECT_EQ(readFile(wwwc), before);
+    }
+}
+
+// "/p" without a name is a mistake said on standard error, with or without a display, before
+// any window or WWWC is looked at.
+TEST_F(SwitchE2ETest, ProfileSwitchWithoutANameSaysSo) {
+    const QString wwwc = setUpProfiles();
+    const QByteArray before = readFile(wwwc);
+    const QStringList lines[] = {
+        {QStringLiteral("/p")},
+        {QStringLiteral("/P")},
+        {QStringLiteral("/p"), QStringLiteral("  ")},
+        {QStringLiteral("/p"), QStringLiteral("/s")},
+        {QStringLiteral("/s"), QStringLiteral("/p")},
+    };
+    for (const bool display : {false, true}) {
+        if (display && !haveDisplay())
+            continue;
+        for (const QStringList& args : lines) {
+            SCOPED_TRACE(
+                (args.join(QLatin1Char(' ')) + (display ? " (display)" : "")).toStdString());
+            QProcess trelvy;
+            start(trelvy, args, display);
+            ASSERT_TRUE(finish(trelvy)) << "no window comes up";
+            EXPECT_EQ(trelvy.exitCode(), 2);
+            EXPECT_TRUE(QString::fromLocal8Bit(trelvy.readAllStandardError())
+                            .contains(QStringLiteral("設定名がありません")));
+        }
+    }
+    EXPECT_EQ(readFile(wwwc), before);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // moment after it is asked to close.
 #include "E2E.h"
 
+#include "app/frmMain.h"
 #include "app/modMain.h"
 #include "platform/x11/PeerWindow.h"
 #include "resources/StringTable.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -64,6 +66,11 @@ public:
         }
         return s_own->path();
     }
+    // A second prefix beside it, made with it: a user's other Wine installation.
+    static QString otherPath() {
+        const QString own = path();
+        return own.isEmpty() ? QString() : own + QStringLiteral("-other");
+    }
     void TearDown() override {
         if (s_own)
             runScript(QStringLiteral("remove"), s_own->path());
@@ -107,7 +114,10 @@ public:
     // Starts it and waits until its X window exists and (for our stand-in) it says it is ready.
     bool start(const QString& exe, const QStringList& args, bool saysReady = true) {
         // Wine names the X windows after the executable's file, ".exe" included.
-        m_exe = QFileInfo(exe).fileName().toLower();
+        m_exe = exe.mid(std::max(exe.lastIndexOf(QLatin1Char('/')),
+                                 exe.lastIndexOf(QLatin1Char('\\'))) +
+                        1)
+                    .toLower();
         if (!m_exe.endsWith(QStringLiteral(".exe")))
             m_exe += QStringLiteral(".exe");
         m_process.start(QStringLiteral("wine"), QStringList{exe} + args);
@@ -148,27 +158,32 @@ protected:
         REQUIRE_DISPLAY();
         prefix = WinePrefix::path();
         ASSERT_FALSE(prefix.isEmpty()) << "the Wine prefix could not be made";
-        wwwcExe = dir.path(QStringLiteral("WWWC/wwwc.exe"));
-        QDir().mkpath(QFileInfo(wwwcExe).path());
-        ASSERT_TRUE(QFile::copy(standIn(), wwwcExe));
+        // WWWC keeps its settings in its own program folder.
         wwwcIni = setUpProfiles();
+        wwwcExe = QFileInfo(wwwcIni).absolutePath() + QStringLiteral("/wwwc.exe");
+        ASSERT_TRUE(QFile::copy(standIn(), wwwcExe));
         ASSERT_EQ(windowOf(QStringLiteral("wwwc.exe")), 0u) << "a WWWC left over from elsewhere";
     }
     void TearDown() override {
-        // Whatever a test left running in the shared prefix ends with it.
-        if (!prefix.isEmpty()) {
+        // Whatever a test left running in the shared prefixes ends with it.
+        for (const QString& used : {prefix, WinePrefix::otherPath()}) {
+            if (used.isEmpty())
+                continue;
             QProcess server;
-            server.setProcessEnvironment(wineEnvironment(prefix));
+            server.setProcessEnvironment(wineEnvironment(used));
             server.start(QStringLiteral("wineserver"), {QStringLiteral("-k")});
             server.waitForFinished(10000);
         }
     }
 
+    // WWWC of the wwwc.ini in use, saving into the file beside it as WWWC does.
     std::unique_ptr<WineProgram> startWwwc(const QStringList& args = {}) {
-        auto wwwc = std::make_unique<WineProgram>(prefix);
-        EXPECT_TRUE(
-            wwwc->start(wwwcExe, QStringList{QStringLiteral("--ini"), windowsPath(wwwcIni)} + args))
-            << "WWWC did not start";
+        return startWwwcAt(prefix, wwwcExe, args);
+    }
+    static std::unique_ptr<WineProgram> startWwwcAt(const QString& inPrefix, const QString& exe,
+                                                    const QStringList& args = {}) {
+        auto wwwc = std::make_unique<WineProgram>(inPrefix);
+        EXPECT_TRUE(wwwc->start(exe, args)) << "WWWC did not start";
         return wwwc;
     }
 
@@ -285,6 +300,88 @@ TEST_F(WineE2ETest, WwwcThatDoesNotCloseIsReportedAndNothingIsWritten) {
         EXPECT_EQ(readFile(wwwcIni), ini);
         EXPECT_EQ(readFile(iniPath()), settings) << "not even the window position";
     }
+}
+
+// Two WWWCs of the one file, started as users start them (a Unix and a Windows path): each is
+// closed and waited for, the slower one's save included, before the switch is written.
+TEST_F(WineE2ETest, EveryWwwcOfTheFileIsClosedBeforeTheSwitch) {
+    const auto first = startWwwc({QStringLiteral("--save-delay-ms"), QStringLiteral("200")});
+    const auto second = startWwwcAt(prefix, windowsPath(wwwcExe),
+                                    {QStringLiteral("--save-delay-ms"), QStringLiteral("1500")});
+    QProcess trelvy;
+    start(trelvy, {QStringLiteral("/s"), QStringLiteral("/p"), QStringLiteral("office")});
+    ASSERT_TRUE(finish(trelvy, 30000));
+    EXPECT_EQ(trelvy.exitCode(), 0) << trelvy.readAllStandardError().constData();
+    EXPECT_TRUE(first->ended());
+    EXPECT_TRUE(second->ended());
+    expectSwitchedAfterWwwcSaved();
+}
+
+// A WWWC belongs to the wwwc.ini of its own program folder in its own prefix: the WWWC of
+// another prefix goes on running, while one there that runs this file's WWWC is closed.
+TEST_F(WineE2ETest, OnlyTheWwwcsOfTheSwitchedFileAreClosed) {
+    const QString other = WinePrefix::otherPath();
+    ASSERT_TRUE(QFileInfo(other + QStringLiteral("/drive_c")).isDir()) << "no second prefix";
+    QDir().mkpath(other + QStringLiteral("/drive_c/WWWC"));
+    const QString otherIni = other + QStringLiteral("/drive_c/WWWC/wwwc.ini");
+    QFile::remove(otherIni);
+    QFile::remove(other + QStringLiteral("/drive_c/WWWC/wwwc.exe"));
+    ASSERT_TRUE(QFile::copy(standIn(), other + QStringLiteral("/drive_c/WWWC/wwwc.exe")));
+    {
+        QFile file(otherIni);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[PROXY]\r\nProxy=0\r\n");
+    }
+    // Started first, so that it is the first WWWC on the screen.
+    const auto otherWwwc = startWwwcAt(other, QStringLiteral("C:\\WWWC\\wwwc.exe"));
+    const auto crossing = startWwwcAt(other, windowsPath(wwwcExe));
+    const auto ours = startWwwc();
+
+    QProcess trelvy;
+    start(trelvy, {QStringLiteral("/s"), QStringLiteral("/p"), QStringLiteral("office")});
+    ASSERT_TRUE(finish(trelvy, 30000));
+    EXPECT_EQ(trelvy.exitCode(), 0) << trelvy.readAllStandardError().constData();
+    EXPECT_TRUE(ours->ended());
+    EXPECT_TRUE(crossing->ended()) << "another prefix's WWWC that runs from this file's folder";
+    EXPECT_TRUE(otherWwwc->running()) << "the WWWC of another prefix's file";
+    expectSwitchedAfterWwwcSaved();
+    EXPECT_EQ(readFile(otherIni), "[PROXY]\r\nProxy=0\r\n");
+}
+
+// The main window looks again when Change is pressed: a WWWC started meanwhile is dealt with
+// as at start. No ends the program there too, without a switch.
+TEST_F(WineE2ETest, TheMainWindowLooksForWwwcAgainWhenChangeIsPressed) {
+    qputenv("XDG_CONFIG_HOME", dir.path(QStringLiteral("config")).toLocal8Bit());
+    for (const int answer : {platform::vbYes, platform::vbNo}) {
+        SCOPED_TRACE(answer == platform::vbYes ? "Yes" : "No");
+        wwwcIni = setUpProfiles();
+        const QByteArray before = readFile(wwwcIni);
+        modGlobal::reset();
+        ScriptedMessages messages;
+        const modMain::MainResult result = modMain::Main(QString());
+        ASSERT_TRUE(result.runEventLoop);
+        ASSERT_NE(modMain::mainForm(), nullptr);
+        EXPECT_TRUE(messages.messages().empty()) << "no WWWC at start";
+
+        const auto wwwc = startWwwc();
+        messages.expectMessage(answer);
+        modMain::mainForm()->PushButton();
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.messages()[0].text, res::Str1001 + res::CrLf + res::Str1002);
+        EXPECT_FALSE(modMain::mainForm()->isVisible()) << "the program ends either way";
+        if (answer == platform::vbYes) {
+            EXPECT_TRUE(wwwc->ended());
+            EXPECT_TRUE(modMain::mainForm()->switchSucceeded());
+            expectSwitchedAfterWwwcSaved();
+        } else {
+            EXPECT_TRUE(wwwc->running());
+            EXPECT_FALSE(modMain::mainForm()->switchSucceeded());
+            EXPECT_EQ(readFile(wwwcIni), before);
+        }
+        modMain::releaseMainForm();
+    }
+    modGlobal::reset();
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 // The start-up procedure itself, for the text and style of the message: without /p, too, the

@@ -4,7 +4,7 @@
 // fakewwwc [--class NAME] [--class-as-instance] [--wine EXE] [--no-delete-protocol]
 //          [--ignore-close] [--save-delay-ms N] [--ini PATH] [--frames N]
 //          [--publish-client-list] [--ime-window] [--hidden-sibling] [--dialog] [--unmapped]
-//          [--override-redirect] [--transient]
+//          [--override-redirect] [--transient] [--pid N]
 //
 //   --class NAME            WM_CLASS class name (default WWWCWindowClass)
 //   --class-as-instance     put the name in WM_CLASS's instance part, "fakewwwc" in its class
@@ -15,6 +15,7 @@
 //   --ini PATH              on close, rewrite PATH with the [PROXY] values below
 //   --frames N              wrap the window in N plain parent windows, as a window manager
 //                           wraps clients in frames (default 0)
+//   --pid N                 say that process N owns the windows (_NET_WM_PID)
 //   --publish-client-list   act as the window manager: list the window in the root's
 //                           _NET_CLIENT_LIST while running
 //   Other windows of the same WM_CLASS, made before the main window (earlier in the stacking
@@ -73,6 +74,7 @@ struct Options {
     bool unmapped = false;
     bool overrideRedirect = false;
     bool transient = false;
+    int pid = 0;
 };
 
 bool parseInt(const char* text, int& out) {
@@ -118,6 +120,10 @@ bool parse(int argc, char** argv, Options& o) {
             o.instance = exe;
         } else if (arg == "--ime-window") {
             o.imeWindow = true;
+        } else if (arg == "--pid" && hasValue) {
+            if (!parseInt(argv[++i], o.pid)) {
+                return false;
+            }
         } else if (arg == "--hidden-sibling") {
             o.hiddenSibling = true;
         } else if (arg == "--dialog") {
@@ -177,8 +183,14 @@ int main(int argc, char** argv) {
         !o.instance.empty() ? o.instance : (o.classAsInstance ? o.className : "fakewwwc");
     const std::string klass = o.classAsInstance ? "fakewwwc" : o.className;
     const std::string wmClass = instance + '\0' + klass + '\0';
+    const xcb_atom_t pidAtom = o.pid ? internAtom(c, "_NET_WM_PID") : xcb_atom_t{XCB_ATOM_NONE};
     const auto name = [&](xcb_window_t w, const char* title) {
         xcb_icccm_set_wm_class(c, w, static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
+        if (pidAtom != XCB_ATOM_NONE) {
+            const auto pid = static_cast<std::uint32_t>(o.pid);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, pidAtom, XCB_ATOM_CARDINAL, 32, 1,
+                                &pid);
+        }
         xcb_icccm_set_wm_name(c, w, XCB_ATOM_STRING, 8,
                               static_cast<std::uint32_t>(std::strlen(title)), title);
     };

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -13,7 +14,10 @@
 
 using namespace std::chrono_literals;
 using platform::closePeerWindow;
+using platform::closePeerWindows;
 using platform::findPeerWindow;
+using platform::findPeerWindows;
+using platform::PeerWindow;
 using platform::WindowHandle;
 
 namespace {
@@ -151,10 +155,13 @@ TEST_P(PeerWindowLayoutTest, FindsAndClosesTheWindow) {
     const QString className = layout.wine ? QStringLiteral("WWWCWindowClass") : name;
     const QString wineExe = layout.wine ? exe.toUpper() : QStringLiteral("wwwc.exe");
     EXPECT_EQ(findPeerWindow(className, wineExe), fake.window());
+    // One program, one window: its IME window, dialog and hidden windows are not counted.
+    EXPECT_EQ(findPeerWindows(className, wineExe).size(), 1u);
     EXPECT_TRUE(closePeerWindow(fake.window()));
-    EXPECT_EQ(findPeerWindow(className, wineExe), 0u);
+    // Its other windows go with the program, a moment after the main window.
     ASSERT_TRUE(fake.process().waitForFinished(5000));
     EXPECT_EQ(fake.process().exitCode(), 0);
+    EXPECT_EQ(findPeerWindow(className, wineExe), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,6 +183,76 @@ INSTANTIATE_TEST_SUITE_P(
                              {"--frames", "2", "--publish-client-list", "--ime-window"},
                              true}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Every running program once, with the process it names, the shown ones first; closed together.
+TEST_F(PeerWindowTest, FindsEveryRunningProgramAndClosesThemAll) {
+    const QString exe = name + ".exe";
+    const QStringList fast = {"--save-delay-ms", "0"};
+    FakeWwwc hidden, shown, native, secondClient, firstClient;
+    ASSERT_TRUE(hidden.start(QStringList{"--wine", exe, "--pid", "4001", "--unmapped"} + fast));
+    ASSERT_TRUE(
+        shown.start(QStringList{"--wine", exe, "--pid", "4002", "--hidden-sibling"} + fast));
+    ASSERT_TRUE(native.start(QStringList{"--class", name} + fast));
+    // One process with two connections to the server (Wine opens one for each thread).
+    ASSERT_TRUE(firstClient.start(QStringList{"--wine", exe, "--pid", "4003"} + fast));
+    ASSERT_TRUE(secondClient.start(QStringList{"--wine", exe, "--pid", "4003"} + fast));
+
+    const std::vector<PeerWindow> found = findPeerWindows(name, exe);
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(found.back().window, hidden.window()) << "a hidden one last";
+    EXPECT_EQ(found.back().pid, 4001);
+    EXPECT_TRUE(found.back().wine);
+    std::vector<WindowHandle> windows;
+    for (const PeerWindow& w : found) {
+        windows.push_back(w.window);
+        if (w.window == native.window()) {
+            EXPECT_EQ(w.pid, 0) << "it does not say";
+            EXPECT_FALSE(w.wine);
+        }
+        if (w.window == shown.window()) {
+            EXPECT_EQ(w.pid, 4002);
+        }
+    }
+    EXPECT_NE(std::find(windows.begin(), windows.end(), native.window()), windows.end());
+    EXPECT_NE(std::find(windows.begin(), windows.end(), shown.window()), windows.end());
+    EXPECT_EQ(findPeerWindow(name, exe), found.front().window);
+
+    EXPECT_TRUE(closePeerWindows(windows));
+    // The process's window on its other connection was not taken for a program of its own.
+    const std::vector<PeerWindow> left = findPeerWindows(name, exe);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].pid, 4003);
+    for (FakeWwwc* fake : {&hidden, &shown, &native}) {
+        ASSERT_TRUE(fake->process().waitForFinished(5000));
+        EXPECT_EQ(fake->process().exitCode(), 0);
+    }
+    EXPECT_TRUE(closePeerWindows({}));
+    EXPECT_FALSE(closePeerWindows({0}));
+}
+
+// Which programs may write a file: a Wine program whose own file is another is left out.
+TEST(PeerWindowWritingTest, LeavesOutOnlyWinePrograms) {
+    TempDir dir;
+    const QString target = dir.write("a/WWWC.INI", "[PROXY]\n");
+    dir.write("b/wwwc.exe", "MZ");
+    dir.write("proc/10/cmdline", QFile::encodeName(dir.path("a/wwwc.exe")) + '\0');
+    dir.write("proc/10/environ", "WINEPREFIX=/nowhere\0");
+    dir.write("proc/11/cmdline", QFile::encodeName(dir.path("b/wwwc.exe")) + '\0');
+    dir.write("proc/11/environ", "WINEPREFIX=/nowhere\0");
+    const std::vector<PeerWindow> found = {
+        {1, 10, true},  // writes the file
+        {2, 11, true},  // writes another one
+        {3, 12, true},  // no such process
+        {4, 11, false}, // of the window class: no Wine program, whatever its process
+        {5, 0, true},   // no process named
+    };
+    const QString proc = dir.path("proc");
+    EXPECT_EQ(platform::windowsWriting(found, "wwwc.exe", "wwwc.ini", target, proc),
+              (std::vector<WindowHandle>{1, 3, 4, 5}));
+    EXPECT_EQ(platform::windowsWriting(found, "wwwc.exe", "wwwc.ini", QString(), proc),
+              (std::vector<WindowHandle>{1, 2, 3, 4, 5}))
+        << "without a file every one counts";
+}
 
 TEST_F(PeerWindowTest, CloseReturnsOnceThePeerHasSavedItsSettings) {
     TempDir dir;
@@ -214,6 +291,13 @@ TEST_F(PeerWindowTest, PeerIgnoringTheRequestEndsTheWaitAtTheBound) {
     EXPECT_FALSE(closePeerWindow(fake.window(), 1000ms));
     EXPECT_GE(timer.elapsed(), 990);
     EXPECT_EQ(findPeerWindow(name), fake.window());
+    EXPECT_EQ(fake.process().state(), QProcess::Running);
+
+    // After one that goes: that one is gone, the call still says no.
+    FakeWwwc going;
+    ASSERT_TRUE(going.start({"--class", name, "--save-delay-ms", "0"}));
+    EXPECT_FALSE(closePeerWindows({going.window(), fake.window()}, 1000ms));
+    EXPECT_TRUE(going.process().waitForFinished(5000));
     EXPECT_EQ(fake.process().state(), QProcess::Running);
 }
 

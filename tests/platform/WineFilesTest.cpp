@@ -6,9 +6,12 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <optional>
+#include <unistd.h>
 
 using platform::chooserStartFolder;
 using platform::findFileIgnoringCase;
+using platform::wineProgramWrites;
+using platform::Writes;
 
 namespace {
 
@@ -132,6 +135,115 @@ TEST_F(ChooserStartFolderTest, PathSetThenWinePrefixThenHome) {
         const QString current = c.current.isEmpty() ? QString() : root + c.current;
         EXPECT_EQ(QDir::cleanPath(chooserStartFolder(current)), QDir::cleanPath(root + c.expected));
     }
+}
+
+// Two Wine prefixes, a Unix folder and a /proc of Wine processes, laid down in a scratch folder:
+// "@" in a command line or an environment stands for the scratch folder.
+class WineProgramWritesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"pfx/dosdevices", "other/dosdevices", "home", "proc"})
+            ASSERT_TRUE(QDir().mkpath(dir.path(folder)));
+        target = dir.write("pfx/drive_c/Program Files/WWWC/WWWC.INI", "[PROXY]\n");
+        dir.write("pfx/drive_c/Program Files/WWWC/wwwc.exe", "MZ");
+        dir.write("other/drive_c/WWWC/wwwc.ini", "[PROXY]\n");
+        dir.write("unix/wwwc.ini", "[PROXY]\n");
+        dir.write("bare/wwwc.exe", "MZ");
+        // The same file under another name and folder: a hard link.
+        QDir().mkpath(dir.path("linked"));
+        ASSERT_EQ(::link(QFile::encodeName(target).constData(),
+                         QFile::encodeName(dir.path("linked/Wwwc.ini")).constData()),
+                  0);
+        // Two folders whose names differ only in case: which one Wine takes cannot be told.
+        dir.write("pfx/drive_c/Twins/A/wwwc.ini", "[PROXY]\n");
+        dir.write("pfx/drive_c/TWINS/a/wwwc.ini", "[PROXY]\n");
+        ASSERT_TRUE(QFile::link("../drive_c", dir.path("pfx/dosdevices/c:")));
+        ASSERT_TRUE(QFile::link("/", dir.path("pfx/dosdevices/z:")));
+        ASSERT_TRUE(QFile::link("../drive_c", dir.path("other/dosdevices/c:")));
+        ASSERT_TRUE(QFile::link("../pfx", dir.path("home/.wine")));
+    }
+
+    // Lays down process pid with its command line's first word and its environment.
+    void process(int pid, const QString& program, const QStringList& environment) const {
+        const QString root = dir.root();
+        const auto expand = [&](QString text) { return text.replace(QLatin1Char('@'), root); };
+        QByteArray cmdline = QFile::encodeName(expand(program));
+        cmdline += QByteArray("\0--ini\0\0\0\0", 11);
+        QByteArray environ;
+        for (const QString& entry : environment)
+            environ += QFile::encodeName(expand(entry)) + '\0';
+        dir.write(QStringLiteral("proc/%1/cmdline").arg(pid), cmdline);
+        dir.write(QStringLiteral("proc/%1/environ").arg(pid), environ);
+    }
+
+    Writes writes(int pid) const {
+        return wineProgramWrites(pid, "wwwc.exe", "wwwc.ini", target, dir.path("proc"));
+    }
+
+    TempDir dir;
+    QString target;
+};
+
+TEST_F(WineProgramWritesTest, TellsTheFileOfTheProgramFolderInItsPrefix) {
+    const QStringList pfx = {"HOME=@/home", "WINEPREFIX=@/pfx"};
+    const QStringList other = {"HOME=@/home", "WINEPREFIX=@/other/"};
+    const struct {
+        const char* what;
+        QString program;
+        QStringList environment;
+        Writes expected;
+    } cases[] = {
+        {"Windows path", R"(C:\Program Files\WWWC\wwwc.exe)", pfx, Writes::Yes},
+        {"other case and slashes", "c:/PROGRAM FILES/wwwc/WWWC.EXE", pfx, Writes::Yes},
+        {"dots on the way", R"(C:\Program Files\.\Gone\..\WWWC\wwwc.exe)", pfx, Writes::Yes},
+        {"Win32 name space", R"(\\?\C:\Program Files\WWWC\wwwc.exe)", pfx, Writes::Yes},
+        {"without .exe", R"(C:\Program Files\WWWC\WWWC)", pfx, Writes::Yes},
+        {"drive Z:", R"(Z:@\pfx\drive_c\Program Files\WWWC\wwwc.exe)", pfx, Writes::Yes},
+        {"Unix path", "@/pfx/drive_c/Program Files/WWWC/wwwc.exe", pfx, Writes::Yes},
+        {"the default prefix", R"(C:\Program Files\WWWC\wwwc.exe)", {"HOME=@/home"}, Writes::Yes},
+        {"the same file by a link", "@/linked/wwwc.exe", other, Writes::Yes},
+        {"another prefix", R"(C:\WWWC\wwwc.exe)", other, Writes::No},
+        {"another folder", "@/unix/wwwc.exe", pfx, Writes::No},
+        {"a folder without the file", "@/bare/wwwc.exe", pfx, Writes::No},
+        {"a file of the same name elsewhere", R"(C:\Twins\A\wwwc.exe)", pfx, Writes::No},
+        // Where the program's file cannot be told, it counts.
+        {"folder not in that prefix", R"(C:\Program Files\WWWC\wwwc.exe)", other, Writes::Unknown},
+        {"relative path", "wwwc.exe", pfx, Writes::Unknown},
+        {"drive-relative path", R"(C:wwwc.exe)", pfx, Writes::Unknown},
+        {"network path", R"(\\server\share\wwwc.exe)", pfx, Writes::Unknown},
+        {"drive the prefix lacks", R"(D:\WWWC\wwwc.exe)", pfx, Writes::Unknown},
+        {"folders that differ in case", R"(C:\twins\a\wwwc.exe)", pfx, Writes::Unknown},
+        {"relative prefix",
+         R"(C:\Program Files\WWWC\wwwc.exe)",
+         {"WINEPREFIX=pfx"},
+         Writes::Unknown},
+        {"no prefix and no home", R"(C:\Program Files\WWWC\wwwc.exe)", {}, Writes::Unknown},
+        {"another program", "/usr/bin/bash", pfx, Writes::Unknown},
+        {"a program whose name ends in ours", R"(C:\Program Files\WWWC\xwwwc.exe)", pfx,
+         Writes::Unknown},
+        {"no command line", "", pfx, Writes::Unknown},
+    };
+    int pid = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        process(++pid, c.program, c.environment);
+        EXPECT_EQ(writes(pid), c.expected);
+    }
+}
+
+TEST_F(WineProgramWritesTest, AProcessThatCannotBeFollowedCounts) {
+    const QString program = R"(C:\Program Files\WWWC\wwwc.exe)";
+    process(1, program, {"WINEPREFIX=@/pfx"});
+    ASSERT_EQ(writes(1), Writes::Yes);
+    EXPECT_EQ(writes(2), Writes::Unknown) << "no such process";
+    EXPECT_EQ(writes(0), Writes::Unknown) << "no pid";
+    EXPECT_EQ(wineProgramWrites(1, "wwwc.exe", "wwwc.ini", dir.path("gone.ini"), dir.path("proc")),
+              Writes::Unknown)
+        << "no target";
+    // An environment that cannot be read (a folder here: /proc refuses other users' alike).
+    QDir().mkpath(dir.path("proc/3/environ"));
+    dir.write("proc/3/cmdline", QFile::encodeName(program));
+    EXPECT_EQ(writes(3), Writes::Unknown);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/x11/Display.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/WineFiles.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
@@ -196,30 +197,34 @@ struct Names {
     QByteArray wineExecutable;
 };
 
+// How a window's WM_CLASS names the peer.
+enum class Naming { None, Class, WineExecutable };
+
 // WM_CLASS holds the instance name and the class name, each ended by a NUL.
-bool classMatches(const xcb_get_property_reply_t* r, const Names& names) {
+Naming namingOf(const xcb_get_property_reply_t* r, const Names& names) {
     if (r->format != 8) {
-        return false;
+        return Naming::None;
     }
     const auto* value = static_cast<const char*>(xcb_get_property_value(r));
     const QByteArray text(value, xcb_get_property_value_length(r));
     const QList<QByteArray> parts = text.split('\0');
+    Naming naming = Naming::None;
     for (qsizetype i = 0; i < std::min<qsizetype>(parts.size(), 2); ++i) {
         if (!names.windowClass.isEmpty() && parts[i] == names.windowClass) {
-            return true;
+            return Naming::Class;
         }
         if (!names.wineExecutable.isEmpty() &&
             equalsIgnoringAsciiCase(parts[i], names.wineExecutable)) {
-            return true;
+            naming = Naming::WineExecutable;
         }
     }
-    return false;
+    return naming;
 }
 
 // The windows whose WM_CLASS names the peer, in the order given.
-std::vector<xcb_window_t> withClass(Display& display, const std::vector<xcb_window_t>& windows,
-                                    const Names& names, Clock::time_point deadline) {
-    std::vector<xcb_window_t> result;
+std::vector<PeerWindow> withClass(Display& display, const std::vector<xcb_window_t>& windows,
+                                  const Names& names, Clock::time_point deadline) {
+    std::vector<PeerWindow> result;
     for (std::size_t start = 0; start < windows.size(); start += kBatch) {
         const std::size_t end = std::min(windows.size(), start + kBatch);
         std::vector<unsigned int> cookies;
@@ -230,33 +235,48 @@ std::vector<xcb_window_t> withClass(Display& display, const std::vector<xcb_wind
         }
         for (std::size_t i = start; i < end; ++i) {
             const auto r = display.reply<xcb_get_property_reply_t>(cookies[i - start], deadline);
-            if (r && classMatches(r.get(), names)) {
-                result.push_back(windows[i]);
+            const Naming naming = r ? namingOf(r.get(), names) : Naming::None;
+            if (naming != Naming::None) {
+                result.push_back(PeerWindow{windows[i], 0, naming == Naming::WineExecutable});
             }
         }
     }
     return result;
 }
 
-// The main window among windows of the peer's name: not override-redirect (Wine's hidden IME
-// window of every program) and not transient (a dialog), a mapped one before a hidden one.
-xcb_window_t mainWindowOf(Display& display, const std::vector<xcb_window_t>& candidates,
-                          Clock::time_point deadline) {
-    xcb_window_t hidden = 0;
+struct MainWindow {
+    PeerWindow peer;
+    bool mapped = false;
+};
+
+// The main windows among windows of the peer's name, with their owner's pid: not
+// override-redirect (Wine's hidden IME window of every program) and not transient (a dialog).
+std::vector<MainWindow> mainWindows(Display& display, const std::vector<PeerWindow>& candidates,
+                                    xcb_atom_t pidAtom, Clock::time_point deadline) {
+    std::vector<MainWindow> result;
     for (std::size_t start = 0; start < candidates.size(); start += kBatch) {
         const std::size_t end = std::min(candidates.size(), start + kBatch);
-        std::vector<std::pair<unsigned int, unsigned int>> cookies;
+        struct Cookies {
+            unsigned int attributes, transient, pid;
+        };
+        std::vector<Cookies> cookies;
         for (std::size_t i = start; i < end; ++i) {
-            cookies.emplace_back(xcb_get_window_attributes(display.conn(), candidates[i]).sequence,
-                                 xcb_get_property(display.conn(), 0, candidates[i],
-                                                  XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1)
-                                     .sequence);
+            const xcb_window_t w = candidates[i].window;
+            cookies.push_back(
+                {xcb_get_window_attributes(display.conn(), w).sequence,
+                 xcb_get_property(display.conn(), 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                                  0, 1)
+                     .sequence,
+                 xcb_get_property(display.conn(), 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1)
+                     .sequence});
         }
         for (std::size_t i = start; i < end; ++i) {
             const auto attributes = display.reply<xcb_get_window_attributes_reply_t>(
-                cookies[i - start].first, deadline);
+                cookies[i - start].attributes, deadline);
             const auto transient =
-                display.reply<xcb_get_property_reply_t>(cookies[i - start].second, deadline);
+                display.reply<xcb_get_property_reply_t>(cookies[i - start].transient, deadline);
+            const auto pid =
+                display.reply<xcb_get_property_reply_t>(cookies[i - start].pid, deadline);
             if (!attributes || attributes->override_redirect) {
                 continue;
             }
@@ -265,19 +285,15 @@ xcb_window_t mainWindowOf(Display& display, const std::vector<xcb_window_t>& can
                 *static_cast<const xcb_window_t*>(xcb_get_property_value(transient.get())) != 0) {
                 continue;
             }
-            if (attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
-                for (std::size_t j = i + 1; j < end; ++j) {
-                    xcb_discard_reply(display.conn(), cookies[j - start].first);
-                    xcb_discard_reply(display.conn(), cookies[j - start].second);
-                }
-                return candidates[i];
+            MainWindow main{candidates[i], attributes->map_state != XCB_MAP_STATE_UNMAPPED};
+            if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
+                main.peer.pid =
+                    *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
             }
-            if (!hidden) {
-                hidden = candidates[i];
-            }
+            result.push_back(main);
         }
     }
-    return hidden;
+    return result;
 }
 
 // The managed windows that the window manager lists on the root, when it keeps that list.
@@ -316,94 +332,22 @@ bool listsAtom(const xcb_get_property_reply_t* r, xcb_atom_t atom) {
     return std::find(atoms, atoms + count, atom) != atoms + count;
 }
 
-} // namespace
-
-WindowHandle findPeerWindow(const QString& className, const QString& wineExecutable) {
-    return findPeerWindow(className, wineExecutable, kFindBound);
-}
-
-WindowHandle findPeerWindow(const QString& className, const QString& wineExecutable,
-                            milliseconds bound) {
-    const Names names{className.toUtf8(), wineExecutable.toUtf8()};
-    if (names.windowClass.isEmpty() && names.wineExecutable.isEmpty()) {
-        return 0;
-    }
-    const auto deadline = Clock::now() + bound;
-    const auto display = Display::open(deadline);
-    if (!display) {
-        return 0;
-    }
-    const std::vector<xcb_window_t> roots = display->roots();
-
-    // The window manager's list first: it names the clients' own windows, not its frames.
-    const xcb_atom_t listAtom = display->atom("_NET_CLIENT_LIST", deadline);
-    std::vector<xcb_window_t> listed;
-    for (xcb_window_t root : roots) {
-        for (xcb_window_t w : clientList(*display, root, listAtom, deadline)) {
-            if (listed.size() < kMaxWindows) {
-                listed.push_back(w);
-            }
-        }
-    }
-    if (const xcb_window_t found =
-            mainWindowOf(*display, withClass(*display, listed, names, deadline), deadline)) {
-        return found;
-    }
-
-    // Then the tree: a hidden window is not in that list, and without a window manager there is
-    // no list at all. A reparenting window manager puts each client one level down, in a frame.
-    std::sort(listed.begin(), listed.end());
-    const auto topLevel = childrenOf(*display, roots, deadline);
-    for (auto children : topLevel) {
-        children.resize(std::min(children.size(), kMaxWindows));
-        const auto grandchildren = childrenOf(*display, children, deadline);
-        std::vector<xcb_window_t> candidates;
-        for (std::size_t i = 0; i < children.size() && candidates.size() < kMaxWindows; ++i) {
-            candidates.push_back(children[i]);
-            for (xcb_window_t g : grandchildren[i]) {
-                if (candidates.size() < kMaxWindows) {
-                    candidates.push_back(g);
-                }
-            }
-        }
-        std::erase_if(candidates, [&](xcb_window_t w) {
-            return std::binary_search(listed.begin(), listed.end(), w);
-        });
-        if (const xcb_window_t found = mainWindowOf(
-                *display, withClass(*display, candidates, names, deadline), deadline)) {
-            return found;
-        }
-    }
-    return 0;
-}
-
-bool closePeerWindow(WindowHandle window) {
-    return closePeerWindow(window, kCloseBound);
-}
-
-bool closePeerWindow(WindowHandle window, milliseconds bound) {
-    const auto deadline = Clock::now() + bound;
-    if (window == 0) {
-        return false;
-    }
-    const auto display = Display::open(deadline);
-    if (!display) {
-        return false;
-    }
-    xcb_connection_t* c = display->conn();
+// Asks the window to close and waits until it is gone (true) or the deadline passes.
+bool closeAndWait(Display& display, xcb_window_t window, Clock::time_point deadline) {
+    xcb_connection_t* c = display.conn();
 
     // Hear of the window's destruction from now on; a window already gone makes this fail, and
     // the check that follows tells.
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
-    const xcb_atom_t protocols = display->atom("WM_PROTOCOLS", deadline);
-    const xcb_atom_t deleteWindow = display->atom("WM_DELETE_WINDOW", deadline);
+    const xcb_atom_t protocols = display.atom("WM_PROTOCOLS", deadline);
+    const xcb_atom_t deleteWindow = display.atom("WM_DELETE_WINDOW", deadline);
     const auto protocolsCookie =
         xcb_get_property(c, 0, window, protocols, XCB_ATOM_ATOM, 0, kClassLength);
     bool answered = false;
-    const bool exists = windowExists(*display, window, deadline, &answered);
+    const bool exists = windowExists(display, window, deadline, &answered);
     const auto protocolsReply =
-        display->reply<xcb_get_property_reply_t>(protocolsCookie.sequence, deadline);
+        display.reply<xcb_get_property_reply_t>(protocolsCookie.sequence, deadline);
     if (!answered) {
         return false;
     }
@@ -437,11 +381,11 @@ bool closePeerWindow(WindowHandle window, milliseconds bound) {
                 return true;
             }
         }
-        if (display->broken()) {
+        if (display.broken()) {
             return false;
         }
         if (Clock::now() >= nextCheck) {
-            if (!windowExists(*display, window, deadline, &answered)) {
+            if (!windowExists(display, window, deadline, &answered)) {
                 return answered;
             }
             nextCheck = Clock::now() + kRecheck;
@@ -449,10 +393,141 @@ bool closePeerWindow(WindowHandle window, milliseconds bound) {
         }
         const auto untilCheck =
             std::chrono::ceil<milliseconds>(nextCheck - Clock::now()) + milliseconds(1);
-        if (!display->waitForInput(deadline, untilCheck)) {
+        if (!display.waitForInput(deadline, untilCheck)) {
             return false;
         }
     }
+}
+
+} // namespace
+
+WindowHandle findPeerWindow(const QString& className, const QString& wineExecutable) {
+    return findPeerWindow(className, wineExecutable, kFindBound);
+}
+
+WindowHandle findPeerWindow(const QString& className, const QString& wineExecutable,
+                            milliseconds bound) {
+    const auto found = findPeerWindows(className, wineExecutable, bound);
+    return found.empty() ? 0 : found.front().window;
+}
+
+std::vector<PeerWindow> findPeerWindows(const QString& className, const QString& wineExecutable,
+                                        milliseconds bound) {
+    const Names names{className.toUtf8(), wineExecutable.toUtf8()};
+    if (names.windowClass.isEmpty() && names.wineExecutable.isEmpty()) {
+        return {};
+    }
+    const auto deadline = Clock::now() + bound;
+    const auto display = Display::open(deadline);
+    if (!display) {
+        return {};
+    }
+    const std::vector<xcb_window_t> roots = display->roots();
+
+    // The window manager's list first: it names the clients' own windows, not its frames.
+    const xcb_atom_t listAtom = display->atom("_NET_CLIENT_LIST", deadline);
+    std::vector<xcb_window_t> candidates;
+    for (xcb_window_t root : roots) {
+        for (xcb_window_t w : clientList(*display, root, listAtom, deadline)) {
+            if (candidates.size() < kMaxWindows) {
+                candidates.push_back(w);
+            }
+        }
+    }
+
+    // Then the tree: a hidden window is not in that list, and without a window manager there is
+    // no list at all. A reparenting window manager puts each client one level down, in a frame.
+    std::vector<xcb_window_t> listed = candidates;
+    std::sort(listed.begin(), listed.end());
+    const auto topLevel = childrenOf(*display, roots, deadline);
+    for (auto children : topLevel) {
+        children.resize(std::min(children.size(), kMaxWindows));
+        const auto grandchildren = childrenOf(*display, children, deadline);
+        for (std::size_t i = 0; i < children.size() && candidates.size() < kMaxWindows; ++i) {
+            for (std::size_t g = 0; g <= grandchildren[i].size(); ++g) {
+                const xcb_window_t w = g == 0 ? children[i] : grandchildren[i][g - 1];
+                if (candidates.size() < kMaxWindows &&
+                    !std::binary_search(listed.begin(), listed.end(), w)) {
+                    candidates.push_back(w);
+                }
+            }
+        }
+    }
+
+    const auto named = withClass(*display, candidates, names, deadline);
+    if (named.empty()) {
+        return {};
+    }
+    const xcb_atom_t pidAtom = display->atom("_NET_WM_PID", deadline);
+    const auto mains = mainWindows(*display, named, pidAtom, deadline);
+    // One window for each running program: its windows share a process, or without one an X
+    // client, whose windows' ids differ only in the bits of the server's resource mask.
+    const std::uint32_t clientMask = ~xcb_get_setup(display->conn())->resource_id_mask;
+    const auto owner = [&](const PeerWindow& w) {
+        return w.pid != 0 ? w.pid : -static_cast<std::int64_t>(w.window & clientMask) - 1;
+    };
+    std::vector<PeerWindow> shown;
+    std::vector<PeerWindow> hidden;
+    for (const MainWindow& main : mains) {
+        const auto sameOwner = [&](const PeerWindow& w) { return owner(w) == owner(main.peer); };
+        if (std::any_of(shown.begin(), shown.end(), sameOwner)) {
+            continue;
+        }
+        if (main.mapped) {
+            std::erase_if(hidden, sameOwner);
+            shown.push_back(main.peer);
+        } else if (std::none_of(hidden.begin(), hidden.end(), sameOwner)) {
+            hidden.push_back(main.peer);
+        }
+    }
+    shown.insert(shown.end(), hidden.begin(), hidden.end());
+    return shown;
+}
+
+std::vector<WindowHandle> windowsWriting(const std::vector<PeerWindow>& found,
+                                         const QString& wineExecutable, const QString& settingsName,
+                                         const QString& target, const QString& procRoot) {
+    std::vector<WindowHandle> result;
+    for (const PeerWindow& w : found) {
+        // A program of the window class is no Wine program whose file could be told, and so
+        // counts, as does one whose process cannot be followed.
+        if (target.isEmpty() || !w.wine ||
+            wineProgramWrites(w.pid, wineExecutable, settingsName, target, procRoot) !=
+                Writes::No) {
+            result.push_back(w.window);
+        }
+    }
+    return result;
+}
+
+bool closePeerWindow(WindowHandle window) {
+    return closePeerWindow(window, kCloseBound);
+}
+
+bool closePeerWindow(WindowHandle window, milliseconds bound) {
+    return window != 0 && closePeerWindows({window}, bound);
+}
+
+bool closePeerWindows(const std::vector<WindowHandle>& windows, milliseconds bound) {
+    const auto deadline = Clock::now() + bound;
+    if (windows.empty()) {
+        return true;
+    }
+    if (std::find(windows.begin(), windows.end(), WindowHandle{0}) != windows.end()) {
+        return false;
+    }
+    const auto display = Display::open(deadline);
+    if (!display) {
+        return false;
+    }
+    // One after the other: two programs saving one file at the same moment can each overwrite
+    // what the other wrote (seen with two WWWCs under Wine losing a whole section).
+    for (const WindowHandle window : windows) {
+        if (!closeAndWait(*display, window, deadline)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace platform
