@@ -1,5 +1,6 @@
 #include "app/modMain.h"
 #include "app/frmMain.h"
+#include "ini/AnsiCodePage.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/WineFiles.h"
@@ -171,7 +172,19 @@ bool changeProfile(qint32 index) {
         return false;
     modGlobal::WwwcIni = std::make_unique<clsIniFiles>();
     modGlobal::WwwcIni->IniFileName(path);
-    if (!modProfile::switchProfile(*modGlobal::OwnIni, index, *modGlobal::WwwcIni)) {
+    // WWWC reads its file in a code page of its own, under Wine the one of the user's locale.
+    modGlobal::WwwcIni->CodePage(platform::wwwcCodeset());
+    const modProfile::SwitchOutcome outcome =
+        modProfile::switchProfile(*modGlobal::OwnIni, index, *modGlobal::WwwcIni);
+    if (outcome.unfitKey >= 0) {
+        const QString name = modGlobal::OwnIni->ReadData(
+            iniLayout::profile, modProfile::profileSection(index), QString());
+        platform::MsgBox(res::Str6003.arg(name, res::ProxyFieldNames[outcome.unfitKey],
+                                          QString::fromLatin1(platform::wwwcCodeset())),
+                         platform::vbCritical);
+        return false;
+    }
+    if (!outcome.written) {
         platform::MsgBox(kWriteFailed + res::CrLf + path, platform::vbCritical);
         return false;
     }

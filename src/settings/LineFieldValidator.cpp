@@ -1,12 +1,32 @@
 #include "settings/LineFieldValidator.h"
 
+#include "ini/AnsiCodePage.h"
+#include "resources/StringTable.h"
+#include "storage/clsIniFiles.h"
+
+#include <QLineEdit>
+
 namespace {
 
 bool unstorable(QChar c) {
     return c == u'\r' || c == u'\n' || c == QChar(0);
 }
 
+// How a text fares in a code page: whether it fits, and its length there.
+struct Fit {
+    bool holds = true;
+    qsizetype bytes = 0;
+};
+
+Fit fitOf(const QString& text, const QByteArray& codeset) {
+    const std::optional<QByteArray> bytes = platform::encodeAnsi(text, codeset);
+    return bytes ? Fit{true, bytes->size()} : Fit{false, 0};
+}
+
 } // namespace
+
+LineFieldValidator::LineFieldValidator(QObject* parent, QByteArrayList codesets)
+    : QValidator(parent), m_codesets(std::move(codesets)) {}
 
 QValidator::State LineFieldValidator::validate(QString& input, int& pos) const {
     // The box takes the changed text and cursor when the state is not Invalid.
@@ -22,5 +42,32 @@ QValidator::State LineFieldValidator::validate(QString& input, int& pos) const {
     }
     input.truncate(kept);
     pos = cursor;
+
+    // The box still shows the text before this edit.
+    const auto* box = qobject_cast<const QLineEdit*>(parent());
+    const QString before = box ? box->text() : QString();
+    for (const QByteArray& codeset : m_codesets) {
+        const Fit now = fitOf(input, codeset);
+        const Fit was = fitOf(before, codeset);
+        if (!now.holds && was.holds)
+            return Invalid;
+        if (now.holds && now.bytes > clsIniFiles::MaxValueBytes &&
+            (!was.holds || now.bytes > was.bytes))
+            return Invalid;
+    }
     return Acceptable;
+}
+
+std::optional<QString> LineFieldValidator::problem(const QString& text,
+                                                   const QByteArrayList& codesets,
+                                                   const QString& field) {
+    for (const QByteArray& codeset : codesets) {
+        const Fit fit = fitOf(text, codeset);
+        const QString name = QString::fromLatin1(codeset);
+        if (!fit.holds)
+            return res::Str6004.arg(field, name);
+        if (fit.bytes > clsIniFiles::MaxValueBytes)
+            return res::Str6005.arg(field, name, QString::number(clsIniFiles::MaxValueBytes));
+    }
+    return std::nullopt;
 }
