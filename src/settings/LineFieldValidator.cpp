@@ -4,8 +4,6 @@
 #include "resources/StringTable.h"
 #include "storage/clsIniFiles.h"
 
-#include <QLineEdit>
-
 namespace {
 
 bool unstorable(QChar c) {
@@ -43,16 +41,11 @@ QValidator::State LineFieldValidator::validate(QString& input, int& pos) const {
     input.truncate(kept);
     pos = cursor;
 
-    // The box still shows the text before this edit.
-    const auto* box = qobject_cast<const QLineEdit*>(parent());
-    const QString before = box ? box->text() : QString();
+    // A box whose text was already so when it was shown takes every edit (Qt reverts an edit
+    // only from an acceptable text), so that the text can be put right.
     for (const QByteArray& codeset : m_codesets) {
-        const Fit now = fitOf(input, codeset);
-        const Fit was = fitOf(before, codeset);
-        if (!now.holds && was.holds)
-            return Invalid;
-        if (now.holds && now.bytes > clsIniFiles::MaxValueBytes &&
-            (!was.holds || now.bytes > was.bytes))
+        const Fit fit = fitOf(input, codeset);
+        if (!fit.holds || fit.bytes > clsIniFiles::MaxValueBytes)
             return Invalid;
     }
     return Acceptable;

@@ -11,7 +11,7 @@
 // The text is also stored in code pages (trelvy.ini's, and for what a switch copies, WWWC's):
 // a character that one of them cannot hold is refused as it arrives, and so is text longer
 // than a read returns (clsIniFiles::MaxValueBytes in the code page). A text that was already
-// so when it was shown may still be shortened, so that it can be put right.
+// so when it was shown may still be edited, so that it can be put right.
 class LineFieldValidator : public QValidator {
     Q_OBJECT
 public:

@@ -411,7 +411,10 @@ TEST_F(SettingsTest, FieldsRefuseWhatTheirCodePagesCannotHold) {
     }
     form->txtUser->setFocus();
     form->txtUser->end(false);
-    QTest::keyClicks(form->txtUser, QString::fromUtf8("\u00e9x"));
+    // Typed, as a keyboard layout with the letter sends it.
+    QTest::sendKeyEvent(QTest::Press, form->txtUser, Qt::Key_unknown, QString::fromUtf8("\u00e9"),
+                        Qt::NoModifier);
+    QTest::keyClicks(form->txtUser, QStringLiteral("x"));
     EXPECT_EQ(form->txtUser->text(), QStringLiteral("yamadax"));
     QTest::keyClicks(form->txtServer, QStringLiteral("s"));
     EXPECT_EQ(form->txtServer->text().size(), 1023);
