@@ -20,10 +20,15 @@ build ja_JP UTF-8 ja_JP.UTF-8
 build ja_JP EUC-JP ja_JP.eucJP
 build en_US UTF-8 en_US.UTF-8
 
-# One command under a clean environment with these locale variables.
+# One command under a clean environment with these locale variables (and the sanitizers'
+# settings of a sanitizer build).
 run() {
   local vars=() ; while [ "$1" != -- ]; do vars+=("$1"); shift; done; shift
-  env -i PATH="$PATH" HOME="$work" WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all \
+  local keep=()
+  for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [ -n "${!name:-}" ] && keep+=("$name=${!name}")
+  done
+  env -i "${keep[@]}" PATH="$PATH" HOME="$work" WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all \
     WINEDLLOVERRIDES="mscoree,mshtml=" LOCPATH="$work/locale" "${vars[@]}" "$@"
 }
 # One wineserver for the whole run: each Wine start then takes a fraction of a second.
