@@ -51,13 +51,21 @@ Current currentProfile(clsIniFiles& ownIni) {
     if (!QFile(path).open(QIODevice::ReadOnly))
         return {2, {}, res::Str6002 + res::CrLf + path};
 
-    // Both sides as ReadData gives them: what the switch reads from the profile is what it
-    // writes, and the engine reads back exactly what it wrote.
+    // Both sides as the switch would write them: the profile's values in WWWC's code page, cut
+    // as a read cuts them, against the bytes that wwwc.ini holds (its reading is lossless).
     clsIniFiles wwwc;
     wwwc.IniFileName(path);
-    std::array<QString, kProxyKeys.size()> proxy;
+    wwwc.CodePage(platform::wwwcCodeset());
+    const QByteArray codeset = wwwc.CodePage();
+    const auto asWritten = [&codeset](const QString& value) -> std::optional<QByteArray> {
+        const std::optional<QByteArray> bytes = platform::encodeAnsi(value, codeset);
+        if (!bytes)
+            return std::nullopt;
+        return platform::truncateAnsi(*bytes, clsIniFiles::MaxValueBytes, codeset);
+    };
+    std::array<std::optional<QByteArray>, kProxyKeys.size()> proxy;
     for (size_t k = 0; k < kProxyKeys.size(); ++k)
-        proxy[k] = wwwc.ReadData(iniLayout::proxy, kProxyKeys[k], QString());
+        proxy[k] = asWritten(wwwc.ReadData(iniLayout::proxy, kProxyKeys[k], QString()));
 
     // Seven reads a profile over the whole list: trelvy.ini is looked at once, not per read.
     const platform::IniReadScope scope;
@@ -66,8 +74,9 @@ Current currentProfile(clsIniFiles& ownIni) {
     for (qint32 i = 0; i <= last; ++i) {
         const QString section = modProfile::profileSection(i);
         size_t k = 0;
-        while (k < kProxyKeys.size() &&
-               ownIni.ReadData(section, kProxyKeys[k], QString()) == proxy[k])
+        // A value that WWWC's code page cannot hold is never the one in wwwc.ini.
+        while (k < kProxyKeys.size() && proxy[k] &&
+               asWritten(ownIni.ReadData(section, kProxyKeys[k], QString())) == proxy[k])
             ++k;
         if (k == kProxyKeys.size())
             return {0, ownIni.ReadData(iniLayout::profile, section, QString()), {}};
@@ -83,21 +92,21 @@ Outcome answer(Option option, clsIniFiles& ownIni) {
         return {2, {}, res::Str6003 + res::CrLf + ownIni.FileName()};
     switch (option) {
     case Option::Help:
-        outcome.out = platform::toAnsi(res::Str6001);
+        outcome.out = platform::toAnsiForDisplay(res::Str6001);
         break;
     case Option::Version:
         outcome.out = "trelvy " + QByteArray(version::Full) + '\n';
         break;
     case Option::List:
         for (const QString& name : modProfile::profileNames(ownIni))
-            outcome.out += platform::toAnsi(name) + '\n';
+            outcome.out += platform::toAnsiForDisplay(name) + '\n';
         break;
     case Option::Current: {
         const Current current = currentProfile(ownIni);
         outcome.status = current.status;
         outcome.error = current.error;
         if (current.status == 0)
-            outcome.out = platform::toAnsi(current.name) + '\n';
+            outcome.out = platform::toAnsiForDisplay(current.name) + '\n';
         break;
     }
     }

@@ -1,5 +1,6 @@
 #include "app/modMain.h"
 #include "app/frmMain.h"
+#include "ini/AnsiCodePage.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/WineFiles.h"
@@ -228,12 +229,29 @@ SwitchResult changeProfile(qint32 index) {
     }
     if (index < 0 || !modGlobal::OwnIni)
         return SwitchResult::NotSwitched;
+    // WWWC reads its file in a code page of its own, under Wine the one of the user's locale. A
+    // value that it cannot hold stops the switch before WWWC is closed for it.
+    const QByteArray codeset = platform::wwwcCodeset();
+    const std::array<QString, 7> values = modProfile::proxyValues(*modGlobal::OwnIni, index);
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (!platform::encodeAnsi(values[k], codeset)) {
+            const QString name = modGlobal::OwnIni->ReadData(
+                iniLayout::profile, modProfile::profileSection(index), QString());
+            platform::MsgBox(
+                res::Str6005.arg(name, res::ProxyFieldNames[k], QString::fromLatin1(codeset)),
+                platform::vbCritical);
+            return SwitchResult::NotSwitched;
+        }
+    }
     // A WWWC started after the program's own start would overwrite the switch when it exits.
     if (closeWwwc([&path] { return path; }) != WwwcStep::Clear)
         return SwitchResult::EndProgram;
     modGlobal::WwwcIni = std::make_unique<clsIniFiles>();
     modGlobal::WwwcIni->IniFileName(path);
-    if (!modProfile::switchProfile(*modGlobal::OwnIni, index, *modGlobal::WwwcIni)) {
+    modGlobal::WwwcIni->CodePage(codeset);
+    const modProfile::SwitchOutcome outcome =
+        modProfile::switchProfile(*modGlobal::OwnIni, index, *modGlobal::WwwcIni);
+    if (!outcome.written) {
         platform::MsgBox(kWriteFailed + res::CrLf + path, platform::vbCritical);
         return SwitchResult::NotSwitched;
     }

@@ -11,7 +11,8 @@ namespace platform {
 
 namespace {
 
-QByteArray g_forced; // the codeset a test fixed, empty for the locale's
+QByteArray g_forced;     // the codeset a test fixed, empty for the locale's
+QByteArray g_forcedWwwc; // the same for wwwc.ini
 
 bool isUtf8Name(const QByteArray& codeset) {
     const QByteArray upper = codeset.toUpper();
@@ -105,30 +106,47 @@ size_t utf8SequenceLength(unsigned char lead) {
     return 1;
 }
 
-// Text without escapes to the code page of these converters.
-QByteArray encodeWith(Converters& c, QStringView text) {
+// Text without escapes to the code page of these converters. A character that the code page
+// cannot hold becomes "?" and sets *unfit, so that callers who store text can refuse it.
+QByteArray encodeWith(Converters& c, QStringView text, bool* unfit = nullptr) {
+    // Qt writes half a surrogate pair as "?", before the converter could refuse it.
+    if (unfit && !*unfit) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = text[i].unicode();
+            if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
+                QChar::isLowSurrogate(text[i + 1].unicode()))
+                ++i;
+            else if (QChar::isSurrogate(u))
+                *unfit = true;
+        }
+    }
     const QByteArray utf8 = text.toUtf8();
     if (utf8.isEmpty() || c.toAnsi == iconv_t(-1))
         return utf8;
     QByteArray out;
-    convert(c.toAnsi, utf8, out,
-            [](iconv_t cd, const char* at, size_t, char*& outPtr, size_t& outLeft, auto& grow) {
-                // "?" goes through the converter too, so that a stateful code page stays in
-                // step with its shift state.
-                char question = '?';
-                char* q = &question;
-                size_t qLeft = 1;
-                while (iconv(cd, &q, &qLeft, &outPtr, &outLeft) == size_t(-1) && errno == E2BIG)
-                    grow();
-                return utf8SequenceLength(static_cast<unsigned char>(*at));
-            });
+    convert(
+        c.toAnsi, utf8, out,
+        [unfit](iconv_t cd, const char* at, size_t, char*& outPtr, size_t& outLeft, auto& grow) {
+            if (unfit)
+                *unfit = true;
+            // "?" goes through the converter too, so that a stateful code page stays in
+            // step with its shift state.
+            char question = '?';
+            char* q = &question;
+            size_t qLeft = 1;
+            while (iconv(cd, &q, &qLeft, &outPtr, &outLeft) == size_t(-1) && errno == E2BIG)
+                grow();
+            return utf8SequenceLength(static_cast<unsigned char>(*at));
+        });
     return out;
 }
 
-QByteArray encodeRun(const QByteArray& codeset, QStringView text) {
+QByteArray encodeUtf8(QStringView text, bool* unfit);
+
+QByteArray encodeRun(const QByteArray& codeset, QStringView text, bool* unfit) {
     if (codeset == "UTF-8")
-        return text.toUtf8();
-    return encodeWith(converters(codeset), text);
+        return encodeUtf8(text, unfit);
+    return encodeWith(converters(codeset), text, unfit);
 }
 
 // CP932 as a second reading of text that the code page cannot decode (see decodeUtf8), with
@@ -178,8 +196,8 @@ QByteArray encodeEscaped(QStringView text, const std::function<QByteArray(QStrin
 }
 
 // The same for UTF-8, in one pass; a lone surrogate that is no escape becomes "?", as Qt's
-// own encoder has it.
-QByteArray encodeUtf8(QStringView text) {
+// own encoder has it, and sets *unfit.
+QByteArray encodeUtf8(QStringView text, bool* unfit) {
     const auto* units = text.utf16();
     const qsizetype n = text.size();
     QByteArray out(n * 3, Qt::Uninitialized);
@@ -197,6 +215,8 @@ QByteArray encodeUtf8(QStringView text) {
         if (QChar::isHighSurrogate(code) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
             code = QChar::surrogateToUcs4(char16_t(code), units[++i]);
         } else if (QChar::isSurrogate(code)) {
+            if (unfit)
+                *unfit = true;
             *o++ = '?';
             continue;
         }
@@ -398,7 +418,7 @@ QString decodeRun(iconv_t cd, const char* data, qsizetype size) {
     return out;
 }
 
-QByteArray encodeText(const QByteArray& codeset, const QString& text);
+QByteArray encodeText(const QByteArray& codeset, const QString& text, bool* unfit = nullptr);
 
 // The slow path of fromAnsi: one character at a time, each kept only when it encodes back to
 // its own bytes.
@@ -436,23 +456,24 @@ QString decodeEachCharacter(const QByteArray& codeset, const QByteArray& bytes) 
 }
 
 // Text to the code page: escapes become their bytes, a run between markers becomes CP932.
-QByteArray encodeText(const QByteArray& codeset, const QString& text) {
+QByteArray encodeText(const QByteArray& codeset, const QString& text, bool* unfit) {
     const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
     qsizetype first = 0;
     while (first < n && (units[first] & 0xFF00) != kEscapeBase)
         ++first;
     if (first == n)
-        return encodeRun(codeset, text);
+        return encodeRun(codeset, text, unfit);
 
-    const auto local = [&codeset](QStringView run) {
-        return codeset == "UTF-8" ? encodeUtf8(run)
-                                  : encodeEscaped(run, [&codeset](QStringView plain) {
-                                        return encodeRun(codeset, plain);
+    const auto local = [&codeset, unfit](QStringView run) {
+        return codeset == "UTF-8" ? encodeUtf8(run, unfit)
+                                  : encodeEscaped(run, [&codeset, unfit](QStringView plain) {
+                                        return encodeRun(codeset, plain, unfit);
                                     });
     };
-    const auto asCp932 = [](QStringView run) {
-        return encodeEscaped(run, [](QStringView plain) { return encodeWith(cp932(), plain); });
+    const auto asCp932 = [unfit](QStringView run) {
+        return encodeEscaped(
+            run, [unfit](QStringView plain) { return encodeWith(cp932(), plain, unfit); });
     };
     QByteArray out;
     bool inCp932 = false;
@@ -490,12 +511,31 @@ void setAnsiCodesetForTesting(const QByteArray& codeset) {
     g_forced = codeset.isEmpty() || !isUtf8Name(codeset) ? codeset : QByteArrayLiteral("UTF-8");
 }
 
-QByteArray toAnsi(const QString& text) {
-    return encodeText(ansiCodeset(), text);
+QByteArray wwwcCodeset() {
+    if (!g_forcedWwwc.isEmpty())
+        return g_forcedWwwc;
+#ifdef _WIN32
+    // WWWC and this program read the same system code page.
+    return ansiCodeset();
+#else
+    static const QByteArray underWine = codesetOfCodePage(wineAnsiCodePage());
+    return underWine;
+#endif
 }
 
-QString fromAnsi(const QByteArray& bytes) {
-    const QByteArray codeset = ansiCodeset();
+void setWwwcCodesetForTesting(const QByteArray& codeset) {
+    g_forcedWwwc = codeset.isEmpty() || !isUtf8Name(codeset) ? codeset : QByteArrayLiteral("UTF-8");
+}
+
+std::optional<QByteArray> encodeAnsi(const QString& text, const QByteArray& codeset) {
+    bool unfit = false;
+    QByteArray bytes = encodeText(codeset, text, &unfit);
+    if (unfit)
+        return std::nullopt;
+    return bytes;
+}
+
+QString decodeAnsi(const QByteArray& bytes, const QByteArray& codeset) {
     if (codeset == "UTF-8" || bytes.isEmpty())
         return decodeUtf8(bytes);
     Converters& c = converters(codeset);
@@ -504,17 +544,32 @@ QString fromAnsi(const QByteArray& bytes) {
     QString text = decodeRun(c.fromAnsi, bytes.constData(), bytes.size());
     // A code page may give two byte sequences one character (CP932's duplicate NEC and IBM
     // symbols); such a character is kept as its bytes so that writing it back changes nothing.
-    if (toAnsi(text) != bytes)
+    if (encodeText(codeset, text) != bytes)
         text = decodeEachCharacter(codeset, bytes);
     return text;
 }
 
+std::optional<QByteArray> toAnsi(const QString& text) {
+    return encodeAnsi(text, ansiCodeset());
+}
+
+QByteArray toAnsiForDisplay(const QString& text) {
+    return encodeText(ansiCodeset(), text);
+}
+
+QString fromAnsi(const QByteArray& bytes) {
+    return decodeAnsi(bytes, ansiCodeset());
+}
+
 QByteArray truncateAnsi(const QByteArray& bytes, qsizetype maxBytes) {
+    return truncateAnsi(bytes, maxBytes, ansiCodeset());
+}
+
+QByteArray truncateAnsi(const QByteArray& bytes, qsizetype maxBytes, const QByteArray& codeset) {
     if (maxBytes <= 0)
         return {};
     if (bytes.size() <= maxBytes)
         return bytes;
-    const QByteArray codeset = ansiCodeset();
     if (codeset == "UTF-8") {
         // Step back over at most three continuation bytes to the start of the cut character.
         qsizetype cut = maxBytes;

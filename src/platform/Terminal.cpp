@@ -14,7 +14,7 @@ QStringList commandLineArguments(int argc, char** argv) {
 }
 
 void writeStandardError(const QString& text) {
-    const QByteArray bytes = toAnsi(text) + '\n';
+    const QByteArray bytes = toAnsiForDisplay(text) + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }

@@ -46,6 +46,24 @@ inline const QString Str6002 = QStringLiteral("wwwc.ini ファイルを読み込
 inline const QString Str6003 = QStringLiteral("設定を読み込めませんでした。");
 inline const QString Str6004 =
     QStringLiteral("trelvy: /p の後に設定名がありません。使い方: trelvy [/s] [/p 設定名]");
+// A value that a code page cannot hold, or that is longer than a read returns: %1 names the
+// profile and the field (or the field alone), %2 the code page, %3 the most bytes.
+inline const QString Str6005 =
+    QStringLiteral("設定「%1」の%2に、wwwc.ini の文字コード %3 で書けない文字があります。");
+inline const QString Str6006 = QStringLiteral("%1に、文字コード %2 で保存できない文字があります。");
+inline const QString Str6007 =
+    QStringLiteral("%1が長すぎます。文字コード %2 で %3 バイトまでです。");
+// The name of a profile's field in those messages: 設定「Office」のサーバ.
+inline const QString Str6008 = QStringLiteral("設定「%1」の%2");
+inline const QString Str6009 = QStringLiteral("設定名");
+// The fields of a profile, in the order of the keys a switch writes (iniLayout::proxyKeys).
+inline const QString ProxyFieldNames[7] = {QStringLiteral("プロキシを使用する"),
+                                           QStringLiteral("サーバ"),
+                                           QStringLiteral("ポート"),
+                                           QStringLiteral("プロキシのキャッシュは使用しない"),
+                                           QStringLiteral("このプロキシはユーザー認証が必要"),
+                                           QStringLiteral("ユーザ"),
+                                           QStringLiteral("パスワード")};
 
 // Joins the two lines of a two-line message.
 inline const QString CrLf = QStringLiteral("\r\n");

@@ -1,5 +1,6 @@
 #include "settings/frmSet.h"
 
+#include "ini/AnsiCodePage.h"
 #include "platform/ListClickGuard.h"
 #include "platform/Twips.h"
 #include "resources/StringTable.h"
@@ -45,6 +46,13 @@ frmSet::frmSet(const QStringList& names, int current, QWidget* owner) : QDialog(
 }
 
 frmSet::~frmSet() = default;
+
+QByteArrayList frmSet::proxyCodesets() {
+    QByteArrayList codesets{platform::ansiCodeset()};
+    if (platform::wwwcCodeset() != codesets.first())
+        codesets.append(platform::wwwcCodeset());
+    return codesets;
+}
 
 void frmSet::buildControls() {
     setWindowTitle(QStringLiteral("Marovin For WWWC - 設定"));
@@ -99,8 +107,9 @@ void frmSet::buildControls() {
     auto* maskStyle = new PasswordMaskStyle;
     maskStyle->setParent(this);
     txtPass->setStyle(maskStyle);
+    // These go to trelvy.ini and, on a switch, to wwwc.ini in WWWC's code page.
     for (QLineEdit* box : {txtServer, txtUser, txtPass})
-        box->setValidator(new LineFieldValidator(box));
+        box->setValidator(new LineFieldValidator(box, proxyCodesets()));
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setGeometry(twipsRect(1020, 4500, 1215, 375));
     cmdOK->setDefault(true);

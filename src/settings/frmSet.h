@@ -3,6 +3,7 @@
 #include "storage/modGlobal.h"
 #include "storage/modProfile.h"
 
+#include <QByteArrayList>
 #include <QDialog>
 #include <QStringList>
 #include <QVector>
@@ -97,6 +98,11 @@ private:
     void deleteProfile();
     void addProfile();
     bool acceptableName(const QString& name);
+    // Whether every name and value of the working copy can be stored and switched; if not,
+    // says which one and selects its profile.
+    bool valuesFit();
+    // The code pages that a server, user or password is stored in: trelvy.ini's and WWWC's.
+    static QByteArrayList proxyCodesets();
 
     QVector<ProfileRecord> EditProfiles;
     // The entry whose record the field controls show, -1 when none.

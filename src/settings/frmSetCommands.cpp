@@ -1,9 +1,11 @@
 // The settings window's commands: the profile menu, Apply, OK, Cancel and the wwwc.ini chooser.
 #include "dialogs/clsDialog.h"
+#include "ini/AnsiCodePage.h"
 #include "platform/DialogOwner.h"
 #include "platform/MessageBox.h"
 #include "platform/WineFiles.h"
 #include "resources/StringTable.h"
+#include "settings/LineFieldValidator.h"
 #include "settings/frmSet.h"
 #include "storage/IniLayout.h"
 #include "storage/modProfile.h"
@@ -62,11 +64,41 @@ void frmSet::mnuProfileItem_Click(qint16 Index) {
     }
 }
 
-// The settings file keeps one name per line: a line break would split it.
+// The settings file keeps one name per line: a line break would split it. A name is stored in
+// trelvy.ini's code page only, and must come back whole from a read.
 bool frmSet::acceptableName(const QString& name) {
     for (const QChar c : name) {
         if (c == u'\r' || c == u'\n' || c == QChar(0)) {
             MsgBox(kBadName, platform::vbExclamation);
+            return false;
+        }
+    }
+    if (const auto problem =
+            LineFieldValidator::problem(name, {platform::ansiCodeset()}, res::Str6009)) {
+        MsgBox(*problem, platform::vbExclamation);
+        return false;
+    }
+    return true;
+}
+
+bool frmSet::valuesFit() {
+    const QByteArrayList codesets = proxyCodesets();
+    for (int i = 0; i < EditProfiles.size() && i < cboSetName->count(); ++i) {
+        const QString name = cboSetName->itemText(i);
+        std::optional<QString> problem =
+            LineFieldValidator::problem(name, {platform::ansiCodeset()}, res::Str6009);
+        const ProfileRecord& record = EditProfiles[i];
+        // In the order of iniLayout::proxyKeys, whose names the message uses.
+        const std::pair<const QString*, int> fields[] = {
+            {&record.Server, 1}, {&record.User, 5}, {&record.Pass, 6}};
+        for (const auto& [value, key] : fields) {
+            if (!problem)
+                problem = LineFieldValidator::problem(
+                    *value, codesets, res::Str6008.arg(name, res::ProxyFieldNames[key]));
+        }
+        if (problem) {
+            selectEntry(i);
+            MsgBox(*problem, platform::vbCritical);
             return false;
         }
     }
@@ -140,13 +172,19 @@ void frmSet::addProfile() {
 bool frmSet::cmdCange_Click() {
     // The program-wide table changes before the save, which writes it; a save that fails puts
     // it back, so that the program goes on as its settings file still is.
+    if (!EditProfiles.isEmpty())
+        StoreProfileFields(cboSetName->currentIndex());
+    // Nothing is saved that the file could not hold as it is or that a switch would refuse.
+    if (!valuesFit()) {
+        cmdCange->setEnabled(true);
+        return false;
+    }
     const QVector<ProfileRecord> profilesBefore = modGlobal::Profiles;
     const qint32 profileMaxBefore = modGlobal::ProfileMax;
     modGlobal::ProfileMax = static_cast<qint32>(EditProfiles.size()) - 1;
     if (EditProfiles.isEmpty()) {
         modGlobal::Profiles.clear();
     } else {
-        StoreProfileFields(cboSetName->currentIndex());
         modGlobal::Profiles = EditProfiles;
     }
 

@@ -9,12 +9,7 @@
 namespace {
 
 // The buffers that the profile functions are handed: one value, and one NUL-separated list.
-constexpr qsizetype ReadBufferSize = 1024;
 constexpr qsizetype ListBufferSize = 32767;
-
-QByteArray ansiText(const IniValue& value) {
-    return platform::toAnsi(IniValueText(value));
-}
 
 // The list as the platform would leave it in the caller's buffer: entries ended by NUL, the
 // list ended by an empty entry, and only entries that fit whole.
@@ -49,6 +44,32 @@ QString IniValueText(const IniValue& value) {
     return std::visit(Visitor{}, value);
 }
 
+QByteArray clsIniFiles::CodePage() const {
+    return m_codeset.isEmpty() ? platform::ansiCodeset() : m_codeset;
+}
+
+std::optional<QByteArray> clsIniFiles::encoded(const IniValue& value) const {
+    return platform::encodeAnsi(IniValueText(value), CodePage());
+}
+
+QString clsIniFiles::decode(const QByteArray& bytes) const {
+    return platform::decodeAnsi(bytes, CodePage());
+}
+
+bool clsIniFiles::encodable(std::initializer_list<const std::optional<QByteArray>*> texts) {
+    for (const std::optional<QByteArray>* text : texts) {
+        if (*text)
+            continue;
+        m_lastWriteOk = false;
+        // A refused edit fails the whole batch, so that none of its writes reaches the file;
+        // a key with a line break is one that the batch always refuses.
+        if (m_batch)
+            m_batch->setValue(QByteArrayView(), "\n", QByteArrayView());
+        return false;
+    }
+    return true;
+}
+
 void clsIniFiles::IniFileName(const QString& strNewValue) {
     if (m_batch) {
         // Pending writes belong to the file they were made for.
@@ -61,63 +82,78 @@ void clsIniFiles::IniFileName(const QString& strNewValue) {
 qint32 clsIniFiles::EnumSection(QStringList& names) {
     const QList<QByteArray> sections =
         m_batch ? m_batch->sectionNames() : platform::iniSectionNames(m_fileName);
-    QString list = platform::fromAnsi(nullList(sections));
+    QString list = decode(nullList(sections));
     return SplitNullList(list, names);
 }
 
 qint32 clsIniFiles::EnumKey(const IniValue& Section, QStringList& entries) {
-    const QByteArray section = ansiText(Section);
+    // A name that the code page cannot hold names no section of the file.
+    const std::optional<QByteArray> section = encoded(Section);
     const QList<platform::IniDocument::Entry> found =
-        m_batch ? m_batch->sectionEntries(section)
-                : platform::iniSectionEntries(m_fileName, section);
+        !section  ? QList<platform::IniDocument::Entry>()
+        : m_batch ? m_batch->sectionEntries(*section)
+                  : platform::iniSectionEntries(m_fileName, *section);
     QList<QByteArray> lines;
     lines.reserve(found.size());
     for (const auto& entry : found)
         lines.append(entry.value ? entry.key + '=' + *entry.value : entry.key);
-    QString list = platform::fromAnsi(nullList(lines));
+    QString list = decode(nullList(lines));
     return SplitNullList(list, entries);
 }
 
 QString clsIniFiles::ReadData(const IniValue& Section, const IniValue& Key,
                               const IniValue& Default) {
-    const QByteArray section = ansiText(Section);
-    const QByteArray key = ansiText(Key);
-    std::optional<QByteArray> stored =
-        m_batch ? m_batch->value(section, key) : platform::iniReadValue(m_fileName, section, key);
+    const std::optional<QByteArray> section = encoded(Section);
+    const std::optional<QByteArray> key = encoded(Key);
+    std::optional<QByteArray> stored;
+    if (section && key)
+        stored = m_batch ? m_batch->value(*section, *key)
+                         : platform::iniReadValue(m_fileName, *section, *key);
     if (stored) {
         // The value arrives NUL-terminated in a buffer of 1024 bytes.
         QByteArray& bytes = *stored;
         const qsizetype nul = bytes.indexOf('\0');
         if (nul >= 0)
             bytes.truncate(nul);
-        bytes = platform::truncateAnsi(bytes, ReadBufferSize - 1);
+        bytes = platform::truncateAnsi(bytes, MaxValueBytes, CodePage());
         if (!bytes.isEmpty())
-            return platform::fromAnsi(bytes);
+            return decode(bytes);
     }
     // A missing file, section or key, or an empty value: the caller's default.
     return IniValueText(Default);
 }
 
 void clsIniFiles::WriteData(const QString& Section, const IniValue& Key, const IniValue& Data) {
-    const QByteArray section = platform::toAnsi(Section);
-    const QByteArray key = ansiText(Key);
+    const std::optional<QByteArray> section = encoded(Section);
+    const std::optional<QByteArray> key = encoded(Key);
     // An empty Data is written as an empty value; WriteData never removes a key.
-    const QByteArray data = ansiText(Data);
-    m_lastWriteOk = m_batch ? m_batch->setValue(section, key, data)
-                            : platform::iniWriteValue(m_fileName, section, key, data);
+    const std::optional<QByteArray> data = encoded(Data);
+    if (!encodable({&section, &key, &data}))
+        return;
+    m_lastWriteOk = m_batch ? m_batch->setValue(*section, *key, *data)
+                            : platform::iniWriteValue(m_fileName, *section, *key, *data);
 }
 
 void clsIniFiles::RemoveKey(const IniValue& Section, const IniValue& Key) {
-    const QByteArray section = ansiText(Section);
-    const QByteArray key = ansiText(Key);
-    m_lastWriteOk = m_batch ? m_batch->removeKey(section, key)
-                            : platform::iniRemoveKey(m_fileName, section, key);
+    const std::optional<QByteArray> section = encoded(Section);
+    const std::optional<QByteArray> key = encoded(Key);
+    // A name that the code page cannot hold is in no file of that code page.
+    if (!section || !key) {
+        m_lastWriteOk = true;
+        return;
+    }
+    m_lastWriteOk = m_batch ? m_batch->removeKey(*section, *key)
+                            : platform::iniRemoveKey(m_fileName, *section, *key);
 }
 
 void clsIniFiles::RemoveSection(const IniValue& Section) {
-    const QByteArray section = ansiText(Section);
-    m_lastWriteOk =
-        m_batch ? m_batch->removeSection(section) : platform::iniRemoveSection(m_fileName, section);
+    const std::optional<QByteArray> section = encoded(Section);
+    if (!section) {
+        m_lastWriteOk = true;
+        return;
+    }
+    m_lastWriteOk = m_batch ? m_batch->removeSection(*section)
+                            : platform::iniRemoveSection(m_fileName, *section);
 }
 
 void clsIniFiles::BeginBatch() {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <variant>
 
 namespace platform {
@@ -19,7 +20,9 @@ QString IniValueText(const IniValue& value);
 
 // Access to one INI file, bound by IniFileName. Reads never fail (they fall back to the
 // caller's default); writes report through LastWriteOk whether they reached the disk.
-// Texts cross into the file in the ANSI code page (platform/AnsiCodePage.h).
+// Texts cross into the file in its code page: trelvy.ini's (platform::ansiCodeset) unless
+// CodePage names another, as WWWC's file does. A text that the code page cannot hold is never
+// written: the write is refused, as one with a line break is.
 //
 // Buffer limits, as the program has always had them: ReadData returns at most 1023 bytes of
 // a value, cut at a character boundary. EnumSection and EnumKey return the entries that fit
@@ -27,8 +30,14 @@ QString IniValueText(const IniValue& value);
 // one after it, is left out rather than cut (a cut name would name something else).
 class clsIniFiles {
 public:
+    // The longest value that ReadData returns whole, in bytes of the file's code page.
+    static constexpr qsizetype MaxValueBytes = 1023;
+
     void IniFileName(const QString& strNewValue);
     const QString& FileName() const { return m_fileName; }
+    // The iconv name of the file's code page; empty for trelvy.ini's.
+    void CodePage(const QByteArray& codeset) { m_codeset = codeset; }
+    QByteArray CodePage() const;
 
     qint32 EnumSection(QStringList& names);
     qint32 EnumKey(const IniValue& Section, QStringList& entries);
@@ -48,14 +57,19 @@ public:
 
     // Whether the last write, removal or batch reached the disk (a write inside an open batch
     // counts as pending and reports true until EndBatch, unless it was refused outright: a
-    // name or value with a line break or NUL, "]" in a section, "=" in a key, or a key that
-    // starts with ";" or "[").
+    // name or value with a line break or NUL, or a character the code page cannot hold, "]" in
+    // a section, "=" in a key, or a key that starts with ";" or "[").
     bool LastWriteOk() const { return m_lastWriteOk; }
 
 private:
     qint32 SplitNullList(QString& list, QStringList& entries);
+    std::optional<QByteArray> encoded(const IniValue& value) const;
+    QString decode(const QByteArray& bytes) const;
+    // False, failing an open batch, when one of the texts could not be encoded.
+    bool encodable(std::initializer_list<const std::optional<QByteArray>*> texts);
 
     QString m_fileName;
+    QByteArray m_codeset;
     bool m_lastWriteOk = true;
     int m_batchDepth = 0;
     // Shared so that the object stays copyable; the batch commits when its last owner goes.

@@ -1,5 +1,6 @@
 #include "storage/modProfile.h"
 
+#include "ini/AnsiCodePage.h"
 #include "ini/IniFile.h"
 #include "storage/IniLayout.h"
 
@@ -56,12 +57,18 @@ std::array<QString, 7> proxyValues(clsIniFiles& ownIni, qint32 index) {
     return values;
 }
 
-bool switchProfile(clsIniFiles& ownIni, qint32 index, clsIniFiles& wwwc) {
+SwitchOutcome switchProfile(clsIniFiles& ownIni, qint32 index, clsIniFiles& wwwc) {
     const std::array<QString, 7> values = proxyValues(ownIni, index);
+    // Checked before the batch, so that the caller can name the value; the batch would refuse
+    // it as well.
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (!platform::encodeAnsi(values[k], wwwc.CodePage()))
+            return {false, static_cast<int>(k)};
+    }
     wwwc.BeginBatch();
     for (size_t k = 0; k < values.size(); ++k)
         wwwc.WriteData(iniLayout::proxy, iniLayout::proxyKeys[k], values[k]);
-    return wwwc.EndBatch();
+    return {wwwc.EndBatch(), -1};
 }
 
 void LoadProfile(qint16 index) {

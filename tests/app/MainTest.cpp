@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "ini/AnsiCodePage.h"
 #include "resources/StringTable.h"
 
 #include <QDir>
@@ -85,6 +86,27 @@ TEST_F(MainTest, SettingsThatCannotBeReadStopTheSwitchWithStatusTwo) {
                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{QStringLiteral(".keep"), QStringLiteral("trelvy.ini")}));
     Q_UNUSED(wwwc);
+}
+
+// A value that WWWC's code page cannot hold stops the switch with a message that names the
+// profile and the field, and wwwc.ini keeps every byte; under /p the status is 1.
+TEST_F(MainTest, ValueThatWwwcsCodePageCannotHoldStopsTheSwitch) {
+    struct Restore {
+        ~Restore() { platform::setWwwcCodesetForTesting({}); }
+    } restore;
+    platform::setWwwcCodesetForTesting("CP932");
+    const QString wwwc = dir.write(QStringLiteral("wwwc.ini"), "[PROXY]\nProxy=0\n");
+    writeIni("[PROFILE]\nPROFILE.COUNT=0\nPROFILE.0=Caf\xC3\xA9\nWWWC.INI=" + wwwc.toLocal8Bit() +
+             "\n[PROFILE.0]\nProxy=1\npServer=proxy\npUser=taro\npPass=p\xC3\xA4ss\n");
+    messages.expectMessage(platform::vbOK);
+    const auto result = modMain::Main(QStringLiteral("/p caf"));
+    EXPECT_EQ(result.exitCode, 1);
+    ASSERT_FALSE(messages.messages().empty());
+    EXPECT_EQ(messages.messages().back().text,
+              QString::fromUtf8("設定「Café」のパスワードに、wwwc.ini の文字コード CP932 で書けない"
+                                "文字があります。"));
+    EXPECT_EQ(messages.messages().back().style, 16);
+    EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")), "[PROXY]\nProxy=0\n");
 }
 
 } // namespace

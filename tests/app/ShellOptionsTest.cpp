@@ -90,7 +90,7 @@ TEST_F(ShellOptionsTest, ListSpeaksTheLocalesCodeset) {
     EXPECT_EQ(shellOptions::answer(Option::List, ownIni).out,
               "\xC5\xEC\xB5\xFE\n\xC2\xE7\xBA\xE5 2\n");
     const QByteArray usage = shellOptions::answer(Option::Help, ownIni).out;
-    EXPECT_TRUE(usage.startsWith(platform::toAnsi(QStringLiteral("使い方: trelvy"))));
+    EXPECT_TRUE(usage.startsWith(platform::toAnsi(QStringLiteral("使い方: trelvy")).value()));
     EXPECT_FALSE(usage.contains('?')) << "every character of the usage exists in EUC-JP";
 }
 
@@ -263,6 +263,38 @@ TEST_F(CurrentProfileTest, FindsTheProfileThatTheSwitchWroteWhateverItsQuotesAnd
                                    << dir.read(QStringLiteral("wwwc.ini")).constData();
         EXPECT_EQ(found.name, QString::fromUtf8(names[i]));
     }
+}
+
+// WWWC reads wwwc.ini in a code page of its own (under Wine, CP932 for a Japanese locale):
+// the switch converts each value from trelvy.ini's UTF-8, and --current compares after the same
+// conversion. A profile that the switch would refuse is never the current one.
+TEST_F(CurrentProfileTest, ComparesInWwwcsCodePageAsTheSwitchWritesIt) {
+    struct Restore {
+        ~Restore() { platform::setWwwcCodesetForTesting({}); }
+    } restore;
+    platform::setWwwcCodesetForTesting("CP932");
+    const QList<QByteArray> names = {"Yamada", "Cafe"};
+    const QByteArray profiles = "[PROFILE.0]\nProxy=1\npServer=proxy\n"
+                                "pUser=\xE5\xB1\xB1\xE7\x94\xB0\n"
+                                "[PROFILE.1]\nProxy=1\npServer=proxy\npUser=Caf\xC3\xA9\n";
+    lay(names, profiles, "[PROXY]\r\nProxy=1\r\npServer=proxy\r\npUser=\x8E\x52\x93\x63\r\n");
+    auto found = current();
+    EXPECT_EQ(found.status, 0);
+    EXPECT_EQ(found.name, QStringLiteral("Yamada"));
+
+    // What a switch that substituted "?" would have left: no profile holds it.
+    lay(names, profiles, "[PROXY]\r\nProxy=1\r\npServer=proxy\r\npUser=Caf?\r\n");
+    EXPECT_EQ(current().status, 1);
+
+    lay(names, profiles, "[PROXY]\r\nProxy=0\r\n");
+    const auto result = modMain::Main(QStringLiteral("/p yamada"));
+    ASSERT_EQ(result.exitCode, 0);
+    modMain::releaseMainForm();
+    modGlobal::reset();
+    EXPECT_TRUE(dir.read(QStringLiteral("wwwc.ini")).contains("pUser=\x8E\x52\x93\x63\r\n"));
+    found = current();
+    EXPECT_EQ(found.status, 0);
+    EXPECT_EQ(found.name, QStringLiteral("Yamada"));
 }
 
 // A stored path whose file name differs from the file's only in case names the file that the

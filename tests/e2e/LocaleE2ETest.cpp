@@ -41,9 +41,14 @@ protected:
         ASSERT_TRUE(process.waitForStarted(10000));
     }
 
+    // wwwc.ini is WWWC's: under Wine, in the code page Wine takes for a Japanese locale.
+    static QByteArray cp932(const char* utf8) {
+        return platform::encodeAnsi(QString::fromUtf8(utf8), "CP932").value();
+    }
+
     static QByteArray eucJp(const char* utf8) {
         platform::setAnsiCodesetForTesting("EUC-JP");
-        const QByteArray bytes = platform::toAnsi(QString::fromUtf8(utf8));
+        const QByteArray bytes = platform::toAnsi(QString::fromUtf8(utf8)).value();
         platform::setAnsiCodesetForTesting({});
         return bytes;
     }
@@ -61,7 +66,7 @@ TEST_F(LocaleE2ETest, CommandLineAndMessagesUseTheLocalesCodeset) {
     ASSERT_TRUE(finish(office));
     EXPECT_EQ(office.exitCode(), 0) << office.readAllStandardError().constData();
     EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")),
-              "[PROXY]\r\nProxy=1\r\npServer=" + eucJp("プロキシ") +
+              "[PROXY]\r\nProxy=1\r\npServer=" + cp932("プロキシ") +
                   "\r\npPort=\r\npNoCache=\r\npUsePass=\r\npUser=\r\npPass=\r\n");
 
     QProcess unknown;

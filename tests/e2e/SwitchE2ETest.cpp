@@ -186,19 +186,22 @@ TEST_F(SwitchE2ETest, WwwcIsClosedOnlyForASwitchThatCanBeMade) {
     const struct {
         const char* what;
         const char* name;
-        QByteArray wwwcIniKey; // the WWWC.INI line in trelvy.ini, replaced
+        QByteArray key; // the line of trelvy.ini that starts with it is replaced by line
+        QByteArray line;
     } cases[] = {
-        {"no such profile", "nosuchprofile", QByteArray()},
-        {"no path of wwwc.ini", "office", "WWWC.INI=\r\n"},
-        {"wwwc.ini missing", "office", "WWWC.INI=/nowhere/wwwc.ini\r\n"},
+        {"no such profile", "nosuchprofile", QByteArray(), QByteArray()},
+        {"no path of wwwc.ini", "office", "WWWC.INI=", "WWWC.INI=\r\n"},
+        {"wwwc.ini missing", "office", "WWWC.INI=", "WWWC.INI=/nowhere/wwwc.ini\r\n"},
+        // WWWC under Wine reads CP1252 in this locale: a coffee cup cannot reach it.
+        {"a value WWWC's code page cannot hold", "office", "pUser=", "pUser=\xE2\x98\x95\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString wwwc = setUpProfiles();
-        if (!c.wwwcIniKey.isEmpty()) {
+        if (!c.key.isEmpty()) {
             QByteArray settings = readFile(iniPath());
-            const qsizetype from = settings.indexOf("WWWC.INI=");
-            settings.replace(from, settings.indexOf("\r\n", from) + 2 - from, c.wwwcIniKey);
+            const qsizetype from = settings.indexOf(c.key);
+            settings.replace(from, settings.indexOf("\r\n", from) + 2 - from, c.line);
             writeSettings(settings);
         }
         const QByteArray before = readFile(wwwc);

@@ -6,9 +6,17 @@
 
 namespace {
 
+QString cp932Run(const char* utf8) {
+    return QString::fromUcs4(U"\U000E0001") + QString::fromUtf8(utf8) +
+           QString::fromUcs4(U"\U000E007F");
+}
+
 class AnsiCodePageTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::setAnsiCodesetForTesting({}); }
+    void TearDown() override {
+        platform::setAnsiCodesetForTesting({});
+        platform::setWwwcCodesetForTesting({});
+    }
 };
 
 TEST_F(AnsiCodePageTest, TheTestLocaleIsUtf8AndAskingLeavesTheProcessLocaleAlone) {
@@ -43,11 +51,32 @@ TEST_F(AnsiCodePageTest, ConvertsBothWaysInEachCodePage) {
     }
 }
 
-TEST_F(AnsiCodePageTest, UnrepresentableCharactersBecomeQuestionMarks) {
-    platform::setAnsiCodesetForTesting("CP932");
-    EXPECT_EQ(platform::toAnsi(QString::fromUtf8("a\u00e9\U0001F600日")), "a??\x93\xFA");
-    platform::setAnsiCodesetForTesting("EUC-JP");
-    EXPECT_EQ(platform::toAnsi(QString::fromUtf8("\U0001F600x")), "?x");
+// A character that the code page cannot hold is never stored as "?": the text is refused.
+// Only what people read (the terminal) shows it as "?".
+TEST_F(AnsiCodePageTest, TextTheCodePageCannotHoldIsRefusedNeverSubstituted) {
+    const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    const struct {
+        const char* codeset;
+        QString text;
+        QByteArray shown;
+    } cases[] = {
+        {"CP932", QString::fromUtf8("a\u00e9\U0001F600日"), "a??\x93\xFA"},
+        {"CP932", QString::fromUtf8("Caf\u00e9\u2615"), "Caf??"},
+        {"EUC-JP", QString::fromUtf8("\U0001F600x"), "?x"},
+        {"CP1252", QString::fromUtf8("山田"), "??"},
+        {"UTF-8", lone, "a?b"}, // half a surrogate pair is no character
+        {"CP932", lone, "a?b"},
+        // A CP932 run whose character CP932 lacks (the markers are never typed, but a run
+        // could be edited).
+        {"CP1252", cp932Run("\u00e9"), "?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codeset);
+        platform::setAnsiCodesetForTesting(c.codeset);
+        EXPECT_EQ(platform::toAnsi(c.text), std::nullopt);
+        EXPECT_EQ(platform::encodeAnsi(c.text, c.codeset), std::nullopt);
+        EXPECT_EQ(platform::toAnsiForDisplay(c.text), c.shown);
+    }
 }
 
 // A file from another machine may hold bytes that the code page cannot decode: they must come
@@ -84,11 +113,6 @@ TEST_F(AnsiCodePageTest, AnyBytesComeBackOutUnchanged) {
                   "x" + c.bytes + "y")
             << c.codeset << " " << c.bytes.toHex(' ').constData();
     }
-}
-
-QString cp932Run(const char* utf8) {
-    return QString::fromUcs4(U"\U000E0001") + QString::fromUtf8(utf8) +
-           QString::fromUcs4(U"\U000E007F");
 }
 
 TEST_F(AnsiCodePageTest, UndecodableBytesReadAsCp932OrEscapesBesideReadableText) {
@@ -144,6 +168,104 @@ TEST_F(AnsiCodePageTest, TruncatesAtCharacterBoundaries) {
         EXPECT_EQ(platform::truncateAnsi(c.bytes, c.max), c.bytes.left(c.expected))
             << c.codeset << " max " << c.max;
     }
+}
+
+// A switch reads trelvy.ini in its code page and writes wwwc.ini in WWWC's: characters are
+// converted, and bytes that trelvy.ini's code page did not decode go across as they are.
+TEST_F(AnsiCodePageTest, TextReadInOneCodePageIsWrittenInAnother) {
+    const struct {
+        const char* from;
+        QByteArray stored;
+        const char* to;
+        QByteArray written;
+    } cases[] = {
+        {"UTF-8", "\xE5\xB1\xB1\xE7\x94\xB0", "CP932", "\x8E\x52\x93\x63"}, // 山田
+        {"EUC-JP", "\xBB\xB3\xC5\xC4", "CP932", "\x8E\x52\x93\x63"},
+        {"UTF-8", "Caf\xC3\xA9", "CP1252", "Caf\xE9"},
+        {"CP932", "\x8E\x52\x93\x63", "UTF-8", "\xE5\xB1\xB1\xE7\x94\xB0"},
+        // CP932 in a UTF-8 file stays CP932; a byte that decodes as nothing stays that byte.
+        {"UTF-8", "\x89\xEF\x8E\xD0", "CP1252", "\x89\xEF\x8E\xD0"},
+        {"UTF-8", "a\xFF", "CP932", "a\xFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        const QString text = platform::decodeAnsi(c.stored, c.from);
+        EXPECT_EQ(platform::encodeAnsi(text, c.to), c.written);
+    }
+}
+
+// Measured with a Win32 program printing GetACP() under Wine 8.0 (tests/wine compares the
+// table with Wine for every locale it can build).
+TEST_F(AnsiCodePageTest, WineCodePageOfALocaleNameIsItsLanguagesWhateverItsCodeset) {
+    const struct {
+        const char* locale;
+        int codePage;
+    } cases[] = {
+        {"ja_JP.UTF-8", 932},
+        {"ja_JP.eucJP", 932},
+        {"ja_JP.SJIS", 932},
+        {"ja_JP", 932},
+        {"ja", 932},
+        {"ja_US.UTF-8", 1252},
+        {"en_US.UTF-8", 1252},
+        {"en_JP.UTF-8", 1252},
+        {"C", 1252},
+        {"C.UTF-8", 1252},
+        {"POSIX", 1252},
+        {"de_DE", 1252},
+        {"de_DE.UTF-8@euro", 1252},
+        {"ru_RU.KOI8-R", 1251},
+        {"uk_UA.UTF-8", 1251},
+        {"zh_CN", 936},
+        {"zh_SG.UTF-8", 936},
+        {"zh_TW", 950},
+        {"zh_HK.UTF-8", 950},
+        {"ko_KR.EUC-KR", 949},
+        {"th_TH.UTF-8", 874},
+        {"pl_PL.UTF-8", 1250},
+        {"el_GR.UTF-8", 1253},
+        {"tr_TR.UTF-8", 1254},
+        {"he_IL.UTF-8", 1255},
+        {"ar_EG.UTF-8", 1256},
+        {"lt_LT.UTF-8", 1257},
+        {"vi_VN.UTF-8", 1258},
+        {"hi_IN.UTF-8", 65001},
+        {"sr_RS.UTF-8", 1252},
+        {"sr_RS.UTF-8@latin", 1250},
+        {"uz_UZ.UTF-8@cyrillic", 1251},
+        {"xx_YY.UTF-8", 1252},
+        {"", 1252},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::wineAnsiCodePage(c.locale), c.codePage) << c.locale;
+    EXPECT_EQ(platform::codesetOfCodePage(932), "CP932");
+    EXPECT_EQ(platform::codesetOfCodePage(65001), "UTF-8");
+}
+
+// Wine takes LC_CTYPE as the C library does (LC_ALL, else LC_CTYPE, else LANG), and a locale
+// that the C library cannot load leaves it at C.
+TEST_F(AnsiCodePageTest, WineCodePageFollowsTheEnvironmentAsTheCLibraryReadsIt) {
+    const QByteArray saved[] = {qgetenv("LC_ALL"), qgetenv("LC_CTYPE"), qgetenv("LANG")};
+    const struct {
+        const char* lcAll;
+        const char* lcCtype;
+        const char* lang;
+        int codePage;
+    } cases[] = {
+        // A Japanese name, but no locale the C library could load.
+        {"", "", "ja_JP.NOSUCHCODESET", 1252},
+        {"", "ja_JP.NOSUCHCODESET", "C.UTF-8", 1252},
+        {"", "", "", 1252},
+    };
+    for (const auto& c : cases) {
+        qputenv("LC_ALL", c.lcAll);
+        qputenv("LC_CTYPE", c.lcCtype);
+        qputenv("LANG", c.lang);
+        EXPECT_EQ(platform::wineAnsiCodePage(), c.codePage) << c.lcAll << c.lcCtype << c.lang;
+    }
+    qputenv("LC_ALL", saved[0]);
+    qputenv("LC_CTYPE", saved[1]);
+    qputenv("LANG", saved[2]);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 
+#include "ini/AnsiCodePage.h"
 #include "storage/clsIniFiles.h"
 
 #include <QAction>
@@ -22,6 +23,8 @@ SettingsTest::SettingsTest() {
 
 SettingsTest::~SettingsTest() {
     modGlobal::reset();
+    platform::setAnsiCodesetForTesting({});
+    platform::setWwwcCodesetForTesting({});
 }
 
 void SettingsTest::givenProfiles(const std::vector<NamedProfile>& profiles, int selected,

@@ -1,6 +1,7 @@
 // The profile menu's commands: rename, delete and add, and Cancel after them.
 #include "SettingsFixture.h"
 
+#include "ini/AnsiCodePage.h"
 #include "resources/StringTable.h"
 
 #include <QAction>
@@ -192,6 +193,47 @@ TEST_F(SettingsTest, NamesWithLineBreaksAreRefusedWithAMessage) {
     }
     EXPECT_EQ(entriesOf(*form->cboSetName), QStringList{QStringLiteral("A")});
     EXPECT_FALSE(form->cmdCange->isEnabled());
+}
+
+// A name goes into trelvy.ini in its code page and must come back whole from a read (1023
+// bytes there): one that cannot is refused where it is typed, never stored as "?" or cut.
+TEST_F(SettingsTest, NamesTheCodePageCannotHoldOrThatAreTooLongAreRefused) {
+    const struct {
+        const char* codeset;
+        QString name;
+        QString message;
+    } cases[] = {
+        {"CP932", QString::fromUtf8("Caf\u00e9\u2615"), res::Str6006.arg(res::Str6009, "CP932")},
+        {"UTF-8", QString::fromUtf8("\u65e5").repeated(342),
+         res::Str6007.arg(res::Str6009, "UTF-8", "1023")},
+        {"UTF-8", QString(1215, QLatin1Char('n')), res::Str6007.arg(res::Str6009, "UTF-8", "1023")},
+        {"CP932", QString::fromUtf8("\u65e5").repeated(512),
+         res::Str6007.arg(res::Str6009, "CP932", "1023")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codeset);
+        platform::setAnsiCodesetForTesting(c.codeset);
+        givenProfiles({profileA()});
+        auto form = openWindow();
+        for (qint16 command : {0, 3}) {
+            boxes.expectInput(c.name);
+            boxes.expectMessage(platform::vbOK);
+            form->mnuProfileItem_Click(command);
+            EXPECT_EQ(lastMessage().text, c.message);
+            EXPECT_EQ(lastMessage().style, platform::vbExclamation);
+        }
+        EXPECT_EQ(entriesOf(*form->cboSetName), QStringList{QStringLiteral("A")});
+        EXPECT_FALSE(form->cmdCange->isEnabled());
+    }
+    // The longest name that reads back whole is taken.
+    platform::setAnsiCodesetForTesting("UTF-8");
+    givenProfiles({profileA()}, 0, QStringLiteral("/srv/wwwc.ini"));
+    auto form = openWindow();
+    const QString longest = QString::fromUtf8("\u65e5").repeated(341);
+    boxes.expectInput(longest);
+    form->mnuProfileItem_Click(0);
+    click(form->cmdCange);
+    EXPECT_EQ(profilesInFile().at(0).name, longest);
 }
 
 TEST_F(SettingsTest, AddWhileAProfileHasEditsStoresThemFirst) {

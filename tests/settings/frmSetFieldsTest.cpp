@@ -1,6 +1,8 @@
 // The settings window's fields: what it shows when opened, the enabling rule, the working copy
 // and the port and password boxes.
 #include "SettingsFixture.h"
+#include "ini/AnsiCodePage.h"
+#include "resources/StringTable.h"
 
 #include "platform/Twips.h"
 
@@ -413,6 +415,75 @@ TEST_F(SettingsTest, PastedLineBreaksNeverReachTheFile) {
     EXPECT_EQ(saved[0].record.Pass, QStringLiteral("pass\tword"));
     EXPECT_EQ(saved[0].record.Port, 80);
     EXPECT_EQ(saved[1].name, profileC().name);
+}
+
+// Server, user and password go to trelvy.ini in its code page and, on a switch, to wwwc.ini in
+// WWWC's. A character that either cannot hold, or text longer than a read returns, is refused
+// as it arrives, typed or pasted; the box keeps what it had.
+TEST_F(SettingsTest, FieldsRefuseWhatTheirCodePagesCannotHold) {
+    platform::setAnsiCodesetForTesting("CP932");
+    platform::setWwwcCodesetForTesting("CP1252");
+    givenProfiles({profileA()}, 0, QStringLiteral("/srv/wwwc.ini"));
+    auto form = openWindow();
+    const struct {
+        QLineEdit* box;
+        QString clip;
+        QString kept;
+    } cases[] = {
+        // CP932 has no "ä": not in trelvy.ini.
+        {form->txtPass, QString::fromUtf8("p\u00e4ssw\u00f6rd"), profileA().record.Pass},
+        // CP1252 has no "山": not in wwwc.ini.
+        {form->txtUser, QString::fromUtf8("山田"), profileA().record.User},
+        {form->txtServer, QString(1024, QLatin1Char('s')), profileA().record.Server},
+        {form->txtServer, QString(1023, QLatin1Char('s')), QString(1023, QLatin1Char('s'))},
+        {form->txtUser, QStringLiteral("yamada"), QStringLiteral("yamada")},
+    };
+    for (const auto& c : cases) {
+        pasteInto(c.box, c.clip);
+        EXPECT_EQ(c.box->text(), c.kept) << c.clip.left(20).toStdString();
+    }
+    form->txtUser->setFocus();
+    form->txtUser->end(false);
+    // Typed, as a keyboard layout with the letter sends it.
+    QTest::sendKeyEvent(QTest::Press, form->txtUser, Qt::Key_unknown, QString::fromUtf8("\u00e9"),
+                        Qt::NoModifier);
+    QTest::keyClicks(form->txtUser, QStringLiteral("x"));
+    EXPECT_EQ(form->txtUser->text(), QStringLiteral("yamadax"));
+    QTest::keyClicks(form->txtServer, QStringLiteral("s"));
+    EXPECT_EQ(form->txtServer->text().size(), 1023);
+}
+
+// A value that came from the file and that WWWC's code page cannot hold can still be put
+// right; until it is, Apply names it and saves nothing, since a switch would refuse it.
+TEST_F(SettingsTest, ApplyNamesAValueThatWwwcsCodePageCannotHoldAndSavesNothing) {
+    platform::setWwwcCodesetForTesting("CP1252");
+    NamedProfile japanese = profileC();
+    japanese.record.User = QString::fromUtf8("山田");
+    japanese.record.UsePass = 1;
+    givenProfiles({profileA(), japanese}, 0, QStringLiteral("/srv/wwwc.ini"));
+    const QByteArray before = dir.read(QStringLiteral("trelvy.ini"));
+    auto form = openWindow();
+    typeInto(form->txtServer, QStringLiteral("edited.example"));
+    boxes.expectMessage(platform::vbOK);
+    click(form->cmdCange);
+    EXPECT_EQ(lastMessage().text,
+              res::Str6006.arg(res::Str6008.arg(japanese.name, res::ProxyFieldNames[5]), "CP1252"));
+    EXPECT_EQ(lastMessage().style, platform::vbCritical);
+    EXPECT_EQ(dir.read(QStringLiteral("trelvy.ini")), before);
+    EXPECT_TRUE(form->cmdCange->isEnabled());
+    EXPECT_EQ(form->cboSetName->currentIndex(), 1) << "the profile named is shown";
+
+    // Deleting characters is always taken, so the value can be put right.
+    form->txtUser->setFocus();
+    form->txtUser->end(false);
+    QTest::keyClick(form->txtUser, Qt::Key_Backspace);
+    EXPECT_EQ(form->txtUser->text(), QString::fromUtf8("山"));
+    form->txtUser->clear();
+    QTest::keyClicks(form->txtUser, QStringLiteral("yamada"));
+    click(form->cmdCange);
+    EXPECT_FALSE(form->cmdCange->isEnabled()) << "the save went through";
+    EXPECT_EQ(profilesInFile().at(1).record.User, QStringLiteral("yamada"));
+    EXPECT_EQ(profilesInFile().at(0).record.Server, QStringLiteral("edited.example"));
 }
 
 } // namespace

@@ -93,7 +93,8 @@ TEST_F(clsIniFilesTest, LongValuesAreCutTo1023BytesAtACharacterBoundary) {
     ini.WriteData("S", "split", split);
     EXPECT_EQ(ini.ReadData("S", "split", ""), QString(1022, 'z'));
 
-    platform::setAnsiCodesetForTesting("CP932");
+    // A file of another code page is cut in its own.
+    ini.CodePage("CP932");
     const QString sjis = QString(1022, 'z') + QString::fromUtf8("日本"); // two bytes each
     ini.WriteData("S", "sjis", sjis);
     EXPECT_EQ(ini.ReadData("S", "sjis", ""), QString(1022, 'z'));
@@ -211,6 +212,44 @@ TEST_F(clsIniFilesTest, RefusedWritesLeaveTheFileAndReportFailure) {
     EXPECT_EQ(file(), before);
 }
 
+// Neither file ever gets "?" for a character its code page lacks: the write is refused, and
+// in a batch none of the batch's writes reaches the file.
+TEST_F(clsIniFilesTest, TextTheCodePageCannotHoldIsRefusedNotSubstituted) {
+    lay("[A]\r\nk=v\r\n");
+    const QByteArray before = file();
+    ini.CodePage("CP932");
+    for (const char* text : {"Caf\u00e9\u2615", "p\u00e4ssw\u00f6rd"}) {
+        ini.WriteData("A", "k", QString::fromUtf8(text));
+        EXPECT_FALSE(ini.LastWriteOk()) << text;
+        ini.WriteData("A", QString::fromUtf8(text), "v");
+        EXPECT_FALSE(ini.LastWriteOk()) << text;
+        ini.WriteData(QString::fromUtf8(text), "k", "v");
+        EXPECT_FALSE(ini.LastWriteOk()) << text;
+    }
+    EXPECT_EQ(file(), before);
+
+    ini.BeginBatch();
+    ini.WriteData("A", "first", "1");
+    ini.WriteData("A", "k", QString::fromUtf8("Caf\u00e9"));
+    ini.WriteData("A", "last", "2");
+    EXPECT_FALSE(ini.EndBatch());
+    EXPECT_EQ(file(), before);
+
+    // A name that the code page cannot hold is in no such file: removing it is no failure.
+    ini.RemoveKey("A", QString::fromUtf8("\u00e9"));
+    EXPECT_TRUE(ini.LastWriteOk());
+    ini.RemoveSection(QString::fromUtf8("\u00e9"));
+    EXPECT_TRUE(ini.LastWriteOk());
+    EXPECT_EQ(file(), before);
+
+    // What fits is written in the file's own code page, whatever trelvy.ini's is.
+    ini.WriteData("A", "k", QString::fromUtf8("山田"));
+    EXPECT_TRUE(ini.LastWriteOk());
+    EXPECT_EQ(file(), "[A]\r\nk=\x8E\x52\x93\x63\r\n");
+    EXPECT_EQ(ini.ReadData("A", "k", ""), QString::fromUtf8("山田"));
+    EXPECT_EQ(platform::ansiCodeset(), "UTF-8");
+}
+
 TEST_F(clsIniFilesTest, AwkwardValuesRoundTripInUtf8AndCp932) {
     const QStringList values = {
         "  leading",
@@ -249,9 +288,10 @@ TEST_F(clsIniFilesTest, Cp932FileHoldsShiftJisBytes) {
     EXPECT_EQ(file(), "[\x93\xfa\x96\x7b]\n\x96\xbc\x91\x4f=\x95\x5c\n");
     EXPECT_EQ(ini.ReadData(QString::fromUtf8("日本"), QString::fromUtf8("名前"), ""),
               QString::fromUtf8("表"));
-    // A character that the code page lacks becomes "?".
+    // A character that the code page lacks is refused, never written as "?".
     ini.WriteData("S", "k", QString::fromUtf8("a\u00e9\U0001F600b"));
-    EXPECT_EQ(ini.ReadData("S", "k", ""), "a??b");
+    EXPECT_FALSE(ini.LastWriteOk());
+    EXPECT_EQ(ini.ReadData("S", "k", "none"), "none");
 }
 
 TEST_F(clsIniFilesTest, BatchWritesOnceAndReadsSeePendingWrites) {

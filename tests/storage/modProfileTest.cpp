@@ -123,7 +123,7 @@ TEST_F(SwitchProfileTest, CopiesTheSevenValuesAndKeepsEveryOtherByteOfWwwcIni) {
     dir.copyFixture("wwwc-switched.ini", "expected.ini");
     clsIniFiles wwwc;
     wwwc.IniFileName(dir.copyFixture("wwwc.ini", "wwwc.ini"));
-    EXPECT_TRUE(modProfile::switchProfile(*modGlobal::OwnIni, 0, wwwc));
+    EXPECT_TRUE(modProfile::switchProfile(*modGlobal::OwnIni, 0, wwwc).written);
     EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")), dir.read(QStringLiteral("expected.ini")));
     EXPECT_EQ(modProfile::profileNames(*modGlobal::OwnIni),
               (QStringList{QStringLiteral("Office"), QStringLiteral("Home")}));
@@ -133,7 +133,7 @@ TEST_F(SwitchProfileTest, AProfileWithoutASectionEmptiesTheSevenKeys) {
     const QString path = dir.write(QStringLiteral("wwwc.ini"), "[PROXY]\r\nProxy=1\r\nx=y\r\n");
     clsIniFiles wwwc;
     wwwc.IniFileName(path);
-    EXPECT_TRUE(modProfile::switchProfile(*modGlobal::OwnIni, 1, wwwc));
+    EXPECT_TRUE(modProfile::switchProfile(*modGlobal::OwnIni, 1, wwwc).written);
     EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")),
               "[PROXY]\r\nProxy=\r\nx=y\r\npServer=\r\npPort=\r\npNoCache=\r\npUsePass=\r\n"
               "pUser=\r\npPass=\r\n");
@@ -144,6 +144,32 @@ TEST_F(SwitchProfileTest, AFileThatCannotBeWrittenReportsFailure) {
     const QString blocker = dir.write(QStringLiteral("blocker"), "not a folder\n");
     clsIniFiles wwwc;
     wwwc.IniFileName(blocker + QStringLiteral("/wwwc.ini"));
-    EXPECT_FALSE(modProfile::switchProfile(*modGlobal::OwnIni, 0, wwwc));
+    EXPECT_FALSE(modProfile::switchProfile(*modGlobal::OwnIni, 0, wwwc).written);
     EXPECT_EQ(dir.read(QStringLiteral("blocker")), "not a folder\n");
+}
+
+// trelvy.ini in the locale's UTF-8, wwwc.ini in the code page WWWC reads it with.
+TEST_F(SwitchProfileTest, ValuesGoToWwwcInItsCodePageOrNotAtAll) {
+    writeIni(
+        "[PROFILE]\nPROFILE.COUNT=1\nPROFILE.0=\xE4\xBC\x9A\xE7\xA4\xBE\nPROFILE.1=Caf\xC3\xA9\n"
+        "[PROFILE.0]\nProxy=1\npServer=proxy\npUser=\xE5\xB1\xB1\xE7\x94\xB0\n"
+        "[PROFILE.1]\nProxy=1\npServer=proxy\npUser=taro\npPass=p\xC3\xA4ss\n");
+    const QByteArray original = "[PROXY]\r\nProxy=0\r\n";
+    const QString path = dir.write(QStringLiteral("wwwc.ini"), original);
+    clsIniFiles wwwc;
+    wwwc.IniFileName(path);
+    wwwc.CodePage("CP932");
+
+    const modProfile::SwitchOutcome refused =
+        modProfile::switchProfile(*modGlobal::OwnIni, 1, wwwc);
+    EXPECT_FALSE(refused.written);
+    EXPECT_EQ(refused.unfitKey, 6) << "the password";
+    EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")), original);
+
+    const modProfile::SwitchOutcome done = modProfile::switchProfile(*modGlobal::OwnIni, 0, wwwc);
+    EXPECT_TRUE(done.written);
+    EXPECT_EQ(done.unfitKey, -1);
+    EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")),
+              "[PROXY]\r\nProxy=1\r\npServer=proxy\r\npPort=\r\npNoCache=\r\npUsePass=\r\n"
+              "pUser=\x8E\x52\x93\x63\r\npPass=\r\n");
 }
