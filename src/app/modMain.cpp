@@ -1,6 +1,7 @@
 #include "app/modMain.h"
 #include "app/frmMain.h"
 #include "ini/AnsiCodePage.h"
+#include "ini/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/WineFiles.h"
@@ -242,6 +243,11 @@ SwitchResult changeProfile(qint32 index) {
                 platform::vbCritical);
             return SwitchResult::NotSwitched;
         }
+    }
+    // A file that cannot be written is found before WWWC is closed for nothing.
+    if (!platform::iniMayWrite(path)) {
+        platform::MsgBox(kWriteFailed + res::CrLf + path, platform::vbCritical);
+        return SwitchResult::NotSwitched;
     }
     // A WWWC started after the program's own start would overwrite the switch when it exits.
     if (closeWwwc([&path] { return path; }) != WwwcStep::Clear)

@@ -466,6 +466,18 @@ IniFileState iniFileState(const QString& path) {
     return IniFileState::Unreadable;
 }
 
+bool iniMayWrite(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    const std::optional<QString> target = resolveTarget(path);
+    if (!target)
+        return false;
+    const QByteArray name = QFile::encodeName(*target);
+    struct stat st {};
+    return ::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(name.constData(), W_OK) == 0;
+}
+
 void iniSetLockWaitForTesting(int ms) {
     g_lockTimeoutMs = ms > 0 ? ms : LockTimeoutMs;
 }

@@ -37,6 +37,11 @@ QList<IniDocument::Entry> iniSectionEntries(const QString& path, QByteArrayView 
 enum class IniFileState { Readable, Missing, Unreadable };
 IniFileState iniFileState(const QString& path);
 
+// Whether an existing file is one that a write could change: false for a file we may not write
+// (its permissions), a link on the way that someone else made, or no regular file. Other
+// failures (a full disk, a lock held too long) show only when the write is made.
+bool iniMayWrite(const QString& path);
+
 // Each returns whether the file on disk holds the change afterwards: false when a name or
 // value was refused (the file is then untouched) or the file could not be written.
 bool iniWriteValue(const QString& path, QByteArrayView section, QByteArrayView key,

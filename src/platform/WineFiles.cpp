@@ -110,6 +110,25 @@ std::optional<QString> programFolder(const QString& program, const QString& pref
     return followIgnoringCase(drive, components);
 }
 
+// A Windows path with a drive letter (C:\Program Files\WWWC\wwwc.ini, as a settings file
+// brought from Windows keeps it) as the Unix path that it names in the user's own Wine prefix
+// ($WINEPREFIX, else ~/.wine).
+std::optional<QString> inOwnPrefix(const QString& windowsPath) {
+    QString prefix = qEnvironmentVariable("WINEPREFIX");
+    if (prefix.isEmpty())
+        prefix = QDir::home().filePath(QStringLiteral(".wine"));
+    // Wine itself refuses a relative prefix.
+    if (!QDir::isAbsolutePath(prefix))
+        return std::nullopt;
+    const auto folder = programFolder(windowsPath, QDir::cleanPath(prefix));
+    QString name = windowsPath;
+    name.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    name = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
+    if (!folder || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return std::nullopt;
+    return *folder + QLatin1Char('/') + name;
+}
+
 } // namespace
 
 QString findFileIgnoringCase(const QString& path) {
@@ -118,6 +137,10 @@ QString findFileIgnoringCase(const QString& path) {
     const QFileInfo info(path);
     if (info.isFile())
         return path;
+    if (!path.startsWith(QLatin1Char('/'))) {
+        if (const auto unixPath = inOwnPrefix(path))
+            return findFileIgnoringCase(*unixPath);
+    }
     const QString name = info.fileName();
     if (name.isEmpty())
         return {};

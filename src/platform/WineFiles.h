@@ -8,7 +8,9 @@ namespace platform {
 // Windows file names ignore case, and so does Wine for the programs it runs. The file at path
 // when there is one; otherwise the one file in path's folder whose name equals path's name
 // ignoring ASCII case, with the folder written as in path; empty when there is none or more
-// than one. The folders on the way are taken as written.
+// than one. The folders on the way are taken as written. A Windows path with a drive letter
+// (C:\...) names a file of the user's Wine prefix ($WINEPREFIX, else ~/.wine), found as Wine
+// finds it: through the prefix's dosdevices, every part in any ASCII case.
 QString findFileIgnoringCase(const QString& path);
 
 // The folder a chooser for a Windows program's file opens in: the folder of currentPath when

@@ -1,6 +1,8 @@
 #include "E2E.h"
 
 #include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -188,12 +190,14 @@ TEST_F(SwitchE2ETest, WwwcIsClosedOnlyForASwitchThatCanBeMade) {
         const char* name;
         QByteArray key; // the line of trelvy.ini that starts with it is replaced by line
         QByteArray line;
+        bool unwritable = false; // wwwc.ini is there but may not be written
     } cases[] = {
         {"no such profile", "nosuchprofile", QByteArray(), QByteArray()},
         {"no path of wwwc.ini", "office", "WWWC.INI=", "WWWC.INI=\r\n"},
         {"wwwc.ini missing", "office", "WWWC.INI=", "WWWC.INI=/nowhere/wwwc.ini\r\n"},
         // WWWC under Wine reads CP1252 in this locale: a coffee cup cannot reach it.
         {"a value WWWC's code page cannot hold", "office", "pUser=", "pUser=\xE2\x98\x95\r\n"},
+        {"wwwc.ini that may not be written", "office", QByteArray(), QByteArray(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,6 +207,18 @@ TEST_F(SwitchE2ETest, WwwcIsClosedOnlyForASwitchThatCanBeMade) {
             const qsizetype from = settings.indexOf(c.key);
             settings.replace(from, settings.indexOf("\r\n", from) + 2 - from, c.line);
             writeSettings(settings);
+        }
+        if (c.unwritable) {
+            // Read-only for an ordinary user; for root, whom no permission stops, a link that
+            // someone else made, which is never written through.
+            const QByteArray name = QFile::encodeName(wwwc);
+            if (::geteuid() == 0) {
+                ASSERT_TRUE(QFile::rename(wwwc, wwwc + QStringLiteral(".real")));
+                ASSERT_EQ(::symlink("wwwc.ini.real", name.constData()), 0);
+                ASSERT_EQ(::lchown(name.constData(), 65534, 65534), 0);
+            } else {
+                ASSERT_EQ(::chmod(name.constData(), 0444), 0);
+            }
         }
         const QByteArray before = readFile(wwwc);
         FakeWwwc fake(wwwc);

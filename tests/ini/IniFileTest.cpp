@@ -102,6 +102,41 @@ TEST_F(IniFileTest, ExistingFileKeepsItsPermissions) {
     }
 }
 
+// What a switch asks before it closes WWWC: whether the write could be made, as the write
+// itself then finds.
+TEST_F(IniFileTest, MayWriteTellsWhatTheWriteWillFind) {
+    const bool root = ::geteuid() == 0;
+    const QString writable = dir.write("ok/wwwc.ini", "[PROXY]\nProxy=0\n");
+    const QString readOnly = dir.write("ro/wwwc.ini", "[PROXY]\nProxy=0\n");
+    ::chmod(QFile::encodeName(readOnly).constData(), 0444);
+    // Someone else's link is never written through, by root neither.
+    dir.write("link/real.ini", "[PROXY]\nProxy=0\n");
+    const QString link = dir.path("link/wwwc.ini");
+    ASSERT_EQ(::symlink("real.ini", QFile::encodeName(link).constData()), 0);
+    if (root) {
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), Nobody, Nobody), 0);
+    }
+    ASSERT_TRUE(QDir().mkpath(dir.path("folder/wwwc.ini")));
+    const struct {
+        QString path;
+        bool mayWrite;
+    } cases[] = {
+        {writable, true},
+        {readOnly, root}, // root is stopped by no permission
+        {link, !root},    // a link of one's own is followed
+        {dir.path("folder/wwwc.ini"), false},
+        {dir.path("missing/wwwc.ini"), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(platform::iniMayWrite(c.path), c.mayWrite);
+        if (!c.path.isEmpty() && !c.path.contains(QStringLiteral("missing"))) {
+            EXPECT_EQ(platform::iniWriteValue(c.path, "PROXY", "Proxy", "1"), c.mayWrite);
+        }
+    }
+}
+
 TEST_F(IniFileTest, BatchWithARefusedEditLeavesTheFileByteIdentical) {
     const QByteArray before = "[PROXY]\r\nProxy=0\r\npServer=old\r\n";
     const QString path = dir.write("wwwc.ini", before);

@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -100,6 +101,27 @@ TEST(QtMessageBoxTest, InputBoxReturnsTypedTextOnOkAndNothingOnCancel) {
         });
         EXPECT_EQ(service.inputBox(res::Str4001, res::Str4003, QStringLiteral("Office")),
                   ok ? QStringLiteral("Home") : QString());
+    }
+}
+
+// A name copied from elsewhere usually brings its line break along: the box takes the line
+// without it, instead of a name that the settings window would refuse after OK.
+TEST(QtMessageBoxTest, InputBoxTakesAPastedLineWithoutItsLineBreak) {
+    platform::QtMessageService service;
+    for (const QString& pasted :
+         {QStringLiteral("Home\n"), QStringLiteral("Home\r\n"), QStringLiteral("Ho\r\nme")}) {
+        QApplication::clipboard()->setText(pasted);
+        whenModalShows([](QWidget* box) {
+            auto* field = box->findChild<QLineEdit*>();
+            ASSERT_NE(field, nullptr);
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(field->text(), QStringLiteral("Home"));
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        EXPECT_EQ(service.inputBox(res::Str4002, res::Str4004, QStringLiteral("Office")),
+                  QStringLiteral("Home"))
+            << pasted.toStdString();
     }
 }
 

@@ -137,6 +137,45 @@ TEST_F(ChooserStartFolderTest, PathSetThenWinePrefixThenHome) {
     }
 }
 
+// A settings file brought from Windows keeps wwwc.ini's path as Windows wrote it: that path is
+// the file of the user's Wine prefix that WWWC reaches by it.
+using WindowsPathTest = ChooserStartFolderTest;
+TEST_F(WindowsPathTest, NamesTheFileInTheUsersWinePrefix) {
+    const QString wwwc = QStringLiteral("/dosdevices/c:/Program Files/WWWC/WWWC.INI");
+    const struct {
+        const char* what;
+        const char* prefix; // nullptr: unset, else under the scratch folder
+        QString asked;
+        QString expected; // under the scratch folder; "" for none
+    } cases[] = {
+        {"as Windows wrote it", "pfx", "C:\\Program Files\\WWWC\\wwwc.ini", "pfx" + wwwc},
+        {"any case, forward slashes", "pfx", "c:/PROGRAM FILES/wwwc/Wwwc.Ini", "pfx" + wwwc},
+        {"the default prefix", nullptr, "C:\\Program Files\\WWWC\\wwwc.ini", "home/.wine" + wwwc},
+        {"a drive the prefix lacks", "pfx", "D:\\WWWC\\wwwc.ini", ""},
+        {"no file there", "pfx", "C:\\WWWC\\wwwc.ini", ""},
+        {"a drive only", "pfx", "C:\\", ""},
+        {"a relative path", "pfx", "WWWC\\wwwc.ini", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const QString root = dir.root() + QLatin1Char('/');
+        qputenv("HOME", (root + "home").toLocal8Bit());
+        for (const char* prefix : {"pfx", "home/.wine"}) {
+            dir.write(QString::fromLatin1(prefix) + "/drive_c/Program Files/WWWC/WWWC.INI",
+                      "[PROXY]\n");
+            ASSERT_TRUE(QDir().mkpath(root + prefix + "/dosdevices"));
+            ASSERT_TRUE(QFile::link("../drive_c", root + prefix + "/dosdevices/c:"));
+        }
+        if (c.prefix)
+            qputenv("WINEPREFIX", (root + c.prefix).toLocal8Bit());
+        else
+            qunsetenv("WINEPREFIX");
+        EXPECT_EQ(findFileIgnoringCase(c.asked),
+                  c.expected.isEmpty() ? QString() : root + c.expected);
+    }
+}
+
 // Two Wine prefixes, a Unix folder and a /proc of Wine processes, laid down in a scratch folder:
 // "@" in a command line or an environment stands for the scratch folder.
 class WineProgramWritesTest : public ::testing::Test {

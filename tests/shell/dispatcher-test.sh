@@ -164,6 +164,13 @@ done
 path=/usr/bin:/bin
 expect "the mapping file back again" up "Office Wi-Fi" proxy.office
 
+# A mapping file saved with CR LF line ends (written on Windows, or by an editor set so).
+cp -p "$mapping" "$work/lf-profiles"
+sed -i 's/$/\r/' "$mapping"
+expect "a mapping file with CR LF line ends" up "Office Wi-Fi" proxy.office
+expect "a mapping file with CR LF line ends, a blank in the name" up "Home" proxy.home
+mv "$work/lf-profiles" "$mapping"
+
 # root is never a user to run as, and a user list that others could write is ignored.
 printf 'root\n%s\n' "$user" >"$work/users"
 expect "root in the user list" up "Office Wi-Fi" proxy.office
