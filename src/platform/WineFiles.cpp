@@ -1,5 +1,6 @@
 #include "platform/WineFiles.h"
 
+#include "ini/AnsiCodePage.h"
 #include "platform/AsciiCase.h"
 
 #include <QDir>
@@ -113,7 +114,14 @@ std::optional<QString> programFolder(const QString& program, const QString& pref
 // A Windows path with a drive letter (C:\Program Files\WWWC\wwwc.ini, as a settings file
 // brought from Windows keeps it) as the Unix path that it names in the user's own Wine prefix
 // ($WINEPREFIX, else ~/.wine).
-std::optional<QString> inOwnPrefix(const QString& windowsPath) {
+std::optional<QString> inOwnPrefix(QString windowsPath) {
+    // Shift_JIS as glibc reads it takes the bytes of \ and ~ for the yen sign and the overline;
+    // in a path written on Windows they are the separator and the tilde of a short name.
+    for (const auto& [shown, ascii] :
+         {std::pair{QChar(0x00A5), '\\'}, std::pair{QChar(0x203E), '~'}}) {
+        if (windowsPath.contains(shown) && toAnsi(QString(shown)) == QByteArray(1, ascii))
+            windowsPath.replace(shown, QLatin1Char(ascii));
+    }
     QString prefix = qEnvironmentVariable("WINEPREFIX");
     if (prefix.isEmpty())
         prefix = QDir::home().filePath(QStringLiteral(".wine"));

@@ -1,4 +1,5 @@
 #include "platform/WineFiles.h"
+#include "ini/AnsiCodePage.h"
 #include "platform/AsciiCase.h"
 #include "support/TempDir.h"
 
@@ -174,6 +175,26 @@ TEST_F(WindowsPathTest, NamesTheFileInTheUsersWinePrefix) {
         EXPECT_EQ(findFileIgnoringCase(c.asked),
                   c.expected.isEmpty() ? QString() : root + c.expected);
     }
+}
+
+// A trelvy.ini from Windows read in a Shift_JIS locale: glibc shows the path's \\ and ~ bytes as
+// the yen sign and the overline, and they still name the folders in the prefix. In a codeset
+// where those characters have bytes of their own they are only characters of a name.
+TEST_F(WindowsPathTest, YenSignAndOverlineOfShiftJisAreTheSeparatorAndTilde) {
+    struct Restore {
+        ~Restore() { platform::setAnsiCodesetForTesting({}); }
+    } restore;
+    TempDir dir;
+    const QString root = dir.root() + QLatin1Char('/');
+    dir.write("pfx/drive_c/PROGRA~1/WWWC/wwwc.ini", "[PROXY]\n");
+    ASSERT_TRUE(QDir().mkpath(root + "pfx/dosdevices"));
+    ASSERT_TRUE(QFile::link("../drive_c", root + "pfx/dosdevices/c:"));
+    qputenv("WINEPREFIX", (root + "pfx").toLocal8Bit());
+    const QString asked = QString::fromUtf8("C:\u00a5PROGRA\u203e1\u00a5WWWC\u00a5wwwc.ini");
+    platform::setAnsiCodesetForTesting("SHIFT_JIS");
+    EXPECT_EQ(findFileIgnoringCase(asked), root + "pfx/dosdevices/c:/PROGRA~1/WWWC/wwwc.ini");
+    platform::setAnsiCodesetForTesting("UTF-8");
+    EXPECT_EQ(findFileIgnoringCase(asked), QString());
 }
 
 // Two Wine prefixes, a Unix folder and a /proc of Wine processes, laid down in a scratch folder:
