@@ -233,16 +233,15 @@ SwitchResult changeProfile(qint32 index) {
     // WWWC reads its file in a code page of its own, under Wine the one of the user's locale. A
     // value that it cannot hold stops the switch before WWWC is closed for it.
     const QByteArray codeset = platform::wwwcCodeset();
-    const std::array<QString, 7> values = modProfile::proxyValues(*modGlobal::OwnIni, index);
-    for (size_t k = 0; k < values.size(); ++k) {
-        if (!platform::encodeAnsi(values[k], codeset)) {
-            const QString name = modGlobal::OwnIni->ReadData(
-                iniLayout::profile, modProfile::profileSection(index), QString());
-            platform::MsgBox(
-                res::Str6005.arg(name, res::ProxyFieldNames[k], QString::fromLatin1(codeset)),
-                platform::vbCritical);
-            return SwitchResult::NotSwitched;
-        }
+    const int unfit =
+        modProfile::unfitProxyKey(modProfile::proxyValues(*modGlobal::OwnIni, index), codeset);
+    if (unfit >= 0) {
+        const QString name = modGlobal::OwnIni->ReadData(
+            iniLayout::profile, modProfile::profileSection(index), QString());
+        platform::MsgBox(
+            res::Str6005.arg(name, res::ProxyFieldNames[unfit], QString::fromLatin1(codeset)),
+            platform::vbCritical);
+        return SwitchResult::NotSwitched;
     }
     // A file that cannot be written is found before WWWC is closed for nothing.
     if (!platform::iniMayWrite(path)) {

@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "platform/OneLineFilter.h"
 
 #include "platform/Terminal.h"
 #include "resources/StringTable.h"
@@ -9,37 +10,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QValidator>
 
 namespace platform {
 
 namespace {
 
 MessageService* g_service = nullptr;
-
-// What the input box asks for is one line (a profile's name): a copied line usually brings its
-// line break along, so CR, LF and NUL are taken out as they arrive, typed or pasted, rather
-// than the whole text being refused after OK.
-class OneLineFilter : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override {
-        qsizetype kept = 0;
-        int cursor = pos;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            const QChar c = input[i];
-            if (c == u'\r' || c == u'\n' || c == QChar(0)) {
-                if (i < pos)
-                    --cursor;
-                continue;
-            }
-            input[kept++] = c;
-        }
-        input.truncate(kept);
-        pos = cursor;
-        return Acceptable;
-    }
-};
 
 struct ButtonSpec {
     const char* label;
@@ -131,6 +107,7 @@ QString QtMessageService::inputBox(const QString& prompt, const QString& title,
         label->setText(QString(prompt).replace(QLatin1Char('&'), QStringLiteral("&&")));
     }
     dialog.setTextValue(defaultText);
+    // What the box asks for is one line (a profile's name).
     if (auto* field = dialog.findChild<QLineEdit*>())
         field->setValidator(new OneLineFilter(field));
     dialog.setOkButtonText(QStringLiteral("OK"));

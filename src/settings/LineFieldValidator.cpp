@@ -1,14 +1,11 @@
 #include "settings/LineFieldValidator.h"
 
 #include "ini/AnsiCodePage.h"
+#include "platform/OneLineFilter.h"
 #include "resources/StringTable.h"
 #include "storage/clsIniFiles.h"
 
 namespace {
-
-bool unstorable(QChar c) {
-    return c == u'\r' || c == u'\n' || c == QChar(0);
-}
 
 // How a text fares in a code page: whether it fits, and its length there.
 struct Fit {
@@ -28,18 +25,7 @@ LineFieldValidator::LineFieldValidator(QObject* parent, QByteArrayList codesets)
 
 QValidator::State LineFieldValidator::validate(QString& input, int& pos) const {
     // The box takes the changed text and cursor when the state is not Invalid.
-    qsizetype kept = 0;
-    int cursor = pos;
-    for (qsizetype i = 0; i < input.size(); ++i) {
-        if (unstorable(input[i])) {
-            if (i < pos)
-                --cursor;
-            continue;
-        }
-        input[kept++] = input[i];
-    }
-    input.truncate(kept);
-    pos = cursor;
+    platform::OneLineFilter::strip(input, pos);
 
     // A box whose text was already so when it was shown takes every edit (Qt reverts an edit
     // only from an acceptable text), so that the text can be put right.

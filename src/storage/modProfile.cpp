@@ -57,14 +57,20 @@ std::array<QString, 7> proxyValues(clsIniFiles& ownIni, qint32 index) {
     return values;
 }
 
+int unfitProxyKey(const std::array<QString, 7>& values, const QByteArray& codeset) {
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (!platform::encodeAnsi(values[k], codeset))
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
 SwitchOutcome switchProfile(clsIniFiles& ownIni, qint32 index, clsIniFiles& wwwc) {
     const std::array<QString, 7> values = proxyValues(ownIni, index);
     // Checked before the batch, so that the caller can name the value; the batch would refuse
     // it as well.
-    for (size_t k = 0; k < values.size(); ++k) {
-        if (!platform::encodeAnsi(values[k], wwwc.CodePage()))
-            return {false, static_cast<int>(k)};
-    }
+    if (const int unfit = unfitProxyKey(values, wwwc.CodePage()); unfit >= 0)
+        return {false, unfit};
     wwwc.BeginBatch();
     for (size_t k = 0; k < values.size(); ++k)
         wwwc.WriteData(iniLayout::proxy, iniLayout::proxyKeys[k], values[k]);

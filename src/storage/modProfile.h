@@ -29,6 +29,9 @@ QStringList profileNames(clsIniFiles& ownIni);
 // Profile index's seven values as ReadData gives them, in the order of iniLayout::proxyKeys.
 std::array<QString, 7> proxyValues(clsIniFiles& ownIni, qint32 index);
 
+// The index in iniLayout::proxyKeys of the first of values that codeset cannot hold, or -1.
+int unfitProxyKey(const std::array<QString, 7>& values, const QByteArray& codeset);
+
 struct SwitchOutcome {
     // Whether the batch reached the disk.
     bool written = false;
