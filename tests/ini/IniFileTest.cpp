@@ -57,6 +57,31 @@ void becomeOrdinaryUser() {
         ::_exit(3);
 }
 
+// A live writer in a process of its own that holds path's lock until it is killed, running as
+// user when one is given; -1 when it could not take the lock.
+pid_t holdLock(const QString& path, std::optional<uid_t> user = std::nullopt) {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t holder = spawn([&] {
+        if (user && (::setgid(*user) != 0 || ::setuid(*user) != 0))
+            ::_exit(3);
+        QLockFile lock(path + ".lock");
+        if (!lock.tryLock(0))
+            ::_exit(1);
+        (void)!::write(ready[1], "x", 1);
+        for (;;)
+            ::pause();
+    });
+    ::close(ready[1]);
+    char byte;
+    const bool held = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    if (!held)
+        waitFor(holder);
+    return held ? holder : -1;
+}
+
 // Entries of a folder, hidden ones included.
 QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
@@ -658,20 +683,8 @@ TEST_F(IniFileTest, OtherUsersDeadLockInAStickyFolderDoesNotBlockTheWrite) {
     // file untouched. Once that writer is gone, its lock is left behind, and the write goes on.
     const QString path = dir.write("shared/wwwc.ini", "[PROXY]\nProxy=0\n");
     ::chmod(QFile::encodeName(path).constData(), 0666);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = spawn([&] {
-        if (::setgid(OtherUser) != 0 || ::setuid(OtherUser) != 0)
-            ::_exit(3);
-        QLockFile lock(path + ".lock");
-        if (!lock.tryLock(0))
-            ::_exit(1);
-        (void)!::write(ready[1], "x", 1);
-        for (;;)
-            ::pause();
-    });
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const pid_t holder = holdLock(path, OtherUser);
+    ASSERT_GT(holder, 0);
     platform::iniSetLockWaitForTesting(300);
     const auto writeAsNobody = [&](const QByteArray& value) {
         return waitFor(spawn([&] {
@@ -687,8 +700,6 @@ TEST_F(IniFileTest, OtherUsersDeadLockInAStickyFolderDoesNotBlockTheWrite) {
     ASSERT_TRUE(QFileInfo::exists(path + ".lock")) << "the killed writer's lock stays";
     EXPECT_EQ(writeAsNobody("2"), 0);
     EXPECT_EQ(dir.read("shared/wwwc.ini"), "[PROXY]\nProxy=2\n");
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 // A writer that is alive keeps its lock however long it holds it: the write gives up after
@@ -696,18 +707,8 @@ TEST_F(IniFileTest, OtherUsersDeadLockInAStickyFolderDoesNotBlockTheWrite) {
 TEST_F(IniFileTest, LockOfALiveWriterMakesTheWriteGiveUpAndLeaveTheFile) {
     const QByteArray before = "[PROXY]\nProxy=0\n";
     const QString path = dir.write("wwwc.ini", before);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = spawn([&] {
-        QLockFile lock(path + ".lock");
-        if (!lock.tryLock(0))
-            ::_exit(1);
-        (void)!::write(ready[1], "x", 1);
-        for (;;)
-            ::pause();
-    });
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const pid_t holder = holdLock(path);
+    ASSERT_GT(holder, 0);
     platform::iniSetLockWaitForTesting(300); // a live writer is waited for alike, however long
     EXPECT_FALSE(platform::iniWriteValue(path, "PROXY", "Proxy", "1"));
     platform::iniSetLockWaitForTesting(0);
@@ -716,8 +717,6 @@ TEST_F(IniFileTest, LockOfALiveWriterMakesTheWriteGiveUpAndLeaveTheFile) {
     waitFor(holder);
     EXPECT_TRUE(platform::iniWriteValue(path, "PROXY", "Proxy", "1"));
     EXPECT_EQ(dir.read("wwwc.ini"), "[PROXY]\nProxy=1\n");
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 } // namespace
