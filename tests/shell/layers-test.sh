@@ -5,6 +5,7 @@
 set -euo pipefail
 src=$1
 declare -A may=(
+  [core]="core"
   [resources]="resources"
   [ini]="ini"
   [platform]="platform ini resources"
