@@ -6,6 +6,7 @@ set -euo pipefail
 src=$1
 declare -A may=(
   [core]="core"
+  [platform/posix]="core platform/posix"
   [resources]="resources"
   [ini]="ini"
   [platform]="platform ini resources"

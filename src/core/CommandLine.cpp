@@ -1,0 +1,59 @@
+#include "core/CommandLine.h"
+
+namespace core {
+
+namespace {
+
+// Blanks as a person sees them at either end of a name typed after /p.
+bool isBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' ||
+           c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+TextView trimmed(TextView text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(TextView commandLine, const TextCase& textCase) {
+    CommandLine parsed;
+    if (commandLine == u"--help" || commandLine == u"-h")
+        parsed.option = CommandLine::Option::Help;
+    else if (commandLine == u"--version")
+        parsed.option = CommandLine::Option::Version;
+    else if (commandLine == u"--list")
+        parsed.option = CommandLine::Option::List;
+    else if (commandLine == u"--current")
+        parsed.option = CommandLine::Option::Current;
+    if (parsed.option != CommandLine::Option::None)
+        return parsed;
+
+    const Text lower = toLower(commandLine, textCase);
+    parsed.silent = lower.find(u"/s") != Text::npos;
+    const std::size_t at = lower.find(u"/p");
+    if (at == Text::npos)
+        return parsed;
+    // "/p" and exactly one separator character, whatever it is, are skipped.
+    const TextView rest = at + 3 < lower.size() ? TextView(lower).substr(at + 3) : TextView();
+    const std::size_t silent = rest.find(u" /s");
+    parsed.profile = Text(silent == TextView::npos ? rest : rest.substr(0, silent));
+    const TextView name = trimmed(parsed.profile);
+    parsed.profileNameMissing = name.empty() || name == u"/s";
+    return parsed;
+}
+
+int findProfile(const std::vector<Text>& names, TextView text, const TextCase& textCase) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (startsWithIgnoringCase(names[i], text, textCase))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+} // namespace core

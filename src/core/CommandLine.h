@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/Text.h"
+#include "core/TextCase.h"
+
+#include <vector>
+
+namespace core {
+
+// The program's command line, read once. Options for shells and scripts count only as the
+// whole command line, so that every other line keeps the switch's grammar (a profile named
+// --help is still reached with /p --help). Otherwise the line is taken in lower case: "/s"
+// anywhere means silent, and "/p" starts the profile name after one separator character of any
+// kind, running to the first " /s" or to the end.
+struct CommandLine {
+    enum class Option { None, Help, Version, List, Current };
+
+    Option option = Option::None;
+    bool silent = false;
+    // The profile name as given, in lower case; empty without /p.
+    Text profile;
+    // "/p" with nothing after it but blanks or "/s": a mistake of the caller.
+    bool profileNameMissing = false;
+
+    bool switchRequested() const { return !profile.empty(); }
+};
+
+// commandLine is the program's arguments joined with single blanks.
+CommandLine parseCommandLine(TextView commandLine, const TextCase& textCase);
+
+// The index of the first name that begins with text, ignoring case, from the top; -1 if none.
+int findProfile(const std::vector<Text>& names, TextView text, const TextCase& textCase);
+
+} // namespace core

@@ -1,0 +1,119 @@
+#include "core/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Lower case for ASCII and for the full-width Latin capitals, enough to show that the grammar
+// asks its TextCase rather than knowing letters itself.
+class TestTextCase final : public core::TextCase {
+public:
+    char32_t toLower(char32_t c) const override {
+        if ((c >= U'A' && c <= U'Z') || (c >= 0xFF21 && c <= 0xFF3A))
+            return c + 0x20;
+        return c;
+    }
+};
+
+core::Text u16(const char* utf8) {
+    // The test tables are ASCII or UTF-8 up to three bytes a character.
+    core::Text out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
+        if (*p < 0x80) {
+            out.push_back(*p++);
+        } else if ((*p & 0xE0) == 0xC0) {
+            out.push_back(static_cast<char16_t>(((p[0] & 0x1F) << 6) | (p[1] & 0x3F)));
+            p += 2;
+        } else {
+            out.push_back(static_cast<char16_t>(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) |
+                                                (p[2] & 0x3F)));
+            p += 3;
+        }
+    }
+    return out;
+}
+
+TEST(CommandLineTest, SwitchGrammar) {
+    const TestTextCase textCase;
+    const struct {
+        const char* line;
+        const char* profile;
+        bool silent;
+        bool missing;
+    } cases[] = {
+        {"/p Office /s", "office", true, false},
+        {"/s /p Office", "office", true, false},
+        {"/P Office", "office", false, false},
+        {"/pOffice", "ffice", false, false},
+        {"/p ho/se", "ho/se", true, false},
+        {"\"/p\"", "", false, true},
+        {"/p home  /s", "home ", true, false},
+        {"/p", "", false, true},
+        {"/px", "", false, true},
+        {"/p  ", " ", false, true},
+        {"/p /s", "/s", true, true},
+        {"/s", "", true, false},
+        {"", "", false, false},
+        {"/p \"My Home\" extra", "\"my home\" extra", false, false},
+        {"/p 事務所 /S", "事務所", true, false},
+        {"/p ＯＦＦＩＣＥ", "ｏｆｆｉｃｅ", false, false},
+        {"--help /p x", "x", false, false}, // an option only counts as the whole line
+    };
+    for (const auto& c : cases) {
+        const core::CommandLine parsed = core::parseCommandLine(u16(c.line), textCase);
+        EXPECT_EQ(parsed.option, core::CommandLine::Option::None) << c.line;
+        EXPECT_EQ(parsed.profile, u16(c.profile)) << c.line;
+        EXPECT_EQ(parsed.silent, c.silent) << c.line;
+        EXPECT_EQ(parsed.profileNameMissing, c.missing) << c.line;
+        EXPECT_EQ(parsed.switchRequested(), !parsed.profile.empty()) << c.line;
+    }
+}
+
+TEST(CommandLineTest, OptionsForShellsAreWholeLinesOnly) {
+    const TestTextCase textCase;
+    using Option = core::CommandLine::Option;
+    const struct {
+        const char* line;
+        Option option;
+    } cases[] = {
+        {"--help", Option::Help},  {"-h", Option::Help},           {"--version", Option::Version},
+        {"--list", Option::List},  {"--current", Option::Current}, {"--LIST", Option::None},
+        {"--list ", Option::None}, {"/p --help", Option::None},    {"-H", Option::None},
+    };
+    for (const auto& c : cases) {
+        const core::CommandLine parsed = core::parseCommandLine(u16(c.line), textCase);
+        EXPECT_EQ(parsed.option, c.option) << c.line;
+        if (c.option != Option::None) {
+            EXPECT_FALSE(parsed.switchRequested()) << c.line;
+        }
+    }
+    EXPECT_EQ(core::parseCommandLine(u"/p --help", textCase).profile, u"--help");
+}
+
+TEST(CommandLineTest, FindsTheFirstNameBeginningWithTheTextIgnoringCase) {
+    const TestTextCase textCase;
+    const std::vector<core::Text> names = {u"Home2", u"Home", u"Office", u16("事務所"),
+                                           u16("ＬＡＢ")};
+    const struct {
+        const char* text;
+        int index;
+    } cases[] = {{"home", 0}, {"HOME", 0}, {"off", 2},      {"office", 2}, {"home ", -1},
+                 {"lab", -1}, {"事務", 3}, {"officex", -1}, {"ｌａｂ", 4}, {"", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(core::findProfile(names, u16(c.text), textCase), c.index) << c.text;
+    EXPECT_EQ(core::findProfile({}, u"home", textCase), -1);
+}
+
+TEST(CommandLineTest, LowerCaseKeepsWhatIsNoCharacter) {
+    const TestTextCase textCase;
+    // Bytes that did not decode travel as lone surrogates; a pair is one character.
+    const core::Text text = {u'A', 0xDC81, 0xD83D, 0xDE00, 0xD800, u'B'};
+    const core::Text lower = {u'a', 0xDC81, 0xD83D, 0xDE00, 0xD800, u'b'};
+    EXPECT_EQ(core::toLower(text, textCase), lower);
+    EXPECT_TRUE(core::startsWithIgnoringCase(text, core::Text{u'a', 0xDC81}, textCase));
+    EXPECT_FALSE(core::startsWithIgnoringCase(text, core::Text{u'a', 0xDC82}, textCase));
+}
+
+} // namespace
