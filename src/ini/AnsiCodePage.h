@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/CodePage.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
 
+// The Qt face of the code pages: the rules live in core::CodePage and core/WineCodePage, the
+// conversions and the locale in platform/posix/IconvCodePages.
 namespace platform {
 
 // The code page that trelvy.ini is written in. On Linux this is the codeset of the user's
@@ -13,6 +17,11 @@ QByteArray ansiCodeset();
 // Makes the code page a fixed codeset ("CP932", "EUC-JP", "UTF-8"...) until called again
 // with an empty name, which goes back to the locale's.
 void setAnsiCodesetForTesting(const QByteArray& codeset);
+
+// The code page of a codeset, with its converters opened once for the life of the process.
+const core::CodePage& codePageOf(const QByteArray& codeset);
+// trelvy.ini's code page (ansiCodeset), as the core takes it.
+const core::CodePage& ansiCodePage();
 
 // The code page that WWWC reads wwwc.ini in: on Windows the system's ANSI code page; under
 // Wine the one Wine takes for the user's locale (wineAnsiCodePage), as an iconv name.

@@ -1,22 +1,21 @@
 #include "platform/Terminal.h"
 
 #include "ini/AnsiCodePage.h"
-
-#include <cstdio>
+#include "platform/posix/Terminal.h"
 
 namespace platform {
 
 QStringList commandLineArguments(int argc, char** argv) {
     QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(fromAnsi(QByteArray(argv[i])));
+    for (const core::Text& arg : posix::commandLineArguments(argc, argv, ansiCodePage()))
+        args.append(QString(reinterpret_cast<const QChar*>(arg.data()), qsizetype(arg.size())));
     return args;
 }
 
 void writeStandardError(const QString& text) {
-    const QByteArray bytes = toAnsiForDisplay(text) + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    posix::writeStandardError(
+        core::TextView(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())),
+        ansiCodePage());
 }
 
 } // namespace platform

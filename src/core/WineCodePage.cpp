@@ -1,12 +1,8 @@
 // Which ANSI code page Wine gives a Win32 program for the user's locale, measured with a
 // program that prints GetACP() under Wine 8.0 (tests/wine/codepage-check.sh compares the two).
-#include "ini/AnsiCodePage.h"
+#include "core/WineCodePage.h"
 
-#include <QByteArrayList>
-#include <cstdlib>
-#include <locale.h>
-
-namespace platform {
+namespace core {
 
 namespace {
 
@@ -89,26 +85,62 @@ constexpr Scripted kScripted[] = {
 
 constexpr int kDefault = 1252;
 
+bool isUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool isLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+
+std::string asciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (isUpper(c))
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+std::string asciiUpper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (isLower(c))
+            c = char(c - 'a' + 'A');
+    return out;
+}
+
+// Whether country is one of the blank-separated names of list.
+bool listed(std::string_view list, std::string_view country) {
+    while (!list.empty()) {
+        const std::size_t blank = list.find(' ');
+        if (list.substr(0, blank) == country)
+            return true;
+        if (blank == std::string_view::npos)
+            break;
+        list.remove_prefix(blank + 1);
+    }
+    return false;
+}
+
 } // namespace
 
-int wineAnsiCodePage(const QByteArray& localeName) {
+int wineAnsiCodePage(std::string_view localeName) {
     // language[_COUNTRY][.codeset][@modifier]
-    QByteArray name = localeName;
-    QByteArray modifier;
-    if (const qsizetype at = name.indexOf('@'); at >= 0) {
-        modifier = name.mid(at + 1).toLower();
-        name.truncate(at);
+    std::string_view name = localeName;
+    std::string modifier;
+    if (const std::size_t at = name.find('@'); at != std::string_view::npos) {
+        modifier = asciiLower(name.substr(at + 1));
+        name = name.substr(0, at);
     }
-    if (const qsizetype dot = name.indexOf('.'); dot >= 0)
-        name.truncate(dot);
-    QByteArray country;
-    if (const qsizetype bar = name.indexOf('_'); bar >= 0) {
-        country = name.mid(bar + 1).toUpper();
-        name.truncate(bar);
+    if (const std::size_t dot = name.find('.'); dot != std::string_view::npos)
+        name = name.substr(0, dot);
+    std::string country;
+    if (const std::size_t bar = name.find('_'); bar != std::string_view::npos) {
+        country = asciiUpper(name.substr(bar + 1));
+        name = name.substr(0, bar);
     }
-    const QByteArray language = name.toLower();
+    const std::string language = asciiLower(name);
     if (language == "zh") {
-        if (country.isEmpty() || country == "CN" || country == "SG")
+        if (country.empty() || country == "CN" || country == "SG")
             return 936;
         return country == "TW" || country == "HK" || country == "MO" ? 950 : kDefault;
     }
@@ -125,33 +157,16 @@ int wineAnsiCodePage(const QByteArray& localeName) {
     for (const Language& l : kLanguages) {
         if (language != l.name)
             continue;
-        const QByteArrayList countries = QByteArray(l.countries).split(' ');
-        if (country.isEmpty() || QByteArray(l.countries).isEmpty() || countries.contains(country))
+        if (country.empty() || std::string_view(l.countries).empty() ||
+            listed(l.countries, country))
             return l.codePage;
         return kDefault;
     }
     return kDefault;
 }
 
-int wineAnsiCodePage() {
-    QByteArray name;
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        name = qgetenv(variable);
-        if (!name.isEmpty())
-            break;
-    }
-    if (name.isEmpty())
-        return kDefault;
-    // Wine sets the locale from the environment; one the C library cannot load leaves it at C.
-    locale_t loc = newlocale(LC_CTYPE_MASK, name.constData(), locale_t(nullptr));
-    if (loc == locale_t(nullptr))
-        return kDefault;
-    freelocale(loc);
-    return wineAnsiCodePage(name);
+std::string codesetOfCodePage(int codePage) {
+    return codePage == 65001 ? std::string("UTF-8") : "CP" + std::to_string(codePage);
 }
 
-QByteArray codesetOfCodePage(int codePage) {
-    return codePage == 65001 ? QByteArrayLiteral("UTF-8") : "CP" + QByteArray::number(codePage);
-}
-
-} // namespace platform
+} // namespace core
