@@ -164,13 +164,13 @@ unsigned char byteAt(BytesView bytes, std::size_t at) {
 }
 
 // Reads CP932 characters from bytes[at] on, up to the next ASCII byte or the first byte that
-// is none; appends them between the markers to out and returns the bytes read (0 for none).
+// is none; writes them between the markers to out (room for five units a byte) and returns the
+// bytes read (0 for none).
 std::size_t readCp932Run(const CodePageConverter& cp932, BytesView bytes, std::size_t at,
-                         Text& out) {
+                         char16_t*& out) {
     const std::size_t size = bytes.size();
-    const std::size_t start = out.size();
-    out.push_back(highSurrogate(kCp932Begin));
-    out.push_back(lowSurrogate(kCp932Begin));
+    char16_t* const start = out;
+    out += 2;
     std::size_t i = at;
     // Most often the whole run is good CP932: one conversion each way settles it.
     std::size_t end = at;
@@ -188,7 +188,7 @@ std::size_t readCp932Run(const CodePageConverter& cp932, BytesView bytes, std::s
             return (u & 0xF800) == 0xD800;
         });
         if (clean && encodeWith(cp932, run, nullptr) == whole) {
-            out += run;
+            out = std::copy(run.begin(), run.end(), out);
             i = end;
         }
     }
@@ -199,15 +199,17 @@ std::size_t readCp932Run(const CodePageConverter& cp932, BytesView bytes, std::s
         const std::optional<char16_t> character = cp932Character(cp932, bytes.substr(i, length));
         if (!character)
             break;
-        out.push_back(*character);
+        *out++ = *character;
         i += length;
     }
     if (i == at) {
-        out.resize(start);
+        out = start;
         return 0;
     }
-    out.push_back(highSurrogate(kCp932End));
-    out.push_back(lowSurrogate(kCp932End));
+    start[0] = highSurrogate(kCp932Begin);
+    start[1] = lowSurrogate(kCp932Begin);
+    *out++ = highSurrogate(kCp932End);
+    *out++ = lowSurrogate(kCp932End);
     return i - at;
 }
 
@@ -217,13 +219,16 @@ std::size_t readCp932Run(const CodePageConverter& cp932, BytesView bytes, std::s
 // back to exactly these bytes.
 Text decodeUtf8(BytesView bytes, const CodePageConverter* cp932) {
     const std::size_t n = bytes.size();
-    Text out;
-    out.reserve(n);
+    // UTF-8 never takes more units than bytes; from the first byte that is not UTF-8 on, up
+    // to five a byte: a CP932 run of one byte between its markers.
+    Text out(n, u'\0');
+    char16_t* o = out.data();
+    bool grown = false;
     std::size_t i = 0;
     while (i < n) {
         const unsigned char lead = byteAt(bytes, i);
         if (lead < 0x80) {
-            out.push_back(lead);
+            *o++ = lead;
             ++i;
             continue;
         }
@@ -246,24 +251,31 @@ Text decodeUtf8(BytesView bytes, const CodePageConverter* cp932) {
         valid = valid && code >= least && code <= 0x10FFFF && !isSurrogate(code) &&
                 code != kCp932Begin && code != kCp932End;
         if (!valid) {
+            if (!grown) {
+                const std::size_t used = std::size_t(o - out.data());
+                out.resize(used + 5 * (n - i));
+                o = out.data() + used;
+                grown = true;
+            }
             if (cp932) {
-                if (const std::size_t read = readCp932Run(*cp932, bytes, i, out)) {
+                if (const std::size_t read = readCp932Run(*cp932, bytes, i, o)) {
                     i += read;
                     continue;
                 }
             }
-            out.push_back(char16_t(kEscapeBase + lead));
+            *o++ = char16_t(kEscapeBase + lead);
             ++i;
             continue;
         }
         if (code >= 0x10000) {
-            out.push_back(highSurrogate(code));
-            out.push_back(lowSurrogate(code));
+            *o++ = highSurrogate(code);
+            *o++ = lowSurrogate(code);
         } else {
-            out.push_back(char16_t(code));
+            *o++ = char16_t(code);
         }
         i += length;
     }
+    out.resize(std::size_t(o - out.data()));
     return out;
 }
 
