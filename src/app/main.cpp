@@ -22,16 +22,16 @@ std::string programFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// The package keeps the module in its private folder (bin/../lib/trelvy); a build tree and a
-// copy carried around keep it beside the program.
+// The package keeps the module in its private folder (bin/../TRELVY_MODULE_DIR); a build tree
+// and a copy carried around keep it beside the program.
 void* loadQtModule(std::string& error) {
     const std::string folder = programFolder();
     if (folder.empty()) {
         error = "the program's own folder cannot be found";
         return nullptr;
     }
-    for (const std::string& candidate :
-         {folder + "/../lib/trelvy/" + qtModule::fileName, folder + "/" + qtModule::fileName}) {
+    for (const std::string& candidate : {folder + "/../" TRELVY_MODULE_DIR "/" + qtModule::fileName,
+                                         folder + "/" + qtModule::fileName}) {
         if (access(candidate.c_str(), F_OK) != 0)
             continue;
         if (void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL))
