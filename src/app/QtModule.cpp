@@ -1,0 +1,146 @@
+#include "app/QtModule.h"
+#include "app/ShellOptions.h"
+#include "app/frmMain.h"
+#include "app/modMain.h"
+#include "platform/MessageBox.h"
+#include "platform/Terminal.h"
+#include "platform/x11/Display.h"
+#include "resources/StringTable.h"
+#include "storage/SettingsLocation.h"
+#include "storage/modGlobal.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdio>
+#include <memory>
+
+#include "Version.h"
+
+namespace {
+
+// The program's arguments as the one text that the command-line grammar reads.
+QString commandLineText(int argc, char** argv) {
+    return platform::commandLineArguments(argc, argv).join(QLatin1Char(' '));
+}
+
+bool requestsSwitch(const QString& commandLine) {
+    QString copy = commandLine;
+    modMain::ParseCommandLine(copy);
+    const bool requested = !modGlobal::ProfileArg.isEmpty();
+    modGlobal::reset();
+    return requested;
+}
+
+void useJapanese(QApplication& app, QTranslator& translator) {
+    // Qt's own dialogs (file, colour, font) speak the program's language.
+    if (translator.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&translator);
+    // The first family the system has wins; naming them costs nothing until text is drawn,
+    // so a command-line switch never pays for the font lookup.
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
+                      QStringLiteral("IPAGothic"), font.family()});
+    font.setPointSize(9);
+    QApplication::setFont(font);
+}
+
+// The toolkit, started when the run first needs it: the main window, a message box or, under a
+// display, the screens for a stored position. A command-line switch that needs none of them
+// never pays for it.
+class Toolkit {
+public:
+    explicit Toolkit(char* program) : m_argv{program, nullptr} {}
+
+    void start() {
+        if (m_app)
+            return;
+        // The toolkit gets no arguments of ours: a profile name must never act as a Qt option.
+        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+        m_app->setApplicationName(QStringLiteral("trelvy"));
+        m_app->setApplicationVersion(QString::fromLatin1(version::Full));
+        useJapanese(*m_app, m_translator);
+    }
+    QApplication* app() const { return m_app.get(); }
+
+private:
+    int m_argc = 1;
+    char* m_argv[2];
+    QTranslator m_translator;
+    std::unique_ptr<QApplication> m_app;
+};
+
+// Real boxes, with the toolkit started for the first of them.
+class ToolkitMessageService : public platform::MessageService {
+public:
+    explicit ToolkitMessageService(Toolkit& toolkit) : m_toolkit(toolkit) {}
+    int messageBox(const QString& text, int style) override {
+        m_toolkit.start();
+        return m_boxes.messageBox(text, style);
+    }
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& defaultText) override {
+        m_toolkit.start();
+        return m_boxes.inputBox(prompt, title, defaultText);
+    }
+
+private:
+    Toolkit& m_toolkit;
+    platform::QtMessageService m_boxes;
+};
+
+} // namespace
+
+// The window module's one entry, called by the program once it knows a window or box may be
+// needed; the rest of the module stays hidden.
+extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, char** argv) {
+    setProgramName(argc > 0 ? argv[0] : nullptr);
+    const QString commandLine = commandLineText(argc, argv);
+
+    // Options for shells and scripts print and end without the window system.
+    if (const auto option = shellOptions::parse(commandLine)) {
+        int coreArgc = 1;
+        QCoreApplication core(coreArgc, argv);
+        return shellOptions::run(*option, settingsFilePath(executableFolder()));
+    }
+
+    // A switch without a name is a mistake of the caller, told the same with or without a display.
+    if (modMain::profileNameMissing(commandLine)) {
+        platform::writeStandardError(res::Str6004);
+        return 2;
+    }
+
+    Toolkit toolkit(argv[0]);
+    platform::HeadlessMessageService headless;
+    ToolkitMessageService boxes(toolkit);
+    if (platform::displayAvailable()) {
+        platform::setMessageService(&boxes);
+    } else {
+        if (!requestsSwitch(commandLine)) {
+            std::fputs("trelvy: no display found; without /p the program needs a window system.\n",
+                       stderr);
+            return 1;
+        }
+        // A command-line switch needs no window: messages go to standard error.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        platform::setMessageService(&headless);
+    }
+    modMain::setToolkitStarter([&toolkit] { toolkit.start(); });
+
+    const modMain::MainResult result = modMain::Main(commandLine);
+    int exitCode = result.exitCode;
+    if (result.runEventLoop) {
+        // The toolkit talks to the display with its own connection from here on.
+        platform::closeKeptConnection();
+        QObject::connect(modMain::mainForm(), &frmMain::unloaded, toolkit.app(),
+                         &QCoreApplication::quit, Qt::QueuedConnection);
+        exitCode = QApplication::exec();
+    }
+    modMain::releaseMainForm();
+    modMain::setToolkitStarter(nullptr);
+    platform::setMessageService(nullptr);
+    platform::closeKeptConnection();
+    return exitCode;
+}

@@ -1,0 +1,63 @@
+#include "core/PathText.h"
+
+#include <type_traits>
+
+namespace core {
+
+namespace {
+
+void appendCodePoint(Text& out, char32_t c) {
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(c));
+    }
+}
+
+Text fromUtf8Lenient(std::string_view bytes) {
+    Text out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = b < 0x80             ? 1
+                             : (b & 0xE0) == 0xC0 ? 2
+                             : (b & 0xF0) == 0xE0 ? 3
+                             : (b & 0xF8) == 0xF0 ? 4
+                                                  : 0;
+        char32_t c = length == 1   ? b
+                     : length == 2 ? (b & 0x1F)
+                     : length == 3 ? (b & 0x0F)
+                                   : (b & 0x07);
+        bool valid = length > 0 && i + length <= bytes.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and numbers beyond Unicode are no characters.
+        static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (valid && (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
+            valid = false;
+        if (!valid) {
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        appendCodePoint(out, c);
+        i += length;
+    }
+    return out;
+}
+
+} // namespace
+
+Text pathText(const Path& path) {
+    if constexpr (std::is_same_v<Path::value_type, char>)
+        return fromUtf8Lenient(path.native());
+    else
+        return Text(path.native().begin(), path.native().end());
+}
+
+} // namespace core

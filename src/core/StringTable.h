@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string_view>
+
+// The executable's string table: every text that either front end shows is built from these.
+namespace core::strings {
+inline constexpr std::u16string_view Str1001 = u"WWWC が起動しています。終了させますか？";
+inline constexpr std::u16string_view Str1002 = u"いいえ を選択すると、このプログラムは終了します。";
+inline constexpr std::u16string_view Str1003 = u"WWWC が終了しませんでした。";
+inline constexpr std::u16string_view Str1004 = u"WWWC を終了させてから、もう一度実行してください。";
+inline constexpr std::u16string_view Str2001 = u"Marovin For WWWC 1.0 For 32Bit-Windows";
+inline constexpr std::u16string_view Str2002 = u"Copyright (C) 2026 The Marovin Project";
+inline constexpr std::u16string_view Str3001 = u"wwwc.ini ファイルが見つかりません。";
+inline constexpr std::u16string_view Str3002 =
+    u"設定より、wwwc.ini のファイルのパスを指定してください。";
+inline constexpr std::u16string_view Str3003 = u" を削除してもいいですか？";
+inline constexpr std::u16string_view Str3004 =
+    u"設定名が見つかりません。コマンドライン引数を確認してください。";
+inline constexpr std::u16string_view Str4001 = u"変更後の設定名を記入してください。";
+inline constexpr std::u16string_view Str4002 = u"設定名を記入してください。";
+inline constexpr std::u16string_view Str4003 = u"名前の変更";
+inline constexpr std::u16string_view Str4004 = u"追加";
+inline constexpr std::u16string_view Str4005 = u"Marovin For WWWC";
+
+// Texts of the options for shells and scripts (trelvy --help); the manual page says the same.
+inline constexpr std::u16string_view Str6001 =
+    u"使い方: trelvy [/s] [/p 設定名]\n"
+    "        trelvy --list | --current | --help | --version\n"
+    "\n"
+    "  /p 設定名    設定名で始まる最初の設定 (大文字と小文字は区別しません) に切り替えて\n"
+    "               終了します。設定名は行の終わり、または \" /s\" の前までです。\n"
+    "               ディスプレイがなくても働きます (メッセージは標準エラーへ)。\n"
+    "  /s           起動中の WWWC を確かめずに終了させます。WWWC が終了しなければ\n"
+    "               何も切り替えません。\n"
+    "  --list       設定名を一覧の順に 1 行にひとつずつ表示します。\n"
+    "  --current    wwwc.ini のプロキシ設定と同じ値を持つ最初の設定名を表示します。\n"
+    "               一致する設定がなければ何も表示せず 1 で、wwwc.ini がなければ 2 で\n"
+    "               終了します。\n"
+    "  --help, -h   この使い方を表示します。\n"
+    "  --version    バージョンを表示します。\n"
+    "\n"
+    "--list、--current、--help、-h、--version はそれだけを指定したときに働きます。\n"
+    "trelvy.ini を読み込めないとき、--list、--current、/p は 2 で終了します。\n"
+    "/p のないときはディスプレイが要ります。\n";
+inline constexpr std::u16string_view Str6002 = u"wwwc.ini ファイルを読み込めませんでした。";
+inline constexpr std::u16string_view Str6003 = u"設定を読み込めませんでした。";
+inline constexpr std::u16string_view Str6004 =
+    u"trelvy: /p の後に設定名がありません。使い方: trelvy [/s] [/p 設定名]";
+// A value that a code page cannot hold, or that is longer than a read returns: %1 names the
+// profile and the field (or the field alone), %2 the code page, %3 the most bytes.
+inline constexpr std::u16string_view Str6005 =
+    u"設定「%1」の%2に、wwwc.ini の文字コード %3 で書けない文字があります。";
+inline constexpr std::u16string_view Str6006 =
+    u"%1に、文字コード %2 で保存できない文字があります。";
+inline constexpr std::u16string_view Str6007 =
+    u"%1が長すぎます。文字コード %2 で %3 バイトまでです。";
+// The name of a profile's field in those messages: 設定「Office」のサーバ.
+inline constexpr std::u16string_view Str6008 = u"設定「%1」の%2";
+inline constexpr std::u16string_view Str6009 = u"設定名";
+// The fields of a profile, in the order of the keys a switch writes (core::proxyKeys).
+inline constexpr std::u16string_view ProxyFieldNames[7] = {u"プロキシを使用する",
+                                                           u"サーバ",
+                                                           u"ポート",
+                                                           u"プロキシのキャッシュは使用しない",
+                                                           u"このプロキシはユーザー認証が必要",
+                                                           u"ユーザ",
+                                                           u"パスワード"};
+
+// Joins the two lines of a two-line message.
+inline constexpr std::u16string_view CrLf = u"\r\n";
+} // namespace core::strings

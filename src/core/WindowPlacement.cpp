@@ -1,0 +1,99 @@
+#include "core/WindowPlacement.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace core {
+
+namespace {
+
+bool isBlank(char16_t c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// A stored coordinate in pixels, or none when the text is no number or lies beyond what any
+// screen can hold (X11 places windows at signed 16-bit coordinates): such a number would
+// overflow on its way to pixels and land the window at an invented place.
+std::optional<int> storedPixels(TextView text, double twipsPerPixel) {
+    const std::optional<float> value = parseCoordinate(text);
+    if (!value)
+        return std::nullopt;
+    const double pixels = std::round(*value / twipsPerPixel);
+    if (pixels < -32768 || pixels > 32767)
+        return std::nullopt;
+    return static_cast<int>(pixels);
+}
+
+} // namespace
+
+bool Rect::intersects(const Rect& other) const {
+    if (width <= 0 || height <= 0 || other.width <= 0 || other.height <= 0)
+        return false;
+    const std::int64_t left = std::max<std::int64_t>(x, other.x);
+    const std::int64_t right =
+        std::min<std::int64_t>(std::int64_t(x) + width, std::int64_t(other.x) + other.width);
+    const std::int64_t top = std::max<std::int64_t>(y, other.y);
+    const std::int64_t bottom =
+        std::min<std::int64_t>(std::int64_t(y) + height, std::int64_t(other.y) + other.height);
+    return left < right && top < bottom;
+}
+
+Size mainWindowSize(const ScreenLayout& screens) {
+    return {static_cast<int>(std::lround(3900 / screens.twipsPerPixelX)),
+            static_cast<int>(std::lround(1440 / screens.twipsPerPixelY))};
+}
+
+std::optional<float> parseCoordinate(TextView text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    if (text.empty() || text.size() > 64)
+        return std::nullopt;
+    std::string ascii;
+    for (const char16_t c : text) {
+        if (c > 0x7F)
+            return std::nullopt;
+        ascii.push_back(static_cast<char>(c));
+    }
+    // from_chars takes no plus sign, and no hexadecimal digits in this format.
+    const char* first = ascii.data() + (ascii[0] == '+' ? 1 : 0);
+    const char* last = ascii.data() + ascii.size();
+    if (first == last || *first == '+' || (*first == '-' && ascii[0] == '+'))
+        return std::nullopt;
+    float value = 0;
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (error != std::errc() || end != last || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Point> storedPosition(TextView left, TextView top, Size frame, Point current,
+                                    const ScreenLayout& screens) {
+    const std::optional<int> x = storedPixels(left, screens.twipsPerPixelX);
+    const std::optional<int> y = storedPixels(top, screens.twipsPerPixelY);
+    if (!x && !y)
+        return std::nullopt;
+    const Point target{x.value_or(current.x), y.value_or(current.y)};
+    // A position from another screen layout that would lose the window is ignored.
+    const Rect wanted{target.x, target.y, frame.width, frame.height};
+    for (const Rect& area : screens.workAreas) {
+        if (area.intersects(wanted))
+            return target;
+    }
+    return std::nullopt;
+}
+
+Bytes coordinateText(float twips) {
+    if (std::isfinite(twips) && twips == std::trunc(twips) && std::fabs(twips) < 1e18f)
+        return std::to_string(static_cast<std::int64_t>(twips));
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, twips);
+    return Bytes(buffer, result.ptr);
+}
+
+} // namespace core

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/Text.h"
+
+#include <optional>
+#include <vector>
+
+// Where the main window goes, in the twips that trelvy.ini stores and in a screen's pixels.
+namespace core {
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    // Whether the two share at least one pixel.
+    bool intersects(const Rect& other) const;
+};
+
+// The screens a window can be placed on: twips per pixel and each screen's work area.
+struct ScreenLayout {
+    double twipsPerPixelX = 15;
+    double twipsPerPixelY = 15;
+    std::vector<Rect> workAreas;
+};
+
+// The main window's size in pixels: 3900 by 1440 twips.
+Size mainWindowSize(const ScreenLayout& screens);
+
+// A stored coordinate as the program reads it: a number in C notation, blanks around it
+// allowed, finite and within a float's range; nothing otherwise.
+std::optional<float> parseCoordinate(TextView text);
+
+// Where a window of the given frame size goes from the stored WINPOS texts: nothing when
+// neither text is a coordinate or when the place would lose the window on every screen. A
+// missing coordinate keeps current's.
+std::optional<Point> storedPosition(TextView left, TextView top, Size frame, Point current,
+                                    const ScreenLayout& screens);
+
+// A coordinate in twips as the program writes it: whole numbers without a decimal point,
+// others in the shortest text that reads back as the same float.
+Bytes coordinateText(float twips);
+
+} // namespace core

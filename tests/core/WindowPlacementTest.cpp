@@ -1,0 +1,55 @@
+#include "core/WindowPlacement.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WindowPlacementTest, APlaceOnSomeScreenOrNone) {
+    // Two screens side by side at 120 dpi (12 twips a pixel); the window is 200 by 100.
+    const core::ScreenLayout screens{12, 12, {{0, 0, 1000, 800}, {1000, 0, 800, 600}}};
+    const core::Size frame{200, 100};
+    const core::Point current{5, 7};
+    const struct {
+        std::u16string_view left;
+        std::u16string_view top;
+        std::optional<core::Point> place;
+    } cases[] = {
+        {u"1200", u"600", core::Point{100, 50}},
+        {u"1206", u"594", core::Point{101, 50}}, // rounded to whole pixels
+        {u"", u"600", core::Point{5, 50}},       // a missing coordinate keeps the current one
+        {u"abc", u"", std::nullopt},
+        {u"", u"", std::nullopt},
+        {u"20000", u"7000", core::Point{1667, 583}}, // on the second screen's last rows
+        {u"20000", u"7200", std::nullopt},           // below the second screen
+        {u"-2400", u"0", std::nullopt},              // just left of the first screen
+        {u"-2388", u"0", core::Point{-199, 0}},      // one pixel on it
+        {u"1e30", u"600", core::Point{5, 50}},       // beyond any screen reads as none
+        {u"393216", u"-393228", std::nullopt},       // beyond 16 bits both
+        {u" +1200.0 ", u"6e2", core::Point{100, 50}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(core::storedPosition(c.left, c.top, frame, current, screens), c.place)
+            << std::string(c.left.begin(), c.left.end()) << " "
+            << std::string(c.top.begin(), c.top.end());
+}
+
+TEST(WindowPlacementTest, CoordinatesReadAndWrittenAsTheProgramAlwaysHas) {
+    const struct {
+        std::u16string_view text;
+        std::optional<float> value;
+    } read[] = {{u"15", 15.f},          {u"-0", -0.f},          {u"1e39", std::nullopt},
+                {u"inf", std::nullopt}, {u"nan", std::nullopt}, {u"0x10", std::nullopt},
+                {u"+-1", std::nullopt}, {u"1,5", std::nullopt}, {u"\u30001.5", 1.5f},
+                {u"１", std::nullopt}};
+    for (const auto& c : read)
+        EXPECT_EQ(core::parseCoordinate(c.text), c.value)
+            << std::string(c.text.begin(), c.text.end());
+    EXPECT_EQ(core::coordinateText(1500.f), "1500");
+    EXPECT_EQ(core::coordinateText(-0.f), "0");
+    EXPECT_EQ(core::coordinateText(1500.5f), "1500.5");
+    EXPECT_EQ(core::coordinateText(0.1f), "0.1");
+    EXPECT_EQ(core::mainWindowSize({15, 15, {}}).width, 260);
+    EXPECT_EQ(core::mainWindowSize({15, 15, {}}).height, 96);
+}
+
+} // namespace
