@@ -45,8 +45,8 @@ class CodePage {
 public:
     // name as iconv spells it ("CP932", "UTF-8"); "UTF-8" is converted here, every other code
     // page by converter. cp932 reads and writes the CP932 runs described above; without it no
-    // such run is read, and a run's text is written as UTF-8. Without a converter the code page
-    // reads and writes as UTF-8 and is cut anywhere.
+    // such run is read, and a run's text is written as UTF-8. Any other code page without a
+    // converter reads and writes as UTF-8 and is cut anywhere.
     CodePage(std::string name, std::shared_ptr<const CodePageConverter> converter,
              std::shared_ptr<const CodePageConverter> cp932 = nullptr);
 
