@@ -9,12 +9,12 @@ declare -A may=(
   [platform/posix]="core platform/posix"
   [resources]="resources"
   [ini]="ini"
-  [platform]="platform ini resources"
-  [platform/x11]="platform/x11 platform"
-  [storage]="storage ini"
+  [platform]="platform ini resources core platform/posix"
+  [platform/x11]="core platform/posix platform/x11"
+  [storage]="storage ini core platform/posix"
   [dialogs]="dialogs platform resources"
   [settings]="settings storage dialogs platform ini resources"
-  [app]="app settings storage dialogs platform platform/x11 ini resources"
+  [app]="app settings storage dialogs platform platform/x11 ini resources core"
 )
 bad=0
 while IFS= read -r -d '' file; do
