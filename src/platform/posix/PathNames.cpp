@@ -20,7 +20,7 @@ std::string cleanPath(std::string_view path) {
         if (part == "..") {
             if (!parts.empty() && parts.back() != "..")
                 parts.pop_back();
-            else if (!absolute)
+            else
                 parts.push_back(part);
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);
@@ -58,11 +58,9 @@ std::string absoluteFolderOf(std::string_view path) {
             buffer.resize(buffer.size() * 2);
         full = joinPath(buffer.data(), full);
     }
-    full = cleanPath(full);
-    const std::size_t slash = full.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : full.substr(0, slash);
+    // What follows the last slash is the name, even an empty one ("folder/" names no file).
+    const std::string folder = full.substr(0, full.rfind('/'));
+    return folder.empty() ? std::string("/") : cleanPath(folder);
 }
 
 std::string environmentVariable(const char* name) {

@@ -8,8 +8,8 @@
 namespace posix {
 
 // Without "." parts, doubled or trailing slashes, and with each ".." taking back the part before
-// it (at the root of an absolute path it stays at the root); "." for a relative path that
-// comes to nothing, "" for "".
+// it (one with nothing before it stays); "." for a relative path that comes to nothing, "" for
+// "".
 std::string cleanPath(std::string_view path);
 
 // Whether path is absolute: it starts at the root.
@@ -18,7 +18,8 @@ bool isAbsolutePath(std::string_view path);
 // name in folder: folder, one trailing slash dropped, a slash, name.
 std::string joinPath(std::string_view folder, std::string_view name);
 
-// The folder that path names a file in, made absolute from the working folder and cleaned.
+// The folder that path names a file in (all of it when it ends in a slash), made absolute from
+// the working folder and cleaned.
 std::string absoluteFolderOf(std::string_view path);
 
 // The value of an environment variable, empty when it is unset.
