@@ -175,8 +175,19 @@ protected:
             GTEST_SKIP() << "needs an X server (run under xvfb-run)";
         }
         // Xvfb resets when its last client leaves and refuses connections meanwhile; holding
-        // one keeps it up between the fake's exit and the next lookup.
-        m_keepAlive = xcb_connect(nullptr, nullptr);
+        // one keeps it up between the fake's exit and the next lookup. The test before may just
+        // have left it resetting: connect again until it takes us.
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            m_keepAlive = xcb_connect(nullptr, nullptr);
+            if (xcb_connection_has_error(m_keepAlive) == 0 ||
+                std::chrono::steady_clock::now() >= deadline) {
+                break;
+            }
+            xcb_disconnect(m_keepAlive);
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_EQ(xcb_connection_has_error(m_keepAlive), 0) << "the X server refuses us";
     }
     void TearDown() override {
         if (m_keepAlive) {
