@@ -1,29 +1,29 @@
 // Time from the close request to WWWC's window being gone: waits until WWWC's main window is
 // there (up to a minute), then closes it through the program's own platform call and prints the
 // milliseconds that call took, or "not closed". Run by bench/wine.sh.
-#include "platform/x11/PeerWindow.h"
+#include "core/Clock.h"
+#include "core/Target.h"
+#include "platform/x11/PeerWindows.h"
 
-#include <QElapsedTimer>
-#include <QThread>
+#include <chrono>
 #include <cstdio>
 
 int main() {
-    const QString windowClass = QStringLiteral("WWWCWindowClass");
-    const QString executable = QStringLiteral("wwwc.exe");
-    QElapsedTimer waited;
-    waited.start();
-    platform::WindowHandle window = 0;
-    while (!(window = platform::findPeerWindow(windowClass, executable)) &&
-           waited.elapsed() < 60000)
-        QThread::msleep(50);
-    if (!window) {
+    using namespace std::chrono;
+    core::SteadyClock clock;
+    x11::XcbPeerWindows peers;
+    const auto start = steady_clock::now();
+    std::vector<core::PeerWindow> found;
+    while ((found = peers.find(core::wwwc, clock, core::findBound)).empty() &&
+           steady_clock::now() - start < seconds(60))
+        clock.sleepFor(milliseconds(50));
+    if (found.empty()) {
         std::puts("no WWWC");
         return 1;
     }
-    QElapsedTimer timer;
-    timer.start();
-    const bool closed = platform::closePeerWindow(window);
-    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const auto closing = steady_clock::now();
+    const bool closed = peers.close({found.front().window}, clock, core::closeBound);
+    const double ms = duration<double, std::milli>(steady_clock::now() - closing).count();
     if (!closed) {
         std::puts("not closed");
         return 1;

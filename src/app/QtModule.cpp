@@ -96,14 +96,14 @@ private:
 // The window module's one entry, called by the program once it knows a window or box may be
 // needed; the rest of the module stays hidden.
 extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, char** argv) {
-    setProgramName(argc > 0 ? argv[0] : nullptr);
+    modGlobal::AppPath = executableFolder(argc > 0 ? argv[0] : nullptr);
     const QString commandLine = commandLineText(argc, argv);
 
     // Options for shells and scripts print and end without the window system.
     if (const auto option = shellOptions::parse(commandLine)) {
         int coreArgc = 1;
         QCoreApplication core(coreArgc, argv);
-        return shellOptions::run(*option, settingsFilePath(executableFolder()));
+        return shellOptions::run(*option, settingsFilePath(modGlobal::AppPath));
     }
 
     // A switch without a name is a mistake of the caller, told the same with or without a display.
@@ -115,7 +115,7 @@ extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, cha
     Toolkit toolkit(argv[0]);
     platform::HeadlessMessageService headless;
     ToolkitMessageService boxes(toolkit);
-    if (platform::displayAvailable()) {
+    if (x11::displayAvailable()) {
         platform::setMessageService(&boxes);
     } else {
         if (!requestsSwitch(commandLine)) {
@@ -133,7 +133,7 @@ extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, cha
     int exitCode = result.exitCode;
     if (result.runEventLoop) {
         // The toolkit talks to the display with its own connection from here on.
-        platform::closeKeptConnection();
+        x11::closeKeptConnection();
         QObject::connect(modMain::mainForm(), &frmMain::unloaded, toolkit.app(),
                          &QCoreApplication::quit, Qt::QueuedConnection);
         exitCode = QApplication::exec();
@@ -141,6 +141,6 @@ extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, cha
     modMain::releaseMainForm();
     modMain::setToolkitStarter(nullptr);
     platform::setMessageService(nullptr);
-    platform::closeKeptConnection();
+    x11::closeKeptConnection();
     return exitCode;
 }

@@ -118,7 +118,7 @@ void frmMain::Form_Load() {
         label->setText(QString(version).replace(res::CrLf, QStringLiteral("\n")));
 
     modGlobal::OwnIni = std::make_unique<clsIniFiles>();
-    modGlobal::OwnIni->IniFileName(settingsFilePath(executableFolder()));
+    modGlobal::OwnIni->IniFileName(settingsFilePath(modGlobal::AppPath));
     clsIniFiles& ini = *modGlobal::OwnIni;
     // The window then opens with an empty list; the engine writes no file it cannot read, so
     // neither the position nor Apply can overwrite it.

@@ -1,11 +1,13 @@
 #include "app/modMain.h"
 #include "app/frmMain.h"
+#include "core/Clock.h"
+#include "core/Target.h"
 #include "ini/AnsiCodePage.h"
 #include "ini/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/WineFiles.h"
-#include "platform/x11/PeerWindow.h"
+#include "platform/x11/PeerWindows.h"
 #include "resources/StringTable.h"
 #include "storage/IniLayout.h"
 #include "storage/SettingsLocation.h"
@@ -14,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -31,11 +34,6 @@ std::function<void()> g_startToolkit;
 
 const QString kWriteFailed = QStringLiteral("wwwc.ini に書き込めませんでした。");
 
-// WWWC's main window: its class, and under Wine its executable's name; and the file it keeps.
-const QString kWwwcClass = QStringLiteral("WWWCWindowClass");
-const QString kWwwcExe = QStringLiteral("wwwc.exe");
-const QString kWwwcIniName = QStringLiteral("wwwc.ini");
-
 // What became of the running WWWCs.
 enum class WwwcStep { Clear, Refused, Stayed };
 
@@ -44,10 +42,13 @@ enum class WwwcStep { Clear, Refused, Stayed };
 // its own settings on the way out, which would overwrite the switch. target is only asked for
 // when a WWWC runs, so that the usual start costs one look at the display.
 WwwcStep closeWwwc(const std::function<QString()>& target) {
-    const auto found = platform::findPeerWindows(kWwwcClass, kWwwcExe);
+    core::SteadyClock clock;
+    x11::XcbPeerWindows peers;
+    const auto found = peers.find(core::wwwc, clock, core::findBound);
     if (found.empty())
         return WwwcStep::Clear;
-    const auto windows = platform::windowsWriting(found, kWwwcExe, kWwwcIniName, target());
+    const auto windows =
+        peers.writing(found, core::wwwc, QFile::encodeName(target()).toStdString());
     if (windows.empty())
         return WwwcStep::Clear;
     if (!modGlobal::SilentMode &&
@@ -56,7 +57,7 @@ WwwcStep closeWwwc(const std::function<QString()>& target) {
         return WwwcStep::Refused;
     // A WWWC that stays (a dialog of its own open, or hung) would overwrite a switch made now
     // when it does exit: nothing is switched, and the user is told why.
-    if (!platform::closePeerWindows(windows)) {
+    if (!peers.close(windows, clock, core::closeBound)) {
         platform::MsgBox(res::Str1003 + res::CrLf + res::Str1004, platform::vbExclamation);
         return WwwcStep::Stayed;
     }
@@ -66,7 +67,7 @@ WwwcStep closeWwwc(const std::function<QString()>& target) {
 // The wwwc.ini that the stored settings name, as the switch would find it; empty when none.
 QString storedWwwcIni() {
     clsIniFiles ini;
-    ini.IniFileName(settingsFilePath(executableFolder()));
+    ini.IniFileName(settingsFilePath(modGlobal::AppPath));
     return platform::findFileIgnoringCase(
         ini.ReadData(iniLayout::profile, iniLayout::wwwcIni, QString()));
 }
@@ -120,7 +121,7 @@ ScreenLayout switchScreens() {
 // The command-line switch: the window's load, Change and close steps on the profile list
 // alone, so that no widget (nor, mostly, the toolkit) is made for a window never shown.
 int switchFromCommandLine() {
-    const QString settings = settingsFilePath(executableFolder());
+    const QString settings = settingsFilePath(modGlobal::AppPath);
     if (settingsFileUnreadable(settings)) {
         platform::MsgBox(res::Str6003 + res::CrLf + settings, platform::vbCritical);
         return 2;

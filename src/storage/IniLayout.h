@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Target.h"
+
 #include <QString>
 #include <array>
 
@@ -19,7 +21,8 @@ inline const QString left = QStringLiteral("Left");
 inline const QString top = QStringLiteral("Top");
 
 // wwwc.ini's section that a switch rewrites; a profile's section uses the same seven keys.
-inline const QString proxy = QStringLiteral("PROXY");
+inline const QString proxy =
+    QString::fromLatin1(core::wwwc.section.data(), qsizetype(core::wwwc.section.size()));
 inline const QString useProxy = QStringLiteral("Proxy");
 inline const QString server = QStringLiteral("pServer");
 inline const QString port = QStringLiteral("pPort");

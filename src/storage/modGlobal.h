@@ -22,6 +22,10 @@ struct ProfileRecord {
 // Program-wide state, shared by the windows and modules.
 namespace modGlobal {
 
+// The folder of the running executable, found once at start from argv[0] (App.Path); empty when
+// it could not be found, and in tests, which keep their settings in the configuration folder.
+inline QString AppPath;
+
 inline bool SilentMode = false;
 inline QString ProfileArg;
 

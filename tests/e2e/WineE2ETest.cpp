@@ -5,7 +5,8 @@
 
 #include "app/frmMain.h"
 #include "app/modMain.h"
-#include "platform/x11/PeerWindow.h"
+#include "core/Clock.h"
+#include "platform/x11/PeerWindows.h"
 #include "resources/StringTable.h"
 #include "storage/modGlobal.h"
 #include "support/ScriptedMessages.h"
@@ -92,8 +93,11 @@ QProcessEnvironment wineEnvironment(const QString& prefix) {
 }
 
 // The main window of a running Wine program, by its executable's name; 0 when there is none.
-platform::WindowHandle windowOf(const QString& exe) {
-    return platform::findPeerWindow(QString(), exe, 2000ms);
+core::WindowHandle windowOf(const QString& exe) {
+    const std::string name = exe.toStdString();
+    core::SteadyClock clock;
+    const auto found = x11::XcbPeerWindows().find(core::Target{{}, name, {}, {}}, clock, 2000ms);
+    return found.empty() ? 0 : found.front().window;
 }
 
 // One Win32 program under Wine, ended when the test ends.
@@ -142,7 +146,7 @@ public:
         return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms);
     }
     int exitCode() const { return m_process.exitCode(); }
-    platform::WindowHandle window() const { return windowOf(m_exe); }
+    core::WindowHandle window() const { return windowOf(m_exe); }
 
 private:
     QProcess m_process;

@@ -10,11 +10,11 @@ declare -A may=(
   [resources]="resources core"
   [ini]="ini core platform/posix"
   [platform]="platform ini resources core platform/posix"
-  [platform/x11]="platform/x11 platform"
-  [storage]="storage ini"
+  [platform/x11]="core platform/posix platform/x11"
+  [storage]="storage ini core platform/posix"
   [dialogs]="dialogs platform resources"
   [settings]="settings storage dialogs platform ini resources"
-  [app]="app settings storage dialogs platform platform/x11 ini resources"
+  [app]="app settings storage dialogs platform platform/x11 ini resources core"
 )
 bad=0
 while IFS= read -r -d '' file; do

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <xcb/xcb.h>
 
-namespace platform {
+namespace x11 {
 
 namespace {
 
@@ -40,4 +40,4 @@ void closeKeptConnection() {
     g_kept = nullptr;
 }
 
-} // namespace platform
+} // namespace x11

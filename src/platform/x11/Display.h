@@ -2,7 +2,7 @@
 
 struct xcb_connection_t;
 
-namespace platform {
+namespace x11 {
 
 // Whether a window system can be reached: a Wayland display is named, or the X display named
 // by DISPLAY accepts a connection. Checked before the toolkit starts, which aborts without one.
@@ -15,4 +15,4 @@ xcb_connection_t* keptConnection();
 // Closes the kept connection: once the toolkit talks to the display with its own.
 void closeKeptConnection();
 
-} // namespace platform
+} // namespace x11

@@ -1,38 +1,32 @@
-#include "platform/x11/PeerWindow.h"
+#include "platform/x11/PeerWindows.h"
 
 #include "platform/x11/Display.h"
 
-#include "platform/AsciiCase.h"
-#include "platform/WineFiles.h"
+#include "platform/posix/WineFiles.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
-#include <QByteArray>
-#include <QList>
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace x11 {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using core::PeerWindow;
+using core::WindowHandle;
 using std::chrono::milliseconds;
 
-// A lookup walks a few hundred windows at most on a desktop; the bound only guards against a
-// server that stops answering.
-constexpr milliseconds kFindBound{5000};
-constexpr milliseconds kCloseBound{10000};
 // Requests sent before their replies are collected: one round trip for many windows.
 constexpr std::size_t kBatch = 256;
 // A desktop with more top-level windows than this is not searched further.
@@ -48,8 +42,17 @@ struct FreeReply {
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
-int millisecondsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
+// When a call's bound runs out, on the clock that its waits read.
+struct Deadline {
+    core::Clock& clock;
+    core::Clock::TimePoint at;
+};
+
+// Between two looks at the connection while waiting: how late an answer is noticed.
+constexpr milliseconds kPollStep{1};
+
+int millisecondsLeft(const Deadline& deadline) {
+    const auto left = std::chrono::ceil<milliseconds>(deadline.at - deadline.clock.now()).count();
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60000));
 }
 
@@ -59,7 +62,7 @@ int millisecondsLeft(Clock::time_point deadline) {
 class Display {
 public:
     // Null without DISPLAY, when the server refuses us, or when it does not answer in time.
-    static std::unique_ptr<Display> open(Clock::time_point deadline);
+    static std::unique_ptr<Display> open(const Deadline& deadline);
     ~Display() {
         if (m_owned)
             xcb_disconnect(m_conn);
@@ -73,7 +76,7 @@ public:
     // The reply to a request, or null when the server answered with an error, broke the
     // connection or did not answer before the deadline. error (when given) tells those apart.
     template <typename T>
-    Reply<T> reply(unsigned int sequence, Clock::time_point deadline, bool* error = nullptr) {
+    Reply<T> reply(unsigned int sequence, const Deadline& deadline, bool* error = nullptr) {
         if (error) {
             *error = false;
         }
@@ -95,18 +98,27 @@ public:
         }
     }
 
-    // Waits until the server sends something or the deadline passes (false then).
-    bool waitForInput(Clock::time_point deadline, milliseconds cap = milliseconds::max()) {
+    // Waits until the server sends something, cap has passed or the deadline passes (false
+    // then). The wait is the clock's, a step at a time, so that a test clock can run it out.
+    bool waitForInput(const Deadline& deadline, milliseconds cap = milliseconds::max()) {
         const int left = millisecondsLeft(deadline);
         if (left == 0) {
             return false;
         }
         pollfd fd{xcb_get_file_descriptor(m_conn), POLLIN, 0};
-        ::poll(&fd, 1, static_cast<int>(std::min<long long>(left, cap.count())));
+        const auto until = deadline.clock.now() + std::min(milliseconds(left), cap);
+        while (::poll(&fd, 1, 0) == 0) {
+            const auto now = deadline.clock.now();
+            if (now >= until) {
+                break;
+            }
+            deadline.clock.sleepFor(
+                std::min(kPollStep, std::chrono::ceil<milliseconds>(until - now)));
+        }
         return true;
     }
 
-    xcb_atom_t atom(const char* name, Clock::time_point deadline) {
+    xcb_atom_t atom(const char* name, const Deadline& deadline) {
         const auto cookie =
             xcb_intern_atom(m_conn, 1, static_cast<std::uint16_t>(std::strlen(name)), name);
         const auto r = reply<xcb_intern_atom_reply_t>(cookie.sequence, deadline);
@@ -128,7 +140,7 @@ private:
     bool m_owned;
 };
 
-std::unique_ptr<Display> Display::open(Clock::time_point deadline) {
+std::unique_ptr<Display> Display::open(const Deadline& deadline) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) {
         return nullptr;
@@ -140,7 +152,6 @@ std::unique_ptr<Display> Display::open(Clock::time_point deadline) {
     // server never answers: connect on a helper thread and abandon it after the deadline.
     struct Attempt {
         std::mutex mutex;
-        std::condition_variable done;
         bool finished = false;
         bool abandoned = false;
         xcb_connection_t* conn = nullptr;
@@ -155,13 +166,19 @@ std::unique_ptr<Display> Display::open(Clock::time_point deadline) {
         }
         attempt->conn = conn;
         attempt->finished = true;
-        attempt->done.notify_one();
     }).detach();
 
+    // Looked at a step at a time on the clock, so that a test clock can run the bound out.
     std::unique_lock lock(attempt->mutex);
-    if (!attempt->done.wait_until(lock, deadline, [&] { return attempt->finished; })) {
-        attempt->abandoned = true;
-        return nullptr;
+    while (!attempt->finished) {
+        const int left = millisecondsLeft(deadline);
+        if (left == 0) {
+            attempt->abandoned = true;
+            return nullptr;
+        }
+        lock.unlock();
+        deadline.clock.sleepFor(std::min(kPollStep, milliseconds(left)));
+        lock.lock();
     }
     std::unique_ptr<Display> display(new Display(attempt->conn, true));
     if (display->broken()) {
@@ -172,7 +189,7 @@ std::unique_ptr<Display> Display::open(Clock::time_point deadline) {
 
 // Children of each window, in stacking order; a window that vanished has none.
 std::vector<std::vector<xcb_window_t>>
-childrenOf(Display& display, const std::vector<xcb_window_t>& windows, Clock::time_point deadline) {
+childrenOf(Display& display, const std::vector<xcb_window_t>& windows, const Deadline& deadline) {
     std::vector<std::vector<xcb_window_t>> result(windows.size());
     for (std::size_t start = 0; start < windows.size(); start += kBatch) {
         const std::size_t end = std::min(windows.size(), start + kBatch);
@@ -193,8 +210,8 @@ childrenOf(Display& display, const std::vector<xcb_window_t>& windows, Clock::ti
 
 // What WWWC's main window is called on the X side.
 struct Names {
-    QByteArray windowClass;
-    QByteArray wineExecutable;
+    std::string_view windowClass;
+    std::string_view wineExecutable;
 };
 
 // How a window's WM_CLASS names the peer.
@@ -206,24 +223,29 @@ Naming namingOf(const xcb_get_property_reply_t* r, const Names& names) {
         return Naming::None;
     }
     const auto* value = static_cast<const char*>(xcb_get_property_value(r));
-    const QByteArray text(value, xcb_get_property_value_length(r));
-    const QList<QByteArray> parts = text.split('\0');
+    std::string_view text(value, static_cast<std::size_t>(xcb_get_property_value_length(r)));
     Naming naming = Naming::None;
-    for (qsizetype i = 0; i < std::min<qsizetype>(parts.size(), 2); ++i) {
-        if (!names.windowClass.isEmpty() && parts[i] == names.windowClass) {
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t end = text.find('\0');
+        const std::string_view part = text.substr(0, end);
+        if (!names.windowClass.empty() && part == names.windowClass) {
             return Naming::Class;
         }
-        if (!names.wineExecutable.isEmpty() &&
-            equalsIgnoringAsciiCase(parts[i], names.wineExecutable)) {
+        if (!names.wineExecutable.empty() &&
+            posix::equalsIgnoringAsciiCase(part, names.wineExecutable)) {
             naming = Naming::WineExecutable;
         }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(end + 1);
     }
     return naming;
 }
 
 // The windows whose WM_CLASS names the peer, in the order given.
 std::vector<PeerWindow> withClass(Display& display, const std::vector<xcb_window_t>& windows,
-                                  const Names& names, Clock::time_point deadline) {
+                                  const Names& names, const Deadline& deadline) {
     std::vector<PeerWindow> result;
     for (std::size_t start = 0; start < windows.size(); start += kBatch) {
         const std::size_t end = std::min(windows.size(), start + kBatch);
@@ -252,7 +274,7 @@ struct MainWindow {
 // The main windows among windows of the peer's name, with their owner's pid: not
 // override-redirect (Wine's hidden IME window of every program) and not transient (a dialog).
 std::vector<MainWindow> mainWindows(Display& display, const std::vector<PeerWindow>& candidates,
-                                    xcb_atom_t pidAtom, Clock::time_point deadline) {
+                                    xcb_atom_t pidAtom, const Deadline& deadline) {
     std::vector<MainWindow> result;
     for (std::size_t start = 0; start < candidates.size(); start += kBatch) {
         const std::size_t end = std::min(candidates.size(), start + kBatch);
@@ -298,7 +320,7 @@ std::vector<MainWindow> mainWindows(Display& display, const std::vector<PeerWind
 
 // The managed windows that the window manager lists on the root, when it keeps that list.
 std::vector<xcb_window_t> clientList(Display& display, xcb_window_t root, xcb_atom_t listAtom,
-                                     Clock::time_point deadline) {
+                                     const Deadline& deadline) {
     std::vector<xcb_window_t> result;
     if (listAtom == XCB_ATOM_NONE) {
         return result;
@@ -313,8 +335,7 @@ std::vector<xcb_window_t> clientList(Display& display, xcb_window_t root, xcb_at
     return result;
 }
 
-bool windowExists(Display& display, xcb_window_t window, Clock::time_point deadline,
-                  bool* answered) {
+bool windowExists(Display& display, xcb_window_t window, const Deadline& deadline, bool* answered) {
     const auto cookie = xcb_get_window_attributes(display.conn(), window);
     bool error = false;
     const auto r =
@@ -333,7 +354,7 @@ bool listsAtom(const xcb_get_property_reply_t* r, xcb_atom_t atom) {
 }
 
 // Asks the window to close and waits until it is gone (true) or the deadline passes.
-bool closeAndWait(Display& display, xcb_window_t window, Clock::time_point deadline) {
+bool closeAndWait(Display& display, xcb_window_t window, const Deadline& deadline) {
     xcb_connection_t* c = display.conn();
 
     // Hear of the window's destruction from now on; a window already gone makes this fail, and
@@ -372,7 +393,8 @@ bool closeAndWait(Display& display, xcb_window_t window, Clock::time_point deadl
     }
     xcb_flush(c);
 
-    auto nextCheck = Clock::now() + kRecheck;
+    core::Clock& clock = deadline.clock;
+    auto nextCheck = clock.now() + kRecheck;
     for (;;) {
         while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
             const Reply<xcb_generic_event_t> event(raw);
@@ -384,15 +406,15 @@ bool closeAndWait(Display& display, xcb_window_t window, Clock::time_point deadl
         if (display.broken()) {
             return false;
         }
-        if (Clock::now() >= nextCheck) {
+        if (clock.now() >= nextCheck) {
             if (!windowExists(display, window, deadline, &answered)) {
                 return answered;
             }
-            nextCheck = Clock::now() + kRecheck;
+            nextCheck = clock.now() + kRecheck;
             continue;
         }
         const auto untilCheck =
-            std::chrono::ceil<milliseconds>(nextCheck - Clock::now()) + milliseconds(1);
+            std::chrono::ceil<milliseconds>(nextCheck - clock.now()) + milliseconds(1);
         if (!display.waitForInput(deadline, untilCheck)) {
             return false;
         }
@@ -401,23 +423,15 @@ bool closeAndWait(Display& display, xcb_window_t window, Clock::time_point deadl
 
 } // namespace
 
-WindowHandle findPeerWindow(const QString& className, const QString& wineExecutable) {
-    return findPeerWindow(className, wineExecutable, kFindBound);
-}
+XcbPeerWindows::XcbPeerWindows(core::Path procRoot) : m_procRoot(std::move(procRoot)) {}
 
-WindowHandle findPeerWindow(const QString& className, const QString& wineExecutable,
-                            milliseconds bound) {
-    const auto found = findPeerWindows(className, wineExecutable, bound);
-    return found.empty() ? 0 : found.front().window;
-}
-
-std::vector<PeerWindow> findPeerWindows(const QString& className, const QString& wineExecutable,
-                                        milliseconds bound) {
-    const Names names{className.toUtf8(), wineExecutable.toUtf8()};
-    if (names.windowClass.isEmpty() && names.wineExecutable.isEmpty()) {
+std::vector<PeerWindow> XcbPeerWindows::find(const core::Target& target, core::Clock& clock,
+                                             milliseconds bound) {
+    const Names names{target.windowClass, target.executable};
+    if (names.windowClass.empty() && names.wineExecutable.empty()) {
         return {};
     }
-    const auto deadline = Clock::now() + bound;
+    const Deadline deadline{clock, clock.now() + bound};
     const auto display = Display::open(deadline);
     if (!display) {
         return {};
@@ -484,32 +498,25 @@ std::vector<PeerWindow> findPeerWindows(const QString& className, const QString&
     return shown;
 }
 
-std::vector<WindowHandle> windowsWriting(const std::vector<PeerWindow>& found,
-                                         const QString& wineExecutable, const QString& settingsName,
-                                         const QString& target, const QString& procRoot) {
+std::vector<WindowHandle> XcbPeerWindows::writing(const std::vector<PeerWindow>& found,
+                                                  const core::Target& target,
+                                                  const core::Path& file) {
     std::vector<WindowHandle> result;
     for (const PeerWindow& w : found) {
         // A program of the window class is no Wine program whose file could be told, and so
         // counts, as does one whose process cannot be followed.
-        if (target.isEmpty() || !w.wine ||
-            wineProgramWrites(w.pid, wineExecutable, settingsName, target, procRoot) !=
-                Writes::No) {
+        if (file.empty() || !w.wine ||
+            posix::wineProgramWrites(w.pid, target.executable, target.settingsFile, file,
+                                     m_procRoot) != posix::Writes::No) {
             result.push_back(w.window);
         }
     }
     return result;
 }
 
-bool closePeerWindow(WindowHandle window) {
-    return closePeerWindow(window, kCloseBound);
-}
-
-bool closePeerWindow(WindowHandle window, milliseconds bound) {
-    return window != 0 && closePeerWindows({window}, bound);
-}
-
-bool closePeerWindows(const std::vector<WindowHandle>& windows, milliseconds bound) {
-    const auto deadline = Clock::now() + bound;
+bool XcbPeerWindows::close(const std::vector<WindowHandle>& windows, core::Clock& clock,
+                           milliseconds bound) {
+    const Deadline deadline{clock, clock.now() + bound};
     if (windows.empty()) {
         return true;
     }
@@ -530,4 +537,4 @@ bool closePeerWindows(const std::vector<WindowHandle>& windows, milliseconds bou
     return true;
 }
 
-} // namespace platform
+} // namespace x11

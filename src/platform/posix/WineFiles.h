@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/Text.h"
+
+#include <cstdint>
+#include <string_view>
+
+// Where Wine keeps a Win32 program's files, and how it names them. Paths are the system's bytes
+// (UTF-8 text where a path is read as text).
+namespace posix {
+
+// Equal when only the case of the letters A-Z differs, as Windows matches file names and Wine
+// executable names; every other byte must match exactly.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// How the code page a Windows path was read in shows the bytes of '\' and '~': glibc's
+// Shift_JIS takes them for the yen sign and the overline.
+struct AsciiLookalikes {
+    bool yenSignIsBackslash = false;
+    bool overlineIsTilde = false;
+};
+
+// Windows file names ignore case, and so does Wine for the programs it runs. The file at path
+// when there is one; otherwise the one file in path's folder whose name equals path's name
+// ignoring ASCII case, with the folder written as in path; empty when there is none or more
+// than one. The folders on the way are taken as written. A Windows path with a drive letter
+// (C:\...) names a file of the user's Wine prefix ($WINEPREFIX, else ~/.wine), found as Wine
+// finds it: through the prefix's dosdevices, every part in any ASCII case; in such a path the
+// lookalikes that the code page shows stand for '\' and '~'.
+core::Path findFileIgnoringCase(const core::Path& path, AsciiLookalikes lookalikes = {});
+
+// The folder a chooser for a Windows program's file opens in: the folder of currentPath when
+// that folder exists; else drive_c of the user's Wine prefix ($WINEPREFIX, then ~/.wine) when it
+// exists; else the home folder.
+core::Path chooserStartFolder(const core::Path& currentPath);
+
+// Whether a program writes a given file: yes, no, or it cannot be told.
+enum class Writes { Yes, No, Unknown };
+
+// Whether the Win32 program that process pid runs under Wine writes the file target, which a
+// Windows program keeps as settingsName (any ASCII case) in its own program folder. Told from
+// the process's entries under procRoot: the first word of its command line names the program
+// as given to wine, a Windows path (mapped through $WINEPREFIX/dosdevices, the prefix ~/.wine
+// when unset) or a Unix one, and its folder's file of that name is compared with target by
+// device and inode. Unknown when the process is not there or is another user's, its entries
+// cannot be read, it does not run executable, or its path cannot be followed (a relative or
+// network path, a drive the prefix lacks, a folder that cannot be read).
+Writes wineProgramWrites(std::int64_t pid, std::string_view executable,
+                         std::string_view settingsName, const core::Path& target,
+                         const core::Path& procRoot = "/proc");
+
+} // namespace posix
