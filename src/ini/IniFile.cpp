@@ -20,7 +20,37 @@
 
 namespace platform {
 
+using core::IniDocument;
+
 namespace {
+
+core::BytesView view(QByteArrayView bytes) {
+    return core::BytesView(bytes.data(), size_t(bytes.size()));
+}
+
+QByteArray toQt(const core::Bytes& bytes) {
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+std::optional<QByteArray> toQt(const std::optional<core::Bytes>& bytes) {
+    return bytes ? std::optional<QByteArray>(toQt(*bytes)) : std::nullopt;
+}
+
+QList<QByteArray> toQt(const std::vector<core::Bytes>& list) {
+    QList<QByteArray> out;
+    out.reserve(qsizetype(list.size()));
+    for (const core::Bytes& bytes : list)
+        out.append(toQt(bytes));
+    return out;
+}
+
+QList<IniEntry> toQt(const std::vector<IniDocument::Entry>& entries) {
+    QList<IniEntry> out;
+    out.reserve(qsizetype(entries.size()));
+    for (const IniDocument::Entry& entry : entries)
+        out.append(IniEntry{toQt(entry.key), toQt(entry.value)});
+    return out;
+}
 
 using Stamp = IniBatch::Stamp;
 
@@ -228,8 +258,8 @@ template <typename Fn> auto withDocument(const QString& path, Fn fn) {
     const FileRead file = openFile(fd.get(), fd.error(), true);
     if (file.status != FileRead::Ok)
         return fn(empty);
-    CacheEntry entry{IniDocument(file.bytes), file.stamp, std::nullopt, file.bytes.size(),
-                     g_readScopeDepth > 0 ? g_readScope : 0};
+    CacheEntry entry{IniDocument(file.bytes.toStdString()), file.stamp, std::nullopt,
+                     file.bytes.size(), g_readScopeDepth > 0 ? g_readScope : 0};
     // Cache the parse only when it matches the stamp, that is when nobody wrote the file in
     // place while it was read.
     if (::fstat(fd.get(), &st) != 0 || !(stampOf(st) == file.stamp))
@@ -421,15 +451,17 @@ bool acquireFlock(int fd, const QDeadlineTimer& deadline) {
 
 std::optional<QByteArray> iniReadValue(const QString& path, QByteArrayView section,
                                        QByteArrayView key) {
-    return withDocument(path, [&](const IniDocument& doc) { return doc.value(section, key); });
+    return withDocument(
+        path, [&](const IniDocument& doc) { return toQt(doc.value(view(section), view(key))); });
 }
 
 QList<QByteArray> iniSectionNames(const QString& path) {
-    return withDocument(path, [](const IniDocument& doc) { return doc.sectionNames(); });
+    return withDocument(path, [](const IniDocument& doc) { return toQt(doc.sectionNames()); });
 }
 
-QList<IniDocument::Entry> iniSectionEntries(const QString& path, QByteArrayView section) {
-    return withDocument(path, [&](const IniDocument& doc) { return doc.sectionEntries(section); });
+QList<IniEntry> iniSectionEntries(const QString& path, QByteArrayView section) {
+    return withDocument(
+        path, [&](const IniDocument& doc) { return toQt(doc.sectionEntries(view(section))); });
 }
 
 bool iniWriteValue(const QString& path, QByteArrayView section, QByteArrayView key,
@@ -597,13 +629,13 @@ IniBatch::Load IniBatch::load(bool create) {
         if (cached->hash)
             m_readHash = contentHash(file.bytes);
         if (cached->hash ? *cached->hash == *m_readHash
-                         : cached->doc.originalBytes() == file.bytes) {
+                         : view(cached->doc.originalBytes()) == view(file.bytes)) {
             m_doc.emplace(std::move(cached->doc));
             g_cache.erase(cached);
         }
     }
     if (!m_doc)
-        m_doc.emplace(file.bytes);
+        m_doc.emplace(file.bytes.toStdString());
     return Load::Ready;
 }
 
@@ -639,25 +671,26 @@ bool IniBatch::apply(IniDocument::Edit edit) {
 }
 
 std::optional<QByteArray> IniBatch::value(QByteArrayView section, QByteArrayView key) {
-    return m_doc ? m_doc->value(section, key) : iniReadValue(m_path, section, key);
+    return m_doc ? toQt(m_doc->value(view(section), view(key)))
+                 : iniReadValue(m_path, section, key);
 }
 
 QList<QByteArray> IniBatch::sectionNames() {
-    return m_doc ? m_doc->sectionNames() : iniSectionNames(m_path);
+    return m_doc ? toQt(m_doc->sectionNames()) : iniSectionNames(m_path);
 }
 
-QList<IniDocument::Entry> IniBatch::sectionEntries(QByteArrayView section) {
-    return m_doc ? m_doc->sectionEntries(section) : iniSectionEntries(m_path, section);
+QList<IniEntry> IniBatch::sectionEntries(QByteArrayView section) {
+    return m_doc ? toQt(m_doc->sectionEntries(view(section))) : iniSectionEntries(m_path, section);
 }
 
 bool IniBatch::setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value) {
     // Refuse before touching the file, so that a refused write costs no lock and no read.
-    if (!IniDocument::isValidSection(section) || !IniDocument::isValidKey(key) ||
-        !IniDocument::isValidValue(value))
+    if (!IniDocument::isValidSection(view(section)) || !IniDocument::isValidKey(view(key)) ||
+        !IniDocument::isValidValue(view(value)))
         return apply(IniDocument::Edit::Refused);
     if (load(true) != Load::Ready)
         return apply(IniDocument::Edit::Refused);
-    return apply(m_doc->setValue(section, key, value));
+    return apply(m_doc->setValue(view(section), view(key), view(value)));
 }
 
 template <typename Remove> bool IniBatch::removeWith(bool valid, Remove remove) {
@@ -675,13 +708,14 @@ template <typename Remove> bool IniBatch::removeWith(bool valid, Remove remove) 
 }
 
 bool IniBatch::removeKey(QByteArrayView section, QByteArrayView key) {
-    return removeWith(IniDocument::isValidSection(section) && IniDocument::isValidKey(key),
-                      [&](IniDocument& doc) { return doc.removeKey(section, key); });
+    return removeWith(IniDocument::isValidSection(view(section)) &&
+                          IniDocument::isValidKey(view(key)),
+                      [&](IniDocument& doc) { return doc.removeKey(view(section), view(key)); });
 }
 
 bool IniBatch::removeSection(QByteArrayView section) {
-    return removeWith(IniDocument::isValidSection(section),
-                      [&](IniDocument& doc) { return doc.removeSection(section); });
+    return removeWith(IniDocument::isValidSection(view(section)),
+                      [&](IniDocument& doc) { return doc.removeSection(view(section)); });
 }
 
 bool IniBatch::commit() {
@@ -692,7 +726,7 @@ bool IniBatch::commit() {
             // its other edits must not serve later reads.
             dropFromCache(m_path);
         } else if (m_changed) {
-            const QByteArray bytes = m_doc->toBytes();
+            const QByteArray bytes = toQt(m_doc->toBytes());
             struct stat st {};
             FileRead old;
             old.mode = m_mode;
@@ -701,7 +735,7 @@ bool IniBatch::commit() {
             const bool written = m_inPlace ? writeInPlace(m_inPlaceFd, m_readBytes, bytes)
                                            : saveFile(m_target, bytes, m_exists ? &old : nullptr);
             if (written && ::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
-                if (m_doc->addedSize() <= std::max(m_doc->originalSize(), CacheSlack))
+                if (m_doc->addedSize() <= std::max(m_doc->originalSize(), size_t(CacheSlack)))
                     storeInCache(
                         m_path, {std::move(*m_doc), stampOf(st), contentHash(bytes), bytes.size()});
                 else

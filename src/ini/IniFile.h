@@ -1,7 +1,10 @@
 #pragma once
 
-#include "ini/IniDocument.h"
+#include "core/IniDocument.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -10,6 +13,12 @@
 class QLockFile;
 
 namespace platform {
+
+// One entry line of a section: its key, and its value when the line has "=".
+struct IniEntry {
+    QByteArray key;
+    std::optional<QByteArray> value;
+};
 
 // INI files on disk. Reads go through a cache of parsed files that is used only while the
 // file's identity, size and modification time are unchanged. A write is atomic (a new file
@@ -30,7 +39,7 @@ namespace platform {
 std::optional<QByteArray> iniReadValue(const QString& path, QByteArrayView section,
                                        QByteArrayView key);
 QList<QByteArray> iniSectionNames(const QString& path);
-QList<IniDocument::Entry> iniSectionEntries(const QString& path, QByteArrayView section);
+QList<IniEntry> iniSectionEntries(const QString& path, QByteArrayView section);
 
 // Whether a file is there to be read: Missing when nothing is at the path, Unreadable when
 // something is there that cannot be read as a file (no permission, no regular file, too large).
@@ -81,7 +90,7 @@ public:
 
     std::optional<QByteArray> value(QByteArrayView section, QByteArrayView key);
     QList<QByteArray> sectionNames();
-    QList<IniDocument::Entry> sectionEntries(QByteArrayView section);
+    QList<IniEntry> sectionEntries(QByteArrayView section);
 
     // False when the edit was refused or the file could not be locked or read. The batch is
     // all or nothing: after one such failure commit writes none of its edits.
@@ -107,7 +116,7 @@ public:
 private:
     enum class Load { Ready, NothingThere, Failed };
     Load load(bool create);
-    bool apply(IniDocument::Edit edit);
+    bool apply(core::IniDocument::Edit edit);
     // A removal: nothing to do in a file that is not there.
     template <typename Remove> bool removeWith(bool valid, Remove remove);
     void release(); // drops the locks
@@ -115,7 +124,7 @@ private:
     QString m_path;
     QString m_target;
     std::unique_ptr<QLockFile> m_lock;
-    std::optional<IniDocument> m_doc;
+    std::optional<core::IniDocument> m_doc;
     Stamp m_readStamp;
     std::optional<size_t> m_readHash; // of the bytes read, when the parse came with edits
     bool m_exists = false;

@@ -537,7 +537,10 @@ TEST_F(IniFileTest, WriterKilledAtAnyMomentLeavesOldOrNewFileAndNoLitter) {
         waitFor(child);
 
         const QByteArray content = dir.read("t.ini");
-        const int round = platform::IniDocument(content).value("S", "key0").value_or("-1").toInt();
+        const int round =
+            QByteArray::fromStdString(
+                core::IniDocument(content.toStdString()).value("S", "key0").value_or("-1"))
+                .toInt();
         ASSERT_EQ(content, roundContent(round)) << "trial " << trial;
         // At most a lock file whose owner is gone, and no partial temporary file. The new file
         // is written unnamed and gets its name only just before the rename, so a kill in that

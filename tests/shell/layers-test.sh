@@ -6,8 +6,9 @@ set -euo pipefail
 src=$1
 declare -A may=(
   [core]="core"
+  [platform/posix]="core platform/posix"
   [resources]="resources"
-  [ini]="ini"
+  [ini]="ini core platform/posix"
   [platform]="platform ini resources"
   [platform/x11]="platform/x11 platform"
   [storage]="storage ini"
