@@ -1,4 +1,5 @@
 #include "ini/IniFile.h"
+#include "core/IniDocument.h"
 #include "support/TempDir.h"
 
 #include <QDir>
