@@ -127,8 +127,8 @@ bool readLockInfo(const std::string& path, LockInfo& info) {
 
 } // namespace
 
-LockFile::LockFile(std::string path, std::chrono::milliseconds staleAfter)
-    : m_path(std::move(path)), m_staleAfter(staleAfter) {}
+LockFile::LockFile(std::string path, std::chrono::milliseconds staleAfter, bool sync)
+    : m_path(std::move(path)), m_staleAfter(staleAfter), m_sync(sync) {}
 
 LockFile::~LockFile() {
     unlock();
@@ -152,15 +152,26 @@ LockFile::Result LockFile::tryLock(std::error_code& error) {
             if (isStale()) {
                 // Removed under the removal lock, so that no other writer removes a fresh lock
                 // made in the stale one's place.
-                LockFile removal(m_path + ".rmlock", RemovalStaleAfter);
+                LockFile removal(m_path + ".rmlock", RemovalStaleAfter, false);
                 std::error_code ignored;
                 if (removal.tryLock(ignored) == Result::Locked && isStale() && removeStale())
                     continue;
             }
             return Result::Held;
         }
-        // Held by flock from here on: nobody takes a lock file over while it is held.
-        (void)::flock(fd, LOCK_EX | LOCK_NB);
+        // Held by flock from here on: nobody takes a lock file over while it is held. Another
+        // writer may be looking at the new, still empty file with flock of its own for an
+        // instant, and may even remove it as one left behind; the wait for flock is as short,
+        // and a file that is no longer the one at the path is lost and made afresh.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat held {};
+        struct stat now {};
+        if (::fstat(fd, &held) != 0 || ::stat(m_path.c_str(), &now) != 0 ||
+            held.st_dev != now.st_dev || held.st_ino != now.st_ino) {
+            ::close(fd);
+            continue;
+        }
         const std::string text = contents();
         std::size_t done = 0;
         while (done < text.size()) {
@@ -177,7 +188,8 @@ LockFile::Result LockFile::tryLock(std::error_code& error) {
             ::close(fd);
             return Result::Failed;
         }
-        (void)::fdatasync(fd);
+        if (m_sync)
+            (void)::fdatasync(fd);
         m_fd = fd;
         return Result::Locked;
     }

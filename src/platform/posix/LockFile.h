@@ -19,7 +19,9 @@ class LockFile {
 public:
     enum class Result { Locked, Held, Failed };
 
-    LockFile(std::string path, std::chrono::milliseconds staleAfter);
+    // sync: the lock's contents go to the disk before it counts as taken, as QLockFile's do; a
+    // removal lock, held for an instant, need not wait for that.
+    LockFile(std::string path, std::chrono::milliseconds staleAfter, bool sync = true);
     ~LockFile();
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
@@ -40,6 +42,7 @@ private:
 
     std::string m_path;
     std::chrono::milliseconds m_staleAfter;
+    bool m_sync;
     int m_fd = -1;
 };
 

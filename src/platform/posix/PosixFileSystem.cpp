@@ -149,7 +149,15 @@ bool makeFolders(const Path& dir) {
     const Path parent = dir.parent_path();
     if (parent == dir || parent.empty() || !makeFolders(parent))
         return false;
-    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+    if (::mkdir(dir.c_str(), 0700) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    // Made meanwhile by someone else, or something that is no folder.
+    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    errno = ENOTDIR;
+    return false;
 }
 
 bool isFolder(const Path& dir) {
@@ -201,7 +209,7 @@ bool removeDeadLock(const std::string& lockPath, FileId& seenDead) {
     }
     // Removed under the removal lock, so that no other program removes it at the same moment
     // (and with it a fresh lock made in its place).
-    LockFile removal(lockPath + ".rmlock", StaleLockAfter);
+    LockFile removal(lockPath + ".rmlock", StaleLockAfter, false);
     std::error_code ignored;
     bool removed = false;
     if (removal.tryLock(ignored) == LockFile::Result::Locked) {
@@ -367,7 +375,15 @@ private:
 
 } // namespace
 
-PosixFileSystem::PosixFileSystem() : m_random(std::random_device{}() ^ unsigned(::getpid())) {}
+PosixFileSystem::PosixFileSystem() = default;
+
+std::minstd_rand& PosixFileSystem::random() {
+    if (m_randomPid != ::getpid()) {
+        m_randomPid = ::getpid();
+        m_random.seed(std::random_device{}() ^ unsigned(m_randomPid));
+    }
+    return m_random;
+}
 
 std::optional<FileStamp> PosixFileSystem::stamp(const Path& path) {
     struct stat st {};
@@ -422,7 +438,7 @@ bool PosixFileSystem::mayWrite(const Path& target) {
 
 void PosixFileSystem::sleepBeforeRetry(core::Clock& clock, core::Clock::TimePoint deadline) {
     const auto wanted =
-        std::chrono::milliseconds(std::uniform_int_distribution<int>(1, MaxRetrySleepMs)(m_random));
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(1, MaxRetrySleepMs)(random()));
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now());
     clock.sleepFor(std::clamp(left, std::chrono::milliseconds(0), wanted));
 }
@@ -525,7 +541,7 @@ PosixFileSystem::Lock PosixFileSystem::lock(const Path& target, bool create, std
         fd.reset();
     result.status = Lock::Status::Locked;
     result.file = std::make_unique<PosixLockedFile>(target, std::move(lockFile), std::move(fd),
-                                                    std::move(content), inPlace, owner, m_random);
+                                                    std::move(content), inPlace, owner, random());
     return result;
 }
 

@@ -35,8 +35,11 @@ private:
     // Sleeps a random time before the next try, so that writers that start together do not
     // retry in step.
     void sleepBeforeRetry(core::Clock& clock, core::Clock::TimePoint deadline);
+    // The random numbers of this process: a process forked from ours draws its own.
+    std::minstd_rand& random();
 
     std::minstd_rand m_random;
+    int m_randomPid = 0;
 };
 
 } // namespace posix
