@@ -2,6 +2,7 @@
 // the system's files in a scratch folder. What belongs to the files of one system (locks,
 // links, permissions, writes in place) is tested with that system's implementation.
 #include "core/IniStore.h"
+#include "core/support/FakeFileSystem.h"
 #include "core/support/InstantClock.h"
 #include "core/support/TempFolder.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -169,6 +170,73 @@ TEST_F(IniStoreTest, FailedWriteTellsTheSystemsReasonAndARefusedOneNone) {
     EXPECT_TRUE(store.writeValue(dir.path("plain.ini"), "A", "k", "2"));
     EXPECT_FALSE(store.lastError());
     EXPECT_EQ(dir.read("plain.ini"), "[A]\nk=2\n");
+}
+
+} // namespace
+
+namespace {
+
+// The engine over files held in memory, where the system can be made to fail on cue.
+class IniStoreFaultTest : public ::testing::Test {
+protected:
+    FakeFileSystem files;
+    InstantClock clock;
+    core::IniStore store{files, clock};
+    const core::Path path{"/fake/wwwc.ini"};
+};
+
+// A write that the system fails is reported with its reason, leaves the file as it was, and
+// leaves no parse of the lost edit behind for later reads.
+TEST_F(IniStoreFaultTest, WriteThatTheSystemFailsLeavesNothingBehind) {
+    const core::Bytes before = "[PROXY]\nProxy=0\n";
+    files.put(path, before);
+    EXPECT_EQ(store.readValue(path, "PROXY", "Proxy"), Bytes("0"));
+    files.failNextWrite(std::errc::no_space_on_device);
+    {
+        core::IniBatch batch(store, path);
+        EXPECT_TRUE(batch.setValue("PROXY", "Proxy", "1"));
+        EXPECT_TRUE(batch.setValue("PROXY", "pServer", "a.example"));
+        EXPECT_FALSE(batch.commit());
+        EXPECT_EQ(batch.error(), std::errc::no_space_on_device);
+    }
+    EXPECT_EQ(files.file(path)->bytes, before);
+    EXPECT_EQ(store.readValue(path, "PROXY", "Proxy"), Bytes("0"));
+    EXPECT_FALSE(store.readValue(path, "PROXY", "pServer"));
+
+    files.failNextWrite(std::errc::io_error);
+    EXPECT_FALSE(store.writeValue(path, "PROXY", "Proxy", "1"));
+    EXPECT_EQ(store.lastError(), std::errc::io_error);
+    EXPECT_TRUE(store.writeValue(path, "PROXY", "Proxy", "1"));
+    EXPECT_FALSE(store.lastError());
+}
+
+// A file rewritten in place is written from its first changed byte on, so that a crash
+// part-way spoils nothing before it.
+TEST_F(IniStoreFaultTest, FileWrittenInPlaceIsRewrittenFromItsFirstChange) {
+    const core::Bytes before = "[Main]\nx=1\n[PROXY]\npServer=old\n";
+    files.put(path, before, true);
+    EXPECT_TRUE(store.writeValue(path, "PROXY", "pServer", "new"));
+    EXPECT_EQ(files.calls.inPlaceFrom, before.find("old"));
+    EXPECT_EQ(files.file(path)->bytes, "[Main]\nx=1\n[PROXY]\npServer=new\n");
+    // Cached from the write: the next write reads the file once under its lock, and only there.
+    const int reads = files.calls.reads;
+    EXPECT_EQ(store.readValue(path, "PROXY", "pServer"), Bytes("new"));
+    EXPECT_EQ(files.calls.reads, reads);
+}
+
+// The lock is waited for as long as the store was told, 8 s unless told otherwise, on the
+// store's clock.
+TEST_F(IniStoreFaultTest, LockIsWaitedForAsLongAsTheStoreWasTold) {
+    files.put(path, "[A]\n");
+    EXPECT_TRUE(store.writeValue(path, "A", "k", "1"));
+    EXPECT_EQ(files.calls.lockWait, std::chrono::milliseconds(8000));
+    core::IniStore brief{files, clock, std::chrono::milliseconds(300)};
+    EXPECT_TRUE(brief.writeValue(path, "A", "k", "2"));
+    EXPECT_EQ(files.calls.lockWait, std::chrono::milliseconds(300));
+    // A refused write takes no lock at all.
+    const int locks = files.calls.locks;
+    EXPECT_FALSE(store.writeValue(path, "A", "k=", "v"));
+    EXPECT_EQ(files.calls.locks, locks);
 }
 
 } // namespace
