@@ -89,10 +89,10 @@ qint32 clsIniFiles::EnumSection(QStringList& names) {
 qint32 clsIniFiles::EnumKey(const IniValue& Section, QStringList& entries) {
     // A name that the code page cannot hold names no section of the file.
     const std::optional<QByteArray> section = encoded(Section);
-    const QList<platform::IniDocument::Entry> found =
-        !section  ? QList<platform::IniDocument::Entry>()
-        : m_batch ? m_batch->sectionEntries(*section)
-                  : platform::iniSectionEntries(m_fileName, *section);
+    const QList<platform::IniEntry> found = !section ? QList<platform::IniEntry>()
+                                            : m_batch
+                                                ? m_batch->sectionEntries(*section)
+                                                : platform::iniSectionEntries(m_fileName, *section);
     QList<QByteArray> lines;
     lines.reserve(found.size());
     for (const auto& entry : found)

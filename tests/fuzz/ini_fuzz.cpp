@@ -1,7 +1,7 @@
 // Arbitrary bytes as an INI file: reading never crashes or hangs, and an edit changes only
 // what it owns. The first bytes choose the edit and its names; the rest is the file.
+#include "core/IniDocument.h"
 #include "ini/AnsiCodePage.h"
-#include "ini/IniDocument.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -10,25 +10,27 @@
 #include <map>
 #include <string>
 
-using platform::IniDocument;
+using core::Bytes;
+using core::BytesView;
+using core::IniDocument;
 
 namespace {
 
 using Name = std::pair<std::string, std::string>; // section and key, both folded
 using Snapshot = std::map<Name, std::string>;
 
-std::string fold(QByteArrayView text) {
+std::string fold(BytesView text) {
     std::string folded;
     for (char c : text)
         folded += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
     return folded;
 }
 
-QByteArrayView trimmed(QByteArrayView text) {
-    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
-        text = text.sliced(1);
-    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t'))
-        text.chop(1);
+BytesView trimmed(BytesView text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -40,15 +42,15 @@ QByteArrayView trimmed(QByteArrayView text) {
 // Every readable section/key pair with the value it reads as.
 Snapshot snapshot(const IniDocument& doc) {
     Snapshot values;
-    for (const QByteArray& section : doc.sectionNames()) {
+    for (const Bytes& section : doc.sectionNames()) {
         for (const IniDocument::Entry& entry : doc.sectionEntries(section)) {
             const Name name{fold(section), fold(entry.key)};
             if (values.count(name))
                 continue; // the first entry of a key wins
-            const std::optional<QByteArray> read = doc.value(section, entry.key);
-            if (!read || *read != entry.value.value_or(QByteArray()))
+            const std::optional<Bytes> read = doc.value(section, entry.key);
+            if (!read || *read != entry.value.value_or(Bytes()))
                 fail("value() disagrees with sectionEntries()");
-            values[name] = read->toStdString();
+            values[name] = *read;
         }
     }
     return values;
@@ -67,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string fileText = in.ConsumeRemainingBytesAsString();
 
     const QByteArray file(fileText.data(), qsizetype(fileText.size()));
-    const QByteArrayView section(sectionText.data(), qsizetype(sectionText.size()));
-    const QByteArrayView key(keyText.data(), qsizetype(keyText.size()));
-    const QByteArrayView value(valueText.data(), qsizetype(valueText.size()));
+    const BytesView section(sectionText);
+    const BytesView key(keyText);
+    const BytesView value(valueText);
 
     // The code page's side of reading: conversions and cuts of whatever the file holds.
     if (platform::toAnsi(platform::fromAnsi(file)) != file)
@@ -77,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (platform::truncateAnsi(file, 1023).size() > 1023)
         fail("truncateAnsi longer than asked");
 
-    IniDocument doc(file);
-    if (doc.toBytes() != file)
+    IniDocument doc(fileText);
+    if (doc.toBytes() != fileText)
         fail("parse and write back is not the identity");
     const Snapshot before = snapshot(doc);
 
@@ -94,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         edit = doc.removeSection(section);
         break;
     }
-    const QByteArray written = doc.toBytes();
-    if (edit != IniDocument::Edit::Changed && written != file)
+    const Bytes written = doc.toBytes();
+    if (edit != IniDocument::Edit::Changed && written != fileText)
         fail("an edit that changed nothing changed the bytes");
     if (edit == IniDocument::Edit::Refused)
         return 0;
@@ -110,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Snapshot expected = before;
     switch (op) {
     case 0:
-        if (reread.value(section, key) != value.toByteArray())
+        if (reread.value(section, key) != Bytes(value))
             fail("written key does not read back");
         expected[{s, k}] = valueText;
         break;
@@ -120,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expected.erase({s, k});
         break;
     default:
-        if (!reread.sectionEntries(section).isEmpty() || reread.value(section, key))
+        if (!reread.sectionEntries(section).empty() || reread.value(section, key))
             fail("removed section still reads");
         for (auto it = expected.begin(); it != expected.end();)
             it = it->first.first == s ? expected.erase(it) : std::next(it);

@@ -1,13 +1,13 @@
 // The engine's reading of an INI file in the lines ini_probe.c prints from the platform's.
-#include "ini/IniDocument.h"
-
-#include <QFile>
+#include "core/IniDocument.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
-void show(QByteArrayView text) {
+void show(core::BytesView text) {
     std::putchar('"');
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
@@ -26,11 +26,12 @@ void show(QByteArrayView text) {
 int main(int argc, char** argv) {
     if (argc != 2)
         return 2;
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::ReadOnly))
+    std::ifstream file(argv[1], std::ios::binary);
+    if (!file)
         return 1;
-    const platform::IniDocument doc(file.readAll());
-    for (const QByteArray& section : doc.sectionNames()) {
+    const core::IniDocument doc{
+        core::Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>{})};
+    for (const core::Bytes& section : doc.sectionNames()) {
         std::printf("section ");
         show(section);
         std::printf("\n");
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
             std::printf("  ");
             show(entry.key);
             std::printf(" = ");
-            show(doc.value(section, entry.key).value_or(QByteArray()));
+            show(doc.value(section, entry.key).value_or(core::Bytes()));
             std::printf("\n");
         }
     }

@@ -1,15 +1,17 @@
-#include "ini/IniDocument.h"
+#include "core/IniDocument.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
-using platform::IniDocument;
+using core::Bytes;
+using core::IniDocument;
 
 namespace {
 
-std::string show(const std::optional<QByteArray>& value) {
-    return value ? '"' + value->toStdString() + '"' : std::string("(none)");
+std::string show(const std::optional<Bytes>& value) {
+    return value ? '"' + *value + '"' : std::string("(none)");
 }
 
 TEST(IniDocument, ReadsTextAsTheProfileFunctionsDo) {
@@ -17,7 +19,7 @@ TEST(IniDocument, ReadsTextAsTheProfileFunctionsDo) {
         const char* file;
         const char* section;
         const char* key;
-        std::optional<QByteArray> expected;
+        std::optional<Bytes> expected;
     } cases[] = {
         {"[A]\nk=v", "A", "k", "v"},
         {"[ A ]\n  k  =  v  \n", "A", "k", "v"},
@@ -60,28 +62,28 @@ TEST(IniDocument, ReadsTextAsTheProfileFunctionsDo) {
         {"", "A", "k", std::nullopt},
     };
     for (const auto& c : cases) {
-        const IniDocument doc{QByteArray(c.file)};
+        const IniDocument doc{Bytes(c.file)};
         EXPECT_EQ(show(doc.value(c.section, c.key)), show(c.expected))
             << "file: " << c.file << " [" << c.section << "] " << c.key;
     }
 }
 
 TEST(IniDocument, NulInTheFileIsAnOrdinaryByte) {
-    const IniDocument doc(QByteArray("[A]\nk=v\0w\n", 10));
-    EXPECT_EQ(doc.value("A", "k"), QByteArray("v\0w", 3));
+    const IniDocument doc(Bytes("[A]\nk=v\0w\n", 10));
+    EXPECT_EQ(doc.value("A", "k"), Bytes("v\0w", 3));
 }
 
 TEST(IniDocument, ListsSectionsAndEntries) {
     const IniDocument doc(
-        QByteArray("pre=1\n[WINPOS]\nLeft=720\n[PROFILE]\n;c\nA=1\nflag\nB = \"x\"\n[winpos]\n"));
-    EXPECT_EQ(doc.sectionNames(), (QList<QByteArray>{"WINPOS", "PROFILE"}));
+        Bytes("pre=1\n[WINPOS]\nLeft=720\n[PROFILE]\n;c\nA=1\nflag\nB = \"x\"\n[winpos]\n"));
+    EXPECT_EQ(doc.sectionNames(), (std::vector<Bytes>{"WINPOS", "PROFILE"}));
     const auto entries = doc.sectionEntries("profile");
-    ASSERT_EQ(entries.size(), 3);
+    ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].key, "A");
-    EXPECT_EQ(entries[0].value, QByteArray("1"));
+    EXPECT_EQ(entries[0].value, Bytes("1"));
     EXPECT_EQ(entries[1].key, "flag");
     EXPECT_FALSE(entries[1].value);
-    EXPECT_EQ(entries[2].value, QByteArray("x"));
+    EXPECT_EQ(entries[2].value, Bytes("x"));
 }
 
 struct EditCase {
@@ -169,15 +171,15 @@ TEST(IniDocument, EditsOnlyTheBytesTheyOwn) {
         {"refuse removal of = key", "[A]\n", removeKey("A", "a=b"), E::Refused, "[A]\n"},
     };
     for (const auto& c : cases) {
-        IniDocument doc{QByteArray(c.before)};
+        IniDocument doc{Bytes(c.before)};
         EXPECT_EQ(c.edit(doc), c.result) << c.name;
-        EXPECT_EQ(doc.toBytes().toStdString(), std::string(c.after)) << c.name;
+        EXPECT_EQ(doc.toBytes(), std::string(c.after)) << c.name;
     }
 }
 
 TEST(IniDocument, RefusesNulInNamesAndValues) {
-    IniDocument doc{QByteArray("[A]\n")};
-    const QByteArray nul("x\0y", 3);
+    IniDocument doc{Bytes("[A]\n")};
+    const Bytes nul("x\0y", 3);
     EXPECT_EQ(doc.setValue("A", "k", nul), IniDocument::Edit::Refused);
     EXPECT_EQ(doc.setValue("A", nul, "v"), IniDocument::Edit::Refused);
     EXPECT_EQ(doc.setValue(nul, "k", "v"), IniDocument::Edit::Refused);
@@ -188,25 +190,25 @@ TEST(IniDocument, EditsAfterRemovalsAndManyKeysStayConsistent) {
     IniDocument doc;
     for (int s = 0; s < 50; ++s) {
         for (int k = 0; k < 50; ++k)
-            doc.setValue("S" + QByteArray::number(s), "k" + QByteArray::number(k),
-                         QByteArray::number(s * 100 + k));
+            doc.setValue("S" + std::to_string(s), "k" + std::to_string(k),
+                         std::to_string(s * 100 + k));
     }
     for (int s = 0; s < 50; s += 2)
-        doc.removeSection("s" + QByteArray::number(s));
+        doc.removeSection("s" + std::to_string(s));
     for (int k = 0; k < 50; k += 3)
-        doc.removeKey("S1", "K" + QByteArray::number(k));
+        doc.removeKey("S1", "K" + std::to_string(k));
     doc.setValue("S0", "again", "1");
 
     const IniDocument reread(doc.toBytes());
     for (const IniDocument* d : {static_cast<const IniDocument*>(&doc), &reread}) {
-        EXPECT_EQ(d->sectionNames().size(), 26);
-        EXPECT_EQ(d->value("S0", "again"), QByteArray("1"));
+        EXPECT_EQ(d->sectionNames().size(), 26u);
+        EXPECT_EQ(d->value("S0", "again"), Bytes("1"));
         EXPECT_FALSE(d->value("S0", "k1"));
         EXPECT_FALSE(d->value("S1", "k3"));
-        EXPECT_EQ(d->value("S1", "k4"), QByteArray("104"));
-        EXPECT_EQ(d->value("S49", "k49"), QByteArray("4949"));
+        EXPECT_EQ(d->value("S1", "k4"), Bytes("104"));
+        EXPECT_EQ(d->value("S49", "k49"), Bytes("4949"));
     }
-    EXPECT_TRUE(doc.toBytes().endsWith("[S0]\nagain=1\n"));
+    EXPECT_TRUE(doc.toBytes().ends_with("[S0]\nagain=1\n"));
 }
 
 } // namespace
