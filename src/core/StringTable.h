@@ -66,6 +66,9 @@ inline constexpr std::u16string_view ProxyFieldNames[7] = {u"プロキシを使�
                                                            u"ユーザ",
                                                            u"パスワード"};
 
+// A switch whose write to wwwc.ini failed, before the file's path.
+inline constexpr std::u16string_view WwwcNotWritten = u"wwwc.ini に書き込めませんでした。";
+
 // Joins the two lines of a two-line message.
 inline constexpr std::u16string_view CrLf = u"\r\n";
 } // namespace core::strings

@@ -15,6 +15,7 @@ declare -A may=(
   [dialogs]="dialogs platform resources"
   [settings]="settings storage dialogs platform ini resources"
   [app]="app settings storage dialogs platform platform/x11 ini resources core"
+  [cli]="cli core platform/posix platform/x11"
 )
 bad=0
 while IFS= read -r -d '' file; do

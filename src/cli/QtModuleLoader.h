@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// The Qt front end is a module of its own (libtrelvy-qt.so), loaded only when a window or a box
+// must be shown, so that the command line never pays for the toolkit.
+namespace cli {
+
+// The module's entry, int trelvyQtMain(int argc, char** argv): it runs the program as a whole,
+// windows and boxes included, and returns its exit status.
+using QtEntry = int (*)(int argc, char** argv);
+
+// Loads the module from the package's private folder or from beside the program, and finds its
+// entry; nothing, with the reason in error, when it is missing or cannot be loaded.
+QtEntry loadQtModule(std::string& error);
+
+} // namespace cli
