@@ -1,6 +1,8 @@
 #include "app/modMain.h"
 #include "app/frmMain.h"
 #include "core/Clock.h"
+#include "core/IniView.h"
+#include "core/Switch.h"
 #include "core/Target.h"
 #include "ini/AnsiCodePage.h"
 #include "ini/IniFile.h"
@@ -31,8 +33,6 @@ namespace {
 frmMain* g_frmMain = nullptr;
 
 std::function<void()> g_startToolkit;
-
-const QString kWriteFailed = QStringLiteral("wwwc.ini に書き込めませんでした。");
 
 // What became of the running WWWCs.
 enum class WwwcStep { Clear, Refused, Stayed };
@@ -219,49 +219,68 @@ qint32 FindComboItem(const QStringList& items, const QString& text) {
 }
 
 SwitchResult changeProfile(qint32 index) {
-    if (modGlobal::WwwcIniPath.isEmpty()) {
-        platform::MsgBox(res::Str3002, platform::vbCritical);
+    if (!modGlobal::OwnIni)
         return SwitchResult::NotSwitched;
-    }
-    // WWWC under Wine finds its file whatever the case of its name, and so does the switch.
-    const QString path = platform::findFileIgnoringCase(modGlobal::WwwcIniPath);
-    if (path.isEmpty()) {
-        platform::MsgBox(res::Str3001 + res::CrLf + res::Str3002, platform::vbCritical);
-        return SwitchResult::NotSwitched;
-    }
-    if (index < 0 || !modGlobal::OwnIni)
-        return SwitchResult::NotSwitched;
-    // WWWC reads its file in a code page of its own, under Wine the one of the user's locale. A
-    // value that it cannot hold stops the switch before WWWC is closed for it.
-    const QByteArray codeset = platform::wwwcCodeset();
-    const int unfit =
-        modProfile::unfitProxyKey(modProfile::proxyValues(*modGlobal::OwnIni, index), codeset);
-    if (unfit >= 0) {
-        const QString name = modGlobal::OwnIni->ReadData(
-            iniLayout::profile, modProfile::profileSection(index), QString());
-        platform::MsgBox(
-            res::Str6005.arg(name, res::ProxyFieldNames[unfit], QString::fromLatin1(codeset)),
-            platform::vbCritical);
-        return SwitchResult::NotSwitched;
-    }
-    // A file that cannot be written is found before WWWC is closed for nothing.
-    if (!platform::iniMayWrite(path)) {
-        platform::MsgBox(kWriteFailed + res::CrLf + path, platform::vbCritical);
-        return SwitchResult::NotSwitched;
-    }
+    const core::CodePage& wwwcCodePage = platform::codePageOf(platform::wwwcCodeset());
+    const core::IniView settings(platform::iniStore(),
+                                 QFile::encodeName(modGlobal::OwnIni->FileName()).toStdString(),
+                                 platform::codePageOf(modGlobal::OwnIni->CodePage()));
+    core::SwitchServices services;
+    services.findWwwcIni = [](core::TextView stored) -> std::optional<core::Path> {
+        // WWWC under Wine finds its file whatever the case of its name, and so does the switch.
+        const QString found = platform::findFileIgnoringCase(
+            QString::fromUtf16(stored.data(), static_cast<qsizetype>(stored.size())));
+        if (found.isEmpty())
+            return std::nullopt;
+        return core::Path(QFile::encodeName(found).toStdString());
+    };
     // A WWWC started after the program's own start would overwrite the switch when it exits.
-    if (closeWwwc([&path] { return path; }) != WwwcStep::Clear)
+    services.clearWwwc = [](const core::Path& path) {
+        switch (closeWwwc([&path] { return QFile::decodeName(path.native().c_str()); })) {
+        case WwwcStep::Clear:
+            return core::WwwcStep::Clear;
+        case WwwcStep::Refused:
+            return core::WwwcStep::Refused;
+        case WwwcStep::Stayed:
+            break;
+        }
+        return core::WwwcStep::Stayed;
+    };
+    const QString stored = modGlobal::WwwcIniPath;
+    const core::SwitchOutcome outcome =
+        core::switchProfile(settings, stored.toStdU16String(), index, wwwcCodePage, services);
+
+    using Status = core::SwitchOutcome::Status;
+    const QString path = QFile::decodeName(outcome.path.native().c_str());
+    switch (outcome.status) {
+    case Status::Switched:
+        return SwitchResult::Switched;
+    case Status::NoPath:
+        platform::MsgBox(res::Str3002, platform::vbCritical);
+        break;
+    case Status::FileMissing:
+        platform::MsgBox(res::Str3001 + res::CrLf + res::Str3002, platform::vbCritical);
+        break;
+    case Status::NoProfile:
+        break;
+    case Status::UnfitValue:
+        // WWWC reads its file in a code page of its own, under Wine the one of the user's
+        // locale: a value that it cannot hold stops the switch before WWWC is closed for it.
+        platform::MsgBox(res::Str6005.arg(res::fromTable(outcome.profileName),
+                                          res::ProxyFieldNames[outcome.unfitKey],
+                                          QString::fromStdString(wwwcCodePage.name())),
+                         platform::vbCritical);
+        break;
+    case Status::NotWritable:
+    case Status::NotWritten:
+        platform::MsgBox(res::fromTable(core::strings::WwwcNotWritten) + res::CrLf + path,
+                         platform::vbCritical);
+        break;
+    case Status::WwwcRefused:
+    case Status::WwwcStayed:
         return SwitchResult::EndProgram;
-    modGlobal::WwwcIni = std::make_unique<clsIniFiles>();
-    modGlobal::WwwcIni->IniFileName(path);
-    modGlobal::WwwcIni->CodePage(codeset);
-    const modProfile::SwitchOutcome outcome =
-        modProfile::switchProfile(*modGlobal::OwnIni, index, *modGlobal::WwwcIni);
-    if (!outcome.written) {
-        platform::MsgBox(kWriteFailed + res::CrLf + path, platform::vbCritical);
-        return SwitchResult::NotSwitched;
     }
-    return SwitchResult::Switched;
+    return SwitchResult::NotSwitched;
 }
 
 ScreenLayout toolkitScreens() {

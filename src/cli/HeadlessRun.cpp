@@ -52,6 +52,7 @@ std::optional<core::Text> switchMessage(const core::SwitchOutcome& outcome,
     using Status = core::SwitchOutcome::Status;
     switch (outcome.status) {
     case Status::Switched:
+    case Status::NoProfile:
     case Status::WwwcRefused:
     case Status::WwwcStayed:
         return std::nullopt;
@@ -132,8 +133,10 @@ int runHeadlessSwitch(const core::CommandLine& commandLine, const HeadlessContex
         services.clearWwwc = [&](const core::Path& wwwcIni) {
             return clearWwwc(wwwcIni, commandLine.silent, context);
         };
+        const core::Text storedPath =
+            settings.readText(core::iniLayout::profile, core::iniLayout::wwwcIni);
         const core::SwitchOutcome outcome =
-            core::switchProfile(settings, index, context.wwwcCodePage, services);
+            core::switchProfile(settings, storedPath, index, context.wwwcCodePage, services);
         if (const auto message = switchMessage(outcome, context.wwwcCodePage))
             context.writeError(messageLine(*message));
         switched = outcome.status == core::SwitchOutcome::Status::Switched;

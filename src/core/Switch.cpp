@@ -27,22 +27,25 @@ int unfitProxyKey(const ProxyValues& values, const CodePage& from, const CodePag
     return -1;
 }
 
-SwitchOutcome switchProfile(const IniView& settings, int index, const CodePage& wwwcCodePage,
-                            const SwitchServices& services) {
+SwitchOutcome switchProfile(const IniView& settings, TextView storedPath, int index,
+                            const CodePage& wwwcCodePage, const SwitchServices& services) {
     using Status = SwitchOutcome::Status;
     SwitchOutcome outcome;
-    const Text stored = settings.readText(iniLayout::profile, iniLayout::wwwcIni);
-    if (stored.empty()) {
+    if (storedPath.empty()) {
         outcome.status = Status::NoPath;
         return outcome;
     }
     // WWWC under Wine finds its file whatever the case of its name, and so does the switch.
-    const std::optional<Path> path = services.findWwwcIni(stored);
+    const std::optional<Path> path = services.findWwwcIni(storedPath);
     if (!path) {
         outcome.status = Status::FileMissing;
         return outcome;
     }
     outcome.path = *path;
+    if (index < 0 || index > maxProfileIndex) {
+        outcome.status = Status::NoProfile;
+        return outcome;
+    }
 
     // A value that WWWC cannot read stops the switch before WWWC is closed for it.
     const ProxyValues values = storedValues(settings, index);

@@ -21,6 +21,7 @@ struct SwitchOutcome {
         Switched,
         NoPath,      // trelvy.ini names no wwwc.ini
         FileMissing, // the named wwwc.ini is not there
+        NoProfile,   // no profile was chosen
         UnfitValue,  // a value that wwwc.ini's code page cannot hold; nothing written
         NotWritable, // found before WWWC was closed for nothing
         WwwcRefused, // the user kept WWWC running
@@ -46,10 +47,10 @@ struct SwitchServices {
 };
 
 // The switch to profile index of settings: its seven values, each converted from trelvy.ini's
-// code page to wwwcCodePage, go into wwwc.ini's PROXY section in one write, so that WWWC never
-// sees half a profile.
-SwitchOutcome switchProfile(const IniView& settings, int index, const CodePage& wwwcCodePage,
-                            const SwitchServices& services);
+// code page to wwwcCodePage, go into the PROXY section of the wwwc.ini that storedPath names (as
+// trelvy.ini stores it), in one write, so that WWWC never sees half a profile.
+SwitchOutcome switchProfile(const IniView& settings, TextView storedPath, int index,
+                            const CodePage& wwwcCodePage, const SwitchServices& services);
 
 // The first of values that wwwcCodePage cannot hold, as an index in proxyKeys, or -1; values
 // are in settings' code page.

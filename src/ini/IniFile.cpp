@@ -111,6 +111,10 @@ bool iniRemoveSection(const QString& path, QByteArrayView section) {
     return store().removeSection(toPath(path), view(section));
 }
 
+core::IniStore& iniStore() {
+    return store();
+}
+
 void iniClearCache() {
     store().clearCache();
 }

@@ -11,6 +11,7 @@
 namespace core {
 class IniBatch;
 class IniReadScope;
+class IniStore;
 } // namespace core
 
 namespace platform {
@@ -45,6 +46,9 @@ bool iniWriteValue(const QString& path, QByteArrayView section, QByteArrayView k
                    QByteArrayView value);
 bool iniRemoveKey(const QString& path, QByteArrayView section, QByteArrayView key);
 bool iniRemoveSection(const QString& path, QByteArrayView section);
+
+// The process's store, for the code that already speaks the core's types.
+core::IniStore& iniStore();
 
 // Forgets every cached parse (benchmarks and tests that want a cold start).
 void iniClearCache();

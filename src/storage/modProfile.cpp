@@ -48,35 +48,6 @@ QStringList profileNames(clsIniFiles& ownIni) {
     return names;
 }
 
-std::array<QString, 7> proxyValues(clsIniFiles& ownIni, qint32 index) {
-    const platform::IniReadScope scope;
-    const QString section = profileSection(index);
-    std::array<QString, 7> values;
-    for (size_t k = 0; k < values.size(); ++k)
-        values[k] = ownIni.ReadData(section, iniLayout::proxyKeys[k], QString());
-    return values;
-}
-
-int unfitProxyKey(const std::array<QString, 7>& values, const QByteArray& codeset) {
-    for (size_t k = 0; k < values.size(); ++k) {
-        if (!platform::encodeAnsi(values[k], codeset))
-            return static_cast<int>(k);
-    }
-    return -1;
-}
-
-SwitchOutcome switchProfile(clsIniFiles& ownIni, qint32 index, clsIniFiles& wwwc) {
-    const std::array<QString, 7> values = proxyValues(ownIni, index);
-    // Checked before the batch, so that the caller can name the value; the batch would refuse
-    // it as well.
-    if (const int unfit = unfitProxyKey(values, wwwc.CodePage()); unfit >= 0)
-        return {false, unfit};
-    wwwc.BeginBatch();
-    for (size_t k = 0; k < values.size(); ++k)
-        wwwc.WriteData(iniLayout::proxy, iniLayout::proxyKeys[k], values[k]);
-    return {wwwc.EndBatch(), -1};
-}
-
 void LoadProfile(qint16 index) {
     using modGlobal::Profiles;
     Profiles.resize(modGlobal::ProfileMax + 1);

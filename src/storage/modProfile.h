@@ -26,25 +26,6 @@ qint32 profileCountFromText(const QString& text);
 // The names of the profiles, PROFILE.0 to PROFILE.COUNT, as the list shows them.
 QStringList profileNames(clsIniFiles& ownIni);
 
-// Profile index's seven values as ReadData gives them, in the order of iniLayout::proxyKeys.
-std::array<QString, 7> proxyValues(clsIniFiles& ownIni, qint32 index);
-
-// The index in iniLayout::proxyKeys of the first of values that codeset cannot hold, or -1.
-int unfitProxyKey(const std::array<QString, 7>& values, const QByteArray& codeset);
-
-struct SwitchOutcome {
-    // Whether the batch reached the disk.
-    bool written = false;
-    // The index in iniLayout::proxyKeys of the first value that wwwc's code page cannot hold,
-    // or -1; with one, nothing was written.
-    int unfitKey = -1;
-};
-
-// The switch: copies profile index's seven values into wwwc's PROXY section as one batch, so
-// that WWWC never sees half a profile. Each value goes from trelvy.ini's code page to wwwc's;
-// when one of them does not fit there, nothing is written.
-SwitchOutcome switchProfile(clsIniFiles& ownIni, qint32 index, clsIniFiles& wwwc);
-
 void LoadProfiles();
 void LoadProfile(qint16 index);
 
