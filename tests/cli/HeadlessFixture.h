@@ -5,12 +5,12 @@
 #include "core/IniView.h"
 #include "core/PeerWindows.h"
 #include "core/StringTable.h"
+#include "core/support/InstantClock.h"
+#include "core/support/TempFolder.h"
 #include "platform/posix/IconvCodePages.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixTextCase.h"
 #include "platform/posix/WineFiles.h"
-#include "support/InstantClock.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
