@@ -1,5 +1,4 @@
 #include "app/QtModule.h"
-#include "app/ShellOptions.h"
 #include "app/frmMain.h"
 #include "app/modMain.h"
 #include "platform/MessageBox.h"
@@ -98,13 +97,6 @@ private:
 extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, char** argv) {
     modGlobal::AppPath = executableFolder(argc > 0 ? argv[0] : nullptr);
     const QString commandLine = commandLineText(argc, argv);
-
-    // Options for shells and scripts print and end without the window system.
-    if (const auto option = shellOptions::parse(commandLine)) {
-        int coreArgc = 1;
-        QCoreApplication core(coreArgc, argv);
-        return shellOptions::run(*option, settingsFilePath(modGlobal::AppPath));
-    }
 
     // A switch without a name is a mistake of the caller, told the same with or without a display.
     if (modMain::profileNameMissing(commandLine)) {

@@ -81,6 +81,10 @@ TEST(CommandLineTest, OptionsForShellsAreWholeLinesOnly) {
         {"--help", Option::Help},  {"-h", Option::Help},           {"--version", Option::Version},
         {"--list", Option::List},  {"--current", Option::Current}, {"--LIST", Option::None},
         {"--list ", Option::None}, {"/p --help", Option::None},    {"-H", Option::None},
+        {"", Option::None},        {"--help /s", Option::None},    {"--list --help", Option::None},
+        {" --help", Option::None}, {"--help ", Option::None},      {"--HELP", Option::None},
+        {"-help", Option::None},   {"--versions", Option::None},   {"--current /s", Option::None},
+        {"/s", Option::None},
     };
     for (const auto& c : cases) {
         const core::CommandLine parsed = core::parseCommandLine(u16(c.line), textCase);
