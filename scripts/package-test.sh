@@ -4,8 +4,16 @@
 # page, asks for help, version and the profile list, and switches a profile with the installed
 # program; then removes the package and the user again.
 # Usage: scripts/package-test.sh [build-dir]   (as root)
+#        scripts/package-test.sh --ctest        (from CTest: skipped, status 77, unless root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = --ctest ]; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "skipped: the package check installs with apt-get, as root only"
+    exit 77
+  fi
+  shift
+fi
 build=${1:-build-package}
 cmake --preset package -B "$build" >/dev/null
 cmake --build "$build" --target trelvy

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: once in a normal build, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the INI fuzzer for a bounded time, and the
-# Debian package's install check. Ends with one line counting the tests of both builds.
+# Debian package's install check (the CTest label package). Ends with one line counting the
+# tests of every run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -12,7 +13,7 @@ run_ctest() { # build-dir log-name [env...]
   local dir=$1 log=$2
   shift 2
   env "$@" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir "$dir" --output-on-failure -j2 | tee "$logs/$log"
+    ctest --test-dir "$dir" --output-on-failure -j2 -LE package | tee "$logs/$log"
 }
 
 bash scripts/build.sh default
@@ -24,7 +25,7 @@ run_ctest build-asan asan.log ASAN_OPTIONS=detect_leaks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 bash scripts/fuzz.sh
-bash scripts/package-test.sh
+ctest --test-dir build -L package --output-on-failure | tee "$logs/package.log"
 
 total=0
 failed=0
