@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window's start: from starting `trelvy` (no argument) to its main window being shown on the
 # X server, as a user clicking its menu entry waits for it. Median of RUNS starts, each timed
-# from the exec to the window's map by xdotool. BASELINE=path/to/older/trelvy puts another
+# from the exec to the window's map, as xdotool sees it. BASELINE=path/to/older/trelvy puts another
 # build's figure beside this one's. Run under an X server (xvfb-run).
 # Usage: bench/gui-start.sh [build-dir]
 set -euo pipefail
@@ -19,8 +19,14 @@ start() { # program -> milliseconds until its window is shown
 import subprocess, sys, time
 t0 = time.monotonic()
 p = subprocess.Popen([sys.argv[1]], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(p.pid)],
-               stdout=subprocess.DEVNULL, timeout=30)
+# xdotool's own --sync looks only every half second: asked in a loop, the window is seen within
+# a few milliseconds of its map.
+while time.monotonic() - t0 < 30:
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(p.pid)],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    if found.stdout.strip():
+        break
+    time.sleep(0.005)
 print(f"{(time.monotonic() - t0) * 1000:.1f}")
 p.kill()
 p.wait()

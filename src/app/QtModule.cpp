@@ -94,7 +94,8 @@ private:
 
 // The window module's one entry, called by the program once it knows a window or box may be
 // needed; the rest of the module stays hidden.
-extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, char** argv) {
+extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, char** argv,
+                                                                   void* display) {
     modGlobal::AppPath = executableFolder(argc > 0 ? argv[0] : nullptr);
     const QString commandLine = commandLineText(argc, argv);
 
@@ -107,7 +108,10 @@ extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, cha
     Toolkit toolkit(argv[0]);
     platform::HeadlessMessageService headless;
     ToolkitMessageService boxes(toolkit);
-    if (x11::displayAvailable()) {
+    // The display that the program found is asked no second time.
+    if (display)
+        x11::keepConnection(static_cast<xcb_connection_t*>(display));
+    if (display || x11::displayAvailable()) {
         platform::setMessageService(&boxes);
     } else {
         if (!requestsSwitch(commandLine)) {

@@ -39,7 +39,7 @@ QtEntry loadQtModule(std::string& error) {
         if (access(candidate.c_str(), F_OK) != 0)
             continue;
         // Loaded for the rest of the run: the toolkit's objects outlive the entry's return.
-        void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* module = dlopen(candidate.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (!module) {
             const char* reason = dlerror();
             error = reason ? reason : candidate;

@@ -6,9 +6,10 @@
 // must be shown, so that the command line never pays for the toolkit.
 namespace cli {
 
-// The module's entry, int trelvyQtMain(int argc, char** argv): it runs the program as a whole,
-// windows and boxes included, and returns its exit status.
-using QtEntry = int (*)(int argc, char** argv);
+// The module's entry, int trelvyQtMain(int argc, char** argv, void* display): it runs the
+// program as a whole, windows and boxes included, and returns its exit status. display is the
+// program's working connection to the X server, which the module takes over, or null.
+using QtEntry = int (*)(int argc, char** argv, void* display);
 
 // Loads the module from the package's private folder or from beside the program, and finds its
 // entry; nothing, with the reason in error, when it is missing or cannot be loaded.

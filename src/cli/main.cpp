@@ -75,7 +75,9 @@ int runQtModule(int argc, char** argv) {
         std::fprintf(stderr, "trelvy: the window module cannot be loaded (%s).\n", error.c_str());
         return 2;
     }
-    return entry(argc, argv);
+    // The connection that found the display goes to the module: a second one would cost the
+    // server's answer again, and closing this one first could make the server reset itself.
+    return entry(argc, argv, x11::releaseKeptConnection());
 }
 
 } // namespace
@@ -98,11 +100,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (commandLine.option == core::CommandLine::Option::None) {
-        if (x11::displayAvailable()) {
-            // The module talks to the display with its own connection.
-            x11::closeKeptConnection();
+        if (x11::displayAvailable())
             return runQtModule(argc, argv);
-        }
         if (!commandLine.switchRequested()) {
             std::fputs("trelvy: no display found; without /p the program needs a window system.\n",
                        stderr);

@@ -426,6 +426,51 @@ bool IniDocument::needsQuotes(BytesView value) {
              value.back() == value.front()));
 }
 
+IniDocument::Rewrite IniDocument::rewriteOf(const Line& line, BytesView quote,
+                                            BytesView value) const {
+    Rewrite rewrite;
+    const BytesView text = lineText(line);
+    const BytesView whole = lineBytes(line);
+    const std::size_t textStart = std::size_t(text.data() - whole.data());
+    const std::size_t textEnd = textStart + text.size();
+    const std::size_t eq = text.find('=');
+    rewrite.keep = textEnd; // bytes of the old line that stay in front of the new value
+    if (eq != NoPos) {
+        rewrite.keep = textStart + eq + 1;
+        while (!value.empty() && rewrite.keep < textEnd && isBlank(whole[rewrite.keep]))
+            ++rewrite.keep;
+    }
+    rewrite.sign = eq != NoPos ? BytesView() : BytesView("=");
+    rewrite.endingSize = whole.size() - textEnd;
+    rewrite.newSize =
+        rewrite.keep + rewrite.sign.size() + 2 * quote.size() + value.size() + rewrite.endingSize;
+    if (rewrite.newSize == whole.size()) {
+        std::size_t at = rewrite.keep;
+        bool same = true;
+        for (BytesView piece : {rewrite.sign, quote, value, quote}) {
+            same = same && whole.substr(at, piece.size()) == piece;
+            at += piece.size();
+        }
+        rewrite.unchanged = same;
+    }
+    return rewrite;
+}
+
+bool IniDocument::holds(BytesView section, BytesView key, BytesView value) const {
+    section = trimmed(section);
+    key = trimmed(key);
+    if (!isValidSection(section) || !isValidKey(key) || !isValidValue(value))
+        return false;
+    const std::uint32_t s = findSection(section, hashName(section, 0));
+    if (s == None)
+        return false;
+    const std::uint32_t existing = findKey(s, key, hashName(key, s + 1));
+    if (existing == None)
+        return false;
+    const BytesView quote = needsQuotes(value) ? BytesView("\"") : BytesView();
+    return rewriteOf(m_lines[existing], quote, value).unchanged;
+}
+
 IniDocument::Edit IniDocument::setValue(BytesView section, BytesView key, BytesView value) {
     section = trimmed(section);
     key = trimmed(key);
@@ -461,30 +506,13 @@ IniDocument::Edit IniDocument::setValue(BytesView section, BytesView key, BytesV
 
     // Keep the line's own key, spacing and line ending; only the value changes.
     Line& line = m_lines[existing];
-    const BytesView text = lineText(line);
-    const BytesView whole = lineBytes(line);
-    const std::size_t textStart = std::size_t(text.data() - whole.data());
-    const std::size_t textEnd = textStart + text.size();
-    const std::size_t eq = text.find('=');
-    std::size_t keep = textEnd; // bytes of the old line that stay in front of the new value
-    if (eq != NoPos) {
-        keep = textStart + eq + 1;
-        while (!value.empty() && keep < textEnd && isBlank(whole[keep]))
-            ++keep;
-    }
-    const BytesView sign = eq != NoPos ? BytesView() : BytesView("=");
-    const std::size_t endingSize = whole.size() - textEnd;
-    const std::size_t newSize = keep + sign.size() + 2 * quote.size() + value.size() + endingSize;
-    if (newSize == whole.size()) {
-        std::size_t at = keep;
-        bool same = true;
-        for (BytesView piece : {sign, quote, value, quote}) {
-            same = same && whole.substr(at, piece.size()) == piece;
-            at += piece.size();
-        }
-        if (same)
-            return Edit::Unchanged;
-    }
+    const Rewrite rewrite = rewriteOf(line, quote, value);
+    if (rewrite.unchanged)
+        return Edit::Unchanged;
+    const std::size_t keep = rewrite.keep;
+    const BytesView sign = rewrite.sign;
+    const std::size_t endingSize = rewrite.endingSize;
+    const std::size_t newSize = rewrite.newSize;
 
     reserveAdded(newSize);
     const BytesView old = lineBytes(line); // the reserve may have moved the added text

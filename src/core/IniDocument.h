@@ -47,6 +47,8 @@ public:
     std::vector<Entry> sectionEntries(BytesView section) const;
 
     Edit setValue(BytesView section, BytesView key, BytesView value);
+    // Whether setValue would leave the document as it is.
+    bool holds(BytesView section, BytesView key, BytesView value) const;
     // Removes every entry of that key in the section, so that the key is really gone.
     Edit removeKey(BytesView section, BytesView key);
     // Removes every section of that name with all its lines.
@@ -99,6 +101,16 @@ private:
 
     BytesView lineBytes(const Line& line) const; // with the line ending
     BytesView lineText(const Line& line) const;  // without the line ending
+    // How setValue rewrites an entry line to hold value: what of the old line stays in front,
+    // what is added, the new size, and whether the line holds value already.
+    struct Rewrite {
+        std::size_t keep = 0;
+        BytesView sign;
+        std::size_t endingSize = 0;
+        std::size_t newSize = 0;
+        bool unchanged = false;
+    };
+    Rewrite rewriteOf(const Line& line, BytesView quote, BytesView value) const;
     BytesView lineKey(const Line& line) const;
     BytesView lineValue(const Line& line) const; // raw, before unquoting
     BytesView sectionName(std::uint32_t section) const;

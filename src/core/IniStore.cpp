@@ -119,7 +119,26 @@ template <typename Edit> bool IniStore::writeWith(const Path& path, Edit edit) {
     return ok;
 }
 
+bool IniStore::holdsAlready(const Path& path, BytesView section, BytesView key, BytesView value) {
+    // Only a parse known to be the file's (its stamp unchanged since) can tell, and only a file
+    // that the write would be allowed to change: a refused write must fail as it always has.
+    if (path.empty() || m_locked.count(path.native()) != 0)
+        return false;
+    const auto cached = m_cache.find(path.native());
+    if (cached == m_cache.end())
+        return false;
+    const std::optional<FileStamp> stamp = m_files.stamp(path);
+    return stamp && cached->second.stamp == *stamp &&
+           cached->second.doc.holds(section, key, value) && mayWrite(path);
+}
+
 bool IniStore::writeValue(const Path& path, BytesView section, BytesView key, BytesView value) {
+    // A value that the file holds already needs no lock and no write: a window that closes
+    // where it was opened costs nothing.
+    if (holdsAlready(path, section, key, value)) {
+        m_lastError = std::error_code();
+        return true;
+    }
     return writeWith(path, [&](IniBatch& batch) { return batch.setValue(section, key, value); });
 }
 

@@ -83,6 +83,7 @@ private:
     void storeInCache(const Path& path, CacheEntry entry);
     void dropFromCache(const Path& path);
     template <typename Edit> bool writeWith(const Path& path, Edit edit);
+    bool holdsAlready(const Path& path, BytesView section, BytesView key, BytesView value);
 
     FileSystem& m_files;
     Clock& m_clock;

@@ -240,3 +240,46 @@ TEST_F(IniStoreFaultTest, LockIsWaitedForAsLongAsTheStoreWasTold) {
 }
 
 } // namespace
+
+namespace {
+
+// A value that the file already holds, byte for byte as a write would leave it, is not written:
+// no lock, no new file. Anything else (another spelling of the line, another value) is.
+TEST_F(IniStoreFaultTest, AValueTheFileHoldsAlreadyTakesNoLock) {
+    files.put(path, "[WINPOS]\nLeft=720\nTop = 600\nQ=\" a \"\n");
+    EXPECT_EQ(store.readValue(path, "WINPOS", "Left"), Bytes("720"));
+    const struct {
+        const char* key;
+        const char* value;
+        bool written;
+    } cases[] = {
+        {"Left", "720", false}, {"LEFT", "720", false}, {"Q", " a ", false}, {"Left", "721", true},
+        {"Top", "600", false},  {"Top", "60", true},    {"New", "1", true},
+    };
+    for (const auto& c : cases) {
+        const int locksBefore = files.calls.locks;
+        EXPECT_TRUE(store.writeValue(path, "WINPOS", c.key, c.value)) << c.key;
+        EXPECT_EQ(files.calls.locks != locksBefore, c.written) << c.key << "=" << c.value;
+        EXPECT_EQ(store.readValue(path, "WINPOS", c.key), Bytes(c.value)) << c.key;
+    }
+}
+
+// Whether setValue would change a document, asked without changing it.
+TEST(IniDocumentHolds, AnswersAsSetValueWould) {
+    const core::Bytes text = "[S]\r\na=1\r\nb = 2 \r\nc\r\nd=\"x \"\r\ne=1;2\r\n[S]\r\nf=9\r\n";
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {{"a", "1"},  {"A", "1"},   {"a", "2"}, {"b", "2"}, {"b", "2 "}, {"c", ""},
+                 {"d", "x "}, {"e", "1;2"}, {"f", "9"}, {"g", ""},  {"a", "\n"}, {" a ", "1"}};
+    const core::IniDocument doc(text);
+    for (const auto& c : cases) {
+        core::IniDocument copy(text);
+        const bool unchanged =
+            copy.setValue("S", c.key, c.value) == core::IniDocument::Edit::Unchanged;
+        EXPECT_EQ(doc.holds("S", c.key, c.value), unchanged) << c.key << "=" << c.value;
+    }
+    EXPECT_FALSE(doc.holds("T", "a", "1"));
+}
+
+} // namespace

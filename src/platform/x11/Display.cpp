@@ -34,6 +34,17 @@ xcb_connection_t* keptConnection() {
     return g_kept;
 }
 
+xcb_connection_t* releaseKeptConnection() {
+    xcb_connection_t* connection = g_kept;
+    g_kept = nullptr;
+    return connection;
+}
+
+void keepConnection(xcb_connection_t* connection) {
+    closeKeptConnection();
+    g_kept = connection;
+}
+
 void closeKeptConnection() {
     if (g_kept)
         xcb_disconnect(g_kept);

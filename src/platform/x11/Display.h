@@ -12,6 +12,10 @@ bool displayAvailable();
 
 // The connection that displayAvailable made and kept, or null (none made, or it broke).
 xcb_connection_t* keptConnection();
+// Hands the kept connection over to the caller (null when there is none): it is no longer kept.
+xcb_connection_t* releaseKeptConnection();
+// Keeps connection, a working connection to DISPLAY made elsewhere, as displayAvailable would.
+void keepConnection(xcb_connection_t* connection);
 // Closes the kept connection: once the toolkit talks to the display with its own.
 void closeKeptConnection();
 

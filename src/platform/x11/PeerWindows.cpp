@@ -8,6 +8,7 @@
 #include <xcb/xcbext.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -50,6 +51,21 @@ struct Deadline {
 
 // Between two looks at the connection while waiting: how late an answer is noticed.
 constexpr milliseconds kPollStep{1};
+
+// How long a system wait of one step lasts: a step on the real clock, none on a test clock,
+// whose time passes only when it is told to.
+int realStep(const core::Clock& clock) {
+    return dynamic_cast<const core::SteadyClock*>(&clock) ? static_cast<int>(kPollStep.count()) : 0;
+}
+
+// After a system wait of up to one step that began at before: the step has passed on clock. The
+// real clock saw it pass during the wait; a test clock, which does not move by itself, is moved.
+void passStep(core::Clock& clock, core::Clock::TimePoint before) {
+    const auto passed = clock.now() - before;
+    if (passed < kPollStep) {
+        clock.sleepFor(std::chrono::ceil<milliseconds>(kPollStep - passed));
+    }
+}
 
 int millisecondsLeft(const Deadline& deadline) {
     const auto left = std::chrono::ceil<milliseconds>(deadline.at - deadline.clock.now()).count();
@@ -107,13 +123,17 @@ public:
         }
         pollfd fd{xcb_get_file_descriptor(m_conn), POLLIN, 0};
         const auto until = deadline.clock.now() + std::min(milliseconds(left), cap);
-        while (::poll(&fd, 1, 0) == 0) {
-            const auto now = deadline.clock.now();
-            if (now >= until) {
+        for (;;) {
+            const auto before = deadline.clock.now();
+            if (before >= until) {
                 break;
             }
-            deadline.clock.sleepFor(
-                std::min(kPollStep, std::chrono::ceil<milliseconds>(until - now)));
+            // On the real clock the system's wait wakes at the server's answer, at once; a test
+            // clock only looks and moves on.
+            if (::poll(&fd, 1, realStep(deadline.clock)) != 0) {
+                break;
+            }
+            passStep(deadline.clock, before);
         }
         return true;
     }
@@ -152,6 +172,7 @@ std::unique_ptr<Display> Display::open(const Deadline& deadline) {
     // server never answers: connect on a helper thread and abandon it after the deadline.
     struct Attempt {
         std::mutex mutex;
+        std::condition_variable done;
         bool finished = false;
         bool abandoned = false;
         xcb_connection_t* conn = nullptr;
@@ -166,9 +187,11 @@ std::unique_ptr<Display> Display::open(const Deadline& deadline) {
         }
         attempt->conn = conn;
         attempt->finished = true;
+        attempt->done.notify_all();
     }).detach();
 
-    // Looked at a step at a time on the clock, so that a test clock can run the bound out.
+    // Looked at a step at a time on the clock, so that a test clock can run the bound out; the
+    // connecting thread wakes the wait as soon as it is done.
     std::unique_lock lock(attempt->mutex);
     while (!attempt->finished) {
         const int left = millisecondsLeft(deadline);
@@ -176,9 +199,13 @@ std::unique_ptr<Display> Display::open(const Deadline& deadline) {
             attempt->abandoned = true;
             return nullptr;
         }
-        lock.unlock();
-        deadline.clock.sleepFor(std::min(kPollStep, milliseconds(left)));
-        lock.lock();
+        const auto before = deadline.clock.now();
+        attempt->done.wait_for(lock, milliseconds(realStep(deadline.clock)));
+        if (!attempt->finished) {
+            lock.unlock();
+            passStep(deadline.clock, before);
+            lock.lock();
+        }
     }
     std::unique_ptr<Display> display(new Display(attempt->conn, true));
     if (display->broken()) {
