@@ -1,6 +1,6 @@
 #include "core/PathText.h"
 
-#include <type_traits>
+#include <string>
 
 namespace core {
 
@@ -51,13 +51,18 @@ Text fromUtf8Lenient(std::string_view bytes) {
     return out;
 }
 
+// The system's own spelling of a name: bytes on POSIX systems, UTF-16 on Windows.
+[[maybe_unused]] Text nativeText(const std::string& native) {
+    return fromUtf8Lenient(native);
+}
+[[maybe_unused]] Text nativeText(const std::wstring& native) {
+    return Text(native.begin(), native.end());
+}
+
 } // namespace
 
 Text pathText(const Path& path) {
-    if constexpr (std::is_same_v<Path::value_type, char>)
-        return fromUtf8Lenient(path.native());
-    else
-        return Text(path.native().begin(), path.native().end());
+    return nativeText(path.native());
 }
 
 } // namespace core
