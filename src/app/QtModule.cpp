@@ -1,8 +1,10 @@
 #include "app/QtModule.h"
 #include "app/frmMain.h"
 #include "app/modMain.h"
+#include "core/CommandLine.h"
 #include "platform/MessageBox.h"
 #include "platform/Terminal.h"
+#include "platform/posix/PosixTextCase.h"
 #include "platform/x11/Display.h"
 #include "resources/StringTable.h"
 #include "storage/SettingsLocation.h"
@@ -22,14 +24,6 @@ namespace {
 // The program's arguments as the one text that the command-line grammar reads.
 QString commandLineText(int argc, char** argv) {
     return platform::commandLineArguments(argc, argv).join(QLatin1Char(' '));
-}
-
-bool requestsSwitch(const QString& commandLine) {
-    QString copy = commandLine;
-    modMain::ParseCommandLine(copy);
-    const bool requested = !modGlobal::ProfileArg.isEmpty();
-    modGlobal::reset();
-    return requested;
 }
 
 void useJapanese(QApplication& app, QTranslator& translator) {
@@ -100,7 +94,9 @@ extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, cha
     const QString commandLine = commandLineText(argc, argv);
 
     // A switch without a name is a mistake of the caller, told the same with or without a display.
-    if (modMain::profileNameMissing(commandLine)) {
+    const posix::PosixTextCase textCase;
+    const core::CommandLine parsed = core::parseCommandLine(commandLine.toStdU16String(), textCase);
+    if (parsed.profileNameMissing) {
         platform::writeStandardError(res::Str6004);
         return 2;
     }
@@ -114,7 +110,7 @@ extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, cha
     if (display || x11::displayAvailable()) {
         platform::setMessageService(&boxes);
     } else {
-        if (!requestsSwitch(commandLine)) {
+        if (!parsed.switchRequested()) {
             std::fputs("trelvy: no display found; without /p the program needs a window system.\n",
                        stderr);
             return 1;

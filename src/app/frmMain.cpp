@@ -170,7 +170,8 @@ void frmMain::PushButton() {
 }
 
 void frmMain::cmdChange_Click() {
-    const modMain::SwitchResult result = modMain::changeProfile(cboSetName->currentIndex());
+    const modMain::SwitchResult result =
+        modMain::changeProfile(cboSetName->currentIndex(), m_silent);
     if (result == modMain::SwitchResult::NotSwitched)
         return;
     // Refusing to let WWWC be closed, or a WWWC that stays, ends the program as at start.

@@ -24,6 +24,8 @@ public:
     void PushButton();
     // Whether a switch reached wwwc.ini (the exit status of a command-line run).
     bool switchSucceeded() const { return m_switchSucceeded; }
+    // /s on the command line: a running WWWC is closed without asking.
+    void setSilent(bool silent) { m_silent = silent; }
 
     QLabel* lbl_1 = nullptr;
     QComboBox* cboSetName = nullptr;
@@ -55,4 +57,5 @@ private:
     bool m_loaded = false;
     bool m_placed = false; // shown, or moved to a stored position: its position means something
     bool m_switchSucceeded = false;
+    bool m_silent = false;
 };

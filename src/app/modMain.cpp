@@ -1,6 +1,7 @@
 #include "app/modMain.h"
 #include "app/frmMain.h"
 #include "core/Clock.h"
+#include "core/CommandLine.h"
 #include "core/IniView.h"
 #include "core/Switch.h"
 #include "core/Target.h"
@@ -9,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/WineFiles.h"
+#include "platform/posix/PosixTextCase.h"
 #include "platform/x11/PeerWindows.h"
 #include "resources/StringTable.h"
 #include "storage/IniLayout.h"
@@ -16,7 +18,6 @@
 #include "storage/modGlobal.h"
 #include "storage/modProfile.h"
 
-#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
@@ -41,7 +42,7 @@ enum class WwwcStep { Clear, Refused, Stayed };
 // is missed) is asked, after the user's consent unless /s, to close, and waited for: each saves
 // its own settings on the way out, which would overwrite the switch. target is only asked for
 // when a WWWC runs, so that the usual start costs one look at the display.
-WwwcStep closeWwwc(const std::function<QString()>& target) {
+WwwcStep closeWwwc(const std::function<QString()>& target, bool silent) {
     core::SteadyClock clock;
     x11::XcbPeerWindows peers;
     const auto found = peers.find(core::wwwc, clock, core::findBound);
@@ -51,9 +52,8 @@ WwwcStep closeWwwc(const std::function<QString()>& target) {
         peers.writing(found, core::wwwc, QFile::encodeName(target()).toStdString());
     if (windows.empty())
         return WwwcStep::Clear;
-    if (!modGlobal::SilentMode &&
-        platform::MsgBox(res::Str1001 + res::CrLf + res::Str1002,
-                         platform::vbExclamation | platform::vbYesNo) != platform::vbYes)
+    if (!silent && platform::MsgBox(res::Str1001 + res::CrLf + res::Str1002,
+                                    platform::vbExclamation | platform::vbYesNo) != platform::vbYes)
         return WwwcStep::Refused;
     // A WWWC that stays (a dialog of its own open, or hung) would overwrite a switch made now
     // when it does exit: nothing is switched, and the user is told why.
@@ -120,7 +120,7 @@ ScreenLayout switchScreens() {
 
 // The command-line switch: the window's load, Change and close steps on the profile list
 // alone, so that no widget (nor, mostly, the toolkit) is made for a window never shown.
-int switchFromCommandLine() {
+int switchFromCommandLine(const core::CommandLine& commandLine) {
     const QString settings = settingsFilePath(modGlobal::AppPath);
     if (settingsFileUnreadable(settings)) {
         platform::MsgBox(res::Str6003 + res::CrLf + settings, platform::vbCritical);
@@ -146,11 +146,16 @@ int switchFromCommandLine() {
     modGlobal::WwwcIniPath = ini.ReadData(iniLayout::profile, iniLayout::wwwcIni, QString());
 
     SwitchResult result = SwitchResult::NotSwitched;
-    const qint32 index = FindComboItem(names, modGlobal::ProfileArg);
+    std::vector<core::Text> nameTexts;
+    nameTexts.reserve(size_t(names.size()));
+    for (const QString& name : names)
+        nameTexts.push_back(name.toStdU16String());
+    const posix::PosixTextCase textCase;
+    const qint32 index = core::findProfile(nameTexts, commandLine.profile, textCase);
     if (index == -1)
         platform::MsgBox(res::Str3004, platform::vbCritical);
     else
-        result = changeProfile(index);
+        result = changeProfile(index, commandLine.silent);
 
     // The close step: a placed window's position goes back as the window would write it; not
     // when the program ends over a WWWC, which leaves both files as they were.
@@ -176,49 +181,7 @@ void releaseMainForm() {
     g_frmMain = nullptr;
 }
 
-void ParseCommandLine(QString& commandLine) {
-    commandLine = commandLine.toLower();
-    if (commandLine.contains(QStringLiteral("/s")))
-        modGlobal::SilentMode = true;
-    const qsizetype at = commandLine.indexOf(QStringLiteral("/p"));
-    if (at < 0)
-        return;
-    // "/p" and exactly one separator character, whatever it is, are skipped.
-    const QString rest = commandLine.mid(at + 3);
-    const qsizetype silent = rest.indexOf(QStringLiteral(" /s"));
-    modGlobal::ProfileArg = silent < 0 ? rest : rest.left(silent);
-}
-
-bool profileNameMissing(const QString& commandLine) {
-    QString copy = commandLine.toLower();
-    if (!copy.contains(QStringLiteral("/p")))
-        return false;
-    const QString saved = modGlobal::ProfileArg;
-    const bool silent = modGlobal::SilentMode;
-    ParseCommandLine(copy);
-    const QString name = modGlobal::ProfileArg.trimmed();
-    modGlobal::ProfileArg = saved;
-    modGlobal::SilentMode = silent;
-    return name.isEmpty() || name == QLatin1String("/s");
-}
-
-qint32 FindComboItem(const QComboBox& combo, const QString& text) {
-    for (int i = 0; i < combo.count(); ++i) {
-        if (combo.itemText(i).startsWith(text, Qt::CaseInsensitive))
-            return i;
-    }
-    return -1;
-}
-
-qint32 FindComboItem(const QStringList& items, const QString& text) {
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items[i].startsWith(text, Qt::CaseInsensitive))
-            return static_cast<qint32>(i);
-    }
-    return -1;
-}
-
-SwitchResult changeProfile(qint32 index) {
+SwitchResult changeProfile(qint32 index, bool silent) {
     if (!modGlobal::OwnIni)
         return SwitchResult::NotSwitched;
     const core::CodePage& wwwcCodePage = platform::codePageOf(platform::wwwcCodeset());
@@ -235,8 +198,8 @@ SwitchResult changeProfile(qint32 index) {
         return core::Path(QFile::encodeName(found).toStdString());
     };
     // A WWWC started after the program's own start would overwrite the switch when it exits.
-    services.clearWwwc = [](const core::Path& path) {
-        switch (closeWwwc([&path] { return QFile::decodeName(path.native().c_str()); })) {
+    services.clearWwwc = [silent](const core::Path& path) {
+        switch (closeWwwc([&path] { return QFile::decodeName(path.native().c_str()); }, silent)) {
         case WwwcStep::Clear:
             return core::WwwcStep::Clear;
         case WwwcStep::Refused:
@@ -345,25 +308,24 @@ void ShowFormOver(QDialog& form, QWidget& owner) {
 }
 
 MainResult Main(const QString& commandLine) {
-    if (!commandLine.isEmpty()) {
-        QString copy = commandLine;
-        ParseCommandLine(copy);
-    }
-    const bool switchRequested = !modGlobal::ProfileArg.isEmpty();
+    const posix::PosixTextCase textCase;
+    const core::CommandLine parsed = core::parseCommandLine(commandLine.toStdU16String(), textCase);
+    const bool switchRequested = parsed.switchRequested();
     const MainResult noSwitch{false, switchRequested ? 1 : 0};
 
     // A switch from the command line looks for WWWC once the profile and the file are known,
     // so that WWWC is closed only for a switch that can be made.
-    if (!switchRequested && closeWwwc(storedWwwcIni) != WwwcStep::Clear)
+    if (!switchRequested && closeWwwc(storedWwwcIni, parsed.silent) != WwwcStep::Clear)
         return noSwitch;
 
     releaseMainForm();
     if (switchRequested)
-        return {false, switchFromCommandLine()};
+        return {false, switchFromCommandLine(parsed)};
 
     if (g_startToolkit)
         g_startToolkit();
     g_frmMain = new frmMain;
+    g_frmMain->setSilent(parsed.silent);
     g_frmMain->Load();
     g_frmMain->show();
     return {true, 0};

@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 
-class QComboBox;
 class QDialog;
 class QWidget;
 class frmMain;
@@ -23,19 +22,9 @@ struct MainResult {
     int exitCode = 0;
 };
 
-// The start-up procedure; commandLine is the arguments joined with single blanks.
+// The start-up procedure; commandLine is the arguments joined with single blanks, read with the
+// core's grammar.
 MainResult Main(const QString& commandLine);
-
-// Lower-cases commandLine in place and sets SilentMode and ProfileArg.
-void ParseCommandLine(QString& commandLine);
-
-// Index of the first item that begins with text, ignoring case, from the top; -1 if none.
-qint32 FindComboItem(const QComboBox& combo, const QString& text);
-qint32 FindComboItem(const QStringList& items, const QString& text);
-
-// Lower-cases commandLine's copy and tells whether it has "/p" without a profile name after it:
-// nothing, only blanks, or only "/s".
-bool profileNameMissing(const QString& commandLine);
 
 // How a switch ended: written; not written, the caller goes on; not written, and the program
 // ends (the user would not let WWWC be closed, or WWWC stayed).
@@ -43,8 +32,9 @@ enum class SwitchResult { Switched, NotSwitched, EndProgram };
 
 // What the Change button does, without the window: switches wwwc.ini to profile index of the
 // settings file in use, or says why not. A WWWC started since the program looked at start is
-// dealt with as at start, once the profile and the file are known to be there.
-SwitchResult changeProfile(qint32 index);
+// dealt with as at start, once the profile and the file are known to be there; silent (/s)
+// closes it without asking.
+SwitchResult changeProfile(qint32 index, bool silent);
 
 // The screens a window can be placed on: twips per pixel and each screen's work area.
 struct ScreenLayout {

@@ -3,8 +3,6 @@
 namespace modGlobal {
 
 void reset() {
-    SilentMode = false;
-    ProfileArg.clear();
     OwnIni.reset();
     WwwcIni.reset();
     WwwcIniPath.clear();

@@ -26,9 +26,6 @@ namespace modGlobal {
 // it could not be found, and in tests, which keep their settings in the configuration folder.
 inline QString AppPath;
 
-inline bool SilentMode = false;
-inline QString ProfileArg;
-
 inline std::unique_ptr<clsIniFiles> OwnIni;
 inline std::unique_ptr<clsIniFiles> WwwcIni;
 inline QString WwwcIniPath;

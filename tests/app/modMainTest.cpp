@@ -1,68 +1,8 @@
 #include "app/modMain.h"
-#include "storage/modGlobal.h"
 
-#include <QComboBox>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CommandLineCase {
-    const char* commandLine;
-    const char* profileArg;
-    bool silent;
-};
-
-class ParseCommandLineTest : public ::testing::TestWithParam<CommandLineCase> {
-protected:
-    void SetUp() override { modGlobal::reset(); }
-};
-
-TEST_P(ParseCommandLineTest, SetsProfileArgAndSilentMode) {
-    const CommandLineCase& c = GetParam();
-    QString line = QString::fromUtf8(c.commandLine);
-    modMain::ParseCommandLine(line);
-    EXPECT_EQ(modGlobal::ProfileArg, QString::fromUtf8(c.profileArg));
-    EXPECT_EQ(modGlobal::SilentMode, c.silent);
-    EXPECT_EQ(line, QString::fromUtf8(c.commandLine).toLower()) << "lower-cased in place";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Grammar, ParseCommandLineTest,
-    ::testing::Values(CommandLineCase{"/p Office /s", "office", true},
-                      CommandLineCase{"/s /p Office", "office", true},
-                      CommandLineCase{"/P Office", "office", false},
-                      CommandLineCase{"/pOffice", "ffice", false},
-                      CommandLineCase{"/p ho/se", "ho/se", true},
-                      CommandLineCase{"\"/p\"", "", false},
-                      CommandLineCase{"/p home  /s", "home ", true},
-                      CommandLineCase{"/p", "", false}, CommandLineCase{"/px", "", false},
-                      CommandLineCase{"/s", "", true}, CommandLineCase{"", "", false},
-                      CommandLineCase{"/p \"My Home\" extra", "\"my home\" extra", false},
-                      CommandLineCase{"/p 事務所 /S", "事務所", true}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
-
-TEST(FindComboItemTest, FirstItemBeginningWithTextIgnoringCase) {
-    QComboBox combo;
-    combo.addItems({QStringLiteral("Home2"), QStringLiteral("Home"), QStringLiteral("Office"),
-                    QStringLiteral("事務所")});
-    const struct {
-        const char* text;
-        int index;
-    } cases[] = {{"home", 0},   {"HOME", 0}, {"off", 2},  {"office", 2},
-                 {"home ", -1}, {"lab", -1}, {"事務", 3}, {"officex", -1}};
-    // The command-line switch searches the list without a combo box, and finds the same.
-    QStringList names;
-    for (int i = 0; i < combo.count(); ++i)
-        names.append(combo.itemText(i));
-    for (const auto& c : cases) {
-        EXPECT_EQ(modMain::FindComboItem(combo, QString::fromUtf8(c.text)), c.index) << c.text;
-        EXPECT_EQ(modMain::FindComboItem(names, QString::fromUtf8(c.text)), c.index) << c.text;
-    }
-
-    QComboBox empty;
-    EXPECT_EQ(modMain::FindComboItem(empty, QStringLiteral("home")), -1);
-    EXPECT_EQ(modMain::FindComboItem(QStringList(), QStringLiteral("home")), -1);
-}
 
 TEST(StoredPositionTest, APlaceOnSomeScreenOrNone) {
     // Two screens side by side at 120 dpi (12 twips a pixel); the window is 200 by 100.

@@ -439,7 +439,9 @@ TEST_F(PosixFileSystemTest, WriterKilledAtAnyMomentLeavesOldOrNewFileAndNoLitter
             std::filesystem::remove(dir.path(name));
         }
 
-        // A later writer gets past a lock left behind.
+        // A later writer gets past a lock left behind: another run, with nothing cached that
+        // would tell it the file holds the value already.
+        store.clearCache();
         ASSERT_TRUE(store.writeValue(path, "S", "key0", std::to_string(round)));
         EXPECT_FALSE(std::filesystem::exists(dir.path("t.ini.lock")));
     }
