@@ -380,7 +380,26 @@ std::optional<Bytes> CodePage::encode(TextView text) const {
 }
 
 Bytes CodePage::encodeForDisplay(TextView text) const {
-    return encodeText(text, nullptr);
+    return encodeText(readable(text), nullptr);
+}
+
+Text CodePage::readable(TextView text) {
+    // The marks are U+E0001 and U+E007F, each a surrogate pair; a file's own tag characters never
+    // read as them (they stay bytes).
+    constexpr char16_t high = 0xDB40;
+    if (text.find(high) == TextView::npos)
+        return Text(text);
+    Text out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == high && i + 1 < text.size() &&
+            (text[i + 1] == 0xDC01 || text[i + 1] == 0xDC7F)) {
+            ++i;
+            continue;
+        }
+        out.push_back(text[i]);
+    }
+    return out;
 }
 
 Bytes CodePage::truncate(BytesView bytes, std::size_t maxBytes) const {

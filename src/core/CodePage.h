@@ -60,8 +60,13 @@ public:
     // What decode read from bytes that did not decode becomes those bytes again.
     std::optional<Bytes> encode(TextView text) const;
     // Text for people to read (the terminal, standard error), where "?" for a character the
-    // code page cannot hold is better than nothing. Never for a file.
+    // code page cannot hold is better than nothing, and a CP932 run is its characters in this
+    // code page. Never for a file.
     Bytes encodeForDisplay(TextView text) const;
+
+    // text as a person reads and types it: without the invisible marks around a CP932 run, so
+    // that a name from a file made on Windows matches what is typed and shows as it is.
+    static Text readable(TextView text);
     // The longest prefix of bytes, at most maxBytes long, that does not end inside a character.
     Bytes truncate(BytesView bytes, std::size_t maxBytes) const;
 

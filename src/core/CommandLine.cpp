@@ -1,5 +1,7 @@
 #include "core/CommandLine.h"
 
+#include "core/CodePage.h"
+
 namespace core {
 
 namespace {
@@ -50,7 +52,7 @@ CommandLine parseCommandLine(TextView commandLine, const TextCase& textCase) {
 
 int findProfile(const std::vector<Text>& names, TextView text, const TextCase& textCase) {
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (startsWithIgnoringCase(names[i], text, textCase))
+        if (startsWithIgnoringCase(CodePage::readable(names[i]), text, textCase))
             return static_cast<int>(i);
     }
     return -1;

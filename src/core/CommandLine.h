@@ -28,7 +28,8 @@ struct CommandLine {
 // commandLine is the program's arguments joined with single blanks.
 CommandLine parseCommandLine(TextView commandLine, const TextCase& textCase);
 
-// The index of the first name that begins with text, ignoring case, from the top; -1 if none.
+// The index of the first name that begins with text, ignoring case and the invisible marks of a
+// CP932 run (CodePage::readable), from the top; -1 if none.
 int findProfile(const std::vector<Text>& names, TextView text, const TextCase& textCase);
 
 } // namespace core

@@ -67,6 +67,15 @@ TEST_F(ShellOptionsTest, ListSpeaksTheLocalesCodeset) {
     EXPECT_EQ(out.find('?'), core::Bytes::npos) << "every character of the usage exists in EUC-JP";
 }
 
+// A trelvy.ini copied from a Japanese Windows machine holds CP932; in a UTF-8 locale its names
+// are listed in UTF-8, as the terminal shows them, and a /p name typed there finds them.
+TEST_F(ShellOptionsTest, NamesOfAFileMadeOnWindowsListInTheTerminalsCode) {
+    laySettings("[PROFILE]\r\nPROFILE.COUNT=1\r\nPROFILE.0=\x8e\x96\x96\xb1\x8f\x8a\r\n"
+                "PROFILE.1=Home\r\n");
+    EXPECT_EQ(run(Option::List), 0);
+    EXPECT_EQ(out, "事務所\nHome\n");
+}
+
 // A trelvy.ini that is there but cannot be read is no empty list: --list and --current say so
 // on standard error, print nothing and end with status 2. A missing one is a first run's.
 TEST_F(ShellOptionsTest, SettingsThatCannotBeReadAreReportedWithStatusTwo) {

@@ -121,3 +121,28 @@ TEST(CommandLineTest, LowerCaseKeepsWhatIsNoCharacter) {
 }
 
 } // namespace
+
+#include "platform/posix/IconvCodePages.h"
+
+namespace {
+
+// A trelvy.ini made on Windows keeps its names in CP932; in a UTF-8 locale they read as CP932
+// runs between invisible marks. Typed and shown, they are just their characters.
+TEST(CommandLineTest, NamesFromAFileMadeOnWindowsMatchAndShowAsTheirCharacters) {
+    const TestTextCase textCase;
+    const core::CodePage utf8 = posix::codePage("UTF-8");
+    const core::Text office = utf8.decode("\x8e\x96\x96\xb1\x8f\x8a"); // 事務所 in CP932
+    ASSERT_NE(office, u16("事務所")) << "read as a CP932 run";
+    EXPECT_EQ(core::CodePage::readable(office), u16("事務所"));
+    EXPECT_EQ(utf8.encode(office), core::Bytes("\x8e\x96\x96\xb1\x8f\x8a"))
+        << "written back as it was";
+    EXPECT_EQ(utf8.encodeForDisplay(office), core::Bytes("事務所"))
+        << "shown in the terminal's code";
+
+    const std::vector<core::Text> names = {u"Home", office};
+    EXPECT_EQ(core::findProfile(names, u16("事務"), textCase), 1);
+    EXPECT_EQ(core::findProfile(names, u16("事務所"), textCase), 1);
+    EXPECT_EQ(core::findProfile(names, u16("務"), textCase), -1);
+}
+
+} // namespace
