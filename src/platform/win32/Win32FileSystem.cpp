@@ -165,6 +165,10 @@ public:
     // Writes a new file beside the old one, flushes it to the disk and moves it over the old
     // one. The new file takes the folder's permissions, as every new file there does.
     std::error_code replace(core::BytesView bytes) override {
+        // Windows refuses to replace a read-only file; Wine would, so it is refused here.
+        const DWORD attributes = GetFileAttributesW(m_target.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            return systemError(ERROR_ACCESS_DENIED);
         Path temporary;
         Handle file;
         for (int attempt = 0; !file.valid() && attempt < 100; ++attempt) {

@@ -89,6 +89,15 @@ TEST_F(Win32FileSystemTest, ReadOnlyFilesAndFoldersMayNotBeWritten) {
     EXPECT_FALSE(files.mayWrite(file));
     EXPECT_FALSE(files.mayWrite(m_root));
     EXPECT_FALSE(files.mayWrite(path(L"none.ini")));
+
+    // Even asked to, the system does not replace a read-only file; nothing is left behind.
+    Lock held = lock(file);
+    ASSERT_EQ(held.status, Lock::Status::Locked) << held.error.message();
+    EXPECT_FALSE(held.file->inPlace());
+    EXPECT_TRUE(held.file->replace("y"));
+    held.file.reset();
+    EXPECT_EQ(bytesOf(file), "x");
+    EXPECT_EQ(names(m_root), std::set<std::wstring>{L"a.ini"});
 }
 
 // A write replaces the file through a temporary file beside it, and leaves nothing else behind:
