@@ -26,6 +26,14 @@ TEST(FormatTest, MarkersTakeTheirArgumentsOnce) {
               u"設定「Office」のサーバに、wwwc.ini の文字コード CP932 で書けない文字があります。");
 }
 
+#ifdef _WIN32
+// Windows spells names in UTF-16 already: a name reads as it is.
+TEST(PathTextTest, NamesReadAsTheyAre) {
+    EXPECT_EQ(core::pathText(core::Path(L"C:\\u\\wwwc.ini")), u"C:\\u\\wwwc.ini");
+    EXPECT_EQ(core::pathText(core::Path(L"C:\\d\\\u4E8B\U0001F600.ini")),
+              u"C:\\d\\\u4E8B\U0001F600.ini");
+}
+#else
 TEST(PathTextTest, NamesReadAsUtf8WithUndecodableBytesShown) {
     EXPECT_EQ(core::pathText(core::Path("/home/u/wwwc.ini")), u"/home/u/wwwc.ini");
     EXPECT_EQ(core::pathText(core::Path("/d/\xE4\xBA\x8B.ini")), u"/d/\u4E8B.ini");
@@ -35,5 +43,6 @@ TEST(PathTextTest, NamesReadAsUtf8WithUndecodableBytesShown) {
               u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
     EXPECT_EQ(core::pathText(core::Path("\xF0\x9F\x98\x80")), u"\U0001F600");
 }
+#endif
 
 } // namespace

@@ -10,6 +10,13 @@ using core::IniDocument;
 
 namespace {
 
+// A file begun from nothing takes the system's own line ending.
+#ifdef _WIN32
+#define NEW_EOL "\r\n"
+#else
+#define NEW_EOL "\n"
+#endif
+
 std::string show(const std::optional<Bytes>& value) {
     return value ? '"' + *value + '"' : std::string("(none)");
 }
@@ -142,8 +149,8 @@ TEST(IniDocument, EditsOnlyTheBytesTheyOwn) {
          "\xEF\xBB\xBF[A]\nk=2\n"},
         {"key before any section is not the section's", "k=1\n[A]\n", set("A", "k", "2"),
          E::Changed, "k=1\n[A]\nk=2\n"},
-        {"empty file", "", set("A", "k", "1"), E::Changed, "[A]\nk=1\n"},
-        {"names are trimmed", "", set(" A ", "\tk ", "1"), E::Changed, "[A]\nk=1\n"},
+        {"empty file", "", set("A", "k", "1"), E::Changed, "[A]" NEW_EOL "k=1" NEW_EOL},
+        {"names are trimmed", "", set(" A ", "\tk ", "1"), E::Changed, "[A]" NEW_EOL "k=1" NEW_EOL},
         {"blanks are quoted", "[A]\nk=1\n", set("A", "k", " x\t"), E::Changed, "[A]\nk=\" x\t\"\n"},
         {"enclosing quotes are quoted", "[A]\nk=1\n", set("A", "k", "'x'"), E::Changed,
          "[A]\nk=\"'x'\"\n"},
@@ -208,7 +215,7 @@ TEST(IniDocument, EditsAfterRemovalsAndManyKeysStayConsistent) {
         EXPECT_EQ(d->value("S1", "k4"), Bytes("104"));
         EXPECT_EQ(d->value("S49", "k49"), Bytes("4949"));
     }
-    EXPECT_TRUE(doc.toBytes().ends_with("[S0]\nagain=1\n"));
+    EXPECT_TRUE(doc.toBytes().ends_with("[S0]" NEW_EOL "again=1" NEW_EOL));
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "core/IniStore.h"
 #include "core/support/FakeFileSystem.h"
 #include "core/support/InstantClock.h"
+#include "core/support/SystemFiles.h"
 #include "core/support/TempFolder.h"
-#include "platform/posix/PosixFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ protected:
     std::uint64_t inodeOf(const core::Path& path) { return files.stamp(path).value().inode; }
 
     TempFolder dir;
-    posix::PosixFileSystem files;
+    SystemFileSystem files;
     InstantClock clock;
     core::IniStore store{files, clock};
 };
@@ -154,7 +154,7 @@ TEST_F(IniStoreTest, UncommittedBatchIsWrittenWhenItGoes) {
         core::IniBatch batch(store, path);
         batch.setValue("A", "k", "1");
     }
-    EXPECT_EQ(dir.read("t.ini"), "[A]\nk=1\n");
+    EXPECT_EQ(dir.read("t.ini"), newFileBytes("[A]\nk=1\n"));
 }
 
 // The caller can say why a write failed: the system's reason, and none for a refused name or

@@ -1,9 +1,8 @@
 #include "core/ProfileStore.h"
 #include "core/ProfileList.h"
 #include "core/support/InstantClock.h"
+#include "core/support/SystemFiles.h"
 #include "core/support/TempFolder.h"
-#include "platform/posix/IconvCodePages.h"
-#include "platform/posix/PosixFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +25,10 @@ protected:
 
     TempFolder folder;
     const core::Path path = folder.path("trelvy.ini");
-    posix::PosixFileSystem files;
+    SystemFileSystem files;
     InstantClock clock;
     core::IniStore store{files, clock};
-    const core::CodePage utf8 = posix::codePage("UTF-8");
+    const core::CodePage utf8 = systemCodePage("UTF-8");
     const ProxyValues defaults{"0", "", "0", "0", "0", "", ""};
 };
 
@@ -54,16 +53,17 @@ TEST_F(ProfileStoreTest, SaveWritesCountFirstAndEachNameBeforeItsKeys) {
     ASSERT_TRUE(profiles.add("名前1"));
     profiles.at(0).values = {"1", "proxy.example", "8080", "0", "1", "taro", "secret"};
     ASSERT_TRUE(save(profiles));
-    EXPECT_EQ(ini(), "[PROFILE]\nPROFILE.COUNT=1\nPROFILE.0=名前0\nPROFILE.1=名前1\n"
-                     "[PROFILE.0]\nProxy=1\npServer=proxy.example\npPort=8080\n"
-                     "pNoCache=0\npUsePass=1\npUser=taro\npPass=secret\n"
-                     "[PROFILE.1]\nProxy=0\npServer=\npPort=0\npNoCache=0\npUsePass=0\n"
-                     "pUser=\npPass=\n");
+    EXPECT_EQ(ini(),
+              newFileBytes("[PROFILE]\nPROFILE.COUNT=1\nPROFILE.0=名前0\nPROFILE.1=名前1\n"
+                           "[PROFILE.0]\nProxy=1\npServer=proxy.example\npPort=8080\n"
+                           "pNoCache=0\npUsePass=1\npUser=taro\npPass=secret\n"
+                           "[PROFILE.1]\nProxy=0\npServer=\npPort=0\npNoCache=0\npUsePass=0\n"
+                           "pUser=\npPass=\n"));
     EXPECT_EQ(load().profiles(), profiles.profiles()) << "what is saved loads back";
 
     folder.write("trelvy.ini", "");
     ASSERT_TRUE(save(core::ProfileStore()));
-    EXPECT_EQ(ini(), "[PROFILE]\nPROFILE.COUNT=-1\n");
+    EXPECT_EQ(ini(), newFileBytes("[PROFILE]\nPROFILE.COUNT=-1\n"));
 }
 
 TEST_F(ProfileStoreTest, ListOperationsAreOperationsOnData) {
@@ -86,8 +86,8 @@ TEST_F(ProfileStoreTest, SaveRemovesWhatLiesAboveTheNewHighestIndexOnlyWhenAsked
     for (int i = 0; i < 12; ++i)
         profiles.add("名前" + std::to_string(i));
     ASSERT_TRUE(save(profiles));
-    EXPECT_NE(ini().find("\nPROFILE.10=名前10\n"), Bytes::npos);
-    EXPECT_NE(ini().find("\n[PROFILE.10]\nProxy=0\n"), Bytes::npos);
+    EXPECT_NE(ini().find(newFileBytes("\nPROFILE.10=名前10\n")), Bytes::npos);
+    EXPECT_NE(ini().find(newFileBytes("\n[PROFILE.10]\nProxy=0\n")), Bytes::npos);
 
     profiles.remove(11);
     profiles.remove(10);
@@ -97,7 +97,7 @@ TEST_F(ProfileStoreTest, SaveRemovesWhatLiesAboveTheNewHighestIndexOnlyWhenAsked
     ASSERT_TRUE(save(profiles, 11));
     for (const char* gone : {"PROFILE.10", "PROFILE.11"})
         EXPECT_EQ(ini().find(gone), Bytes::npos) << gone;
-    EXPECT_NE(ini().find("PROFILE.COUNT=9\n"), Bytes::npos);
+    EXPECT_NE(ini().find(newFileBytes("PROFILE.COUNT=9\n")), Bytes::npos);
     EXPECT_NE(ini().find("[PROFILE.9]"), Bytes::npos);
 }
 

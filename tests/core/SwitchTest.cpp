@@ -2,9 +2,8 @@
 #include "core/IniView.h"
 #include "core/ProfileList.h"
 #include "core/support/InstantClock.h"
+#include "core/support/SystemFiles.h"
 #include "core/support/TempFolder.h"
-#include "platform/posix/IconvCodePages.h"
-#include "platform/posix/PosixFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -46,11 +45,11 @@ protected:
     }
 
     TempFolder folder;
-    posix::PosixFileSystem files;
+    SystemFileSystem files;
     InstantClock clock;
     core::IniStore store{files, clock};
-    const core::CodePage utf8 = posix::codePage("UTF-8");
-    const core::CodePage cp932 = posix::codePage("CP932");
+    const core::CodePage utf8 = systemCodePage("UTF-8");
+    const core::CodePage cp932 = systemCodePage("CP932");
     core::SwitchServices services;
     core::WwwcStep wwwcStep = core::WwwcStep::Clear;
     int wwwcAsked = 0;

@@ -11,6 +11,7 @@ declare -A may=(
   [ini]="ini core platform/posix"
   [platform]="platform ini resources core platform/posix"
   [platform/x11]="core platform/posix platform/x11"
+  [platform/win32]="core platform/win32"
   [storage]="storage ini core platform/posix"
   [dialogs]="dialogs platform resources"
   [settings]="settings storage dialogs platform ini resources"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows preset (build-windows/) and runs its tests under Wine, in a Wine
+# prefix of the build folder's own that is made afresh for each run. Exits non-zero when the
+# build or a test fails. Further arguments go to ctest.
+# Usage: scripts/windows-test.sh [ctest arguments...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j2
+
+export WINEPREFIX=$PWD/build-windows/wineprefix WINEDEBUG=-all
+# No Mono or Gecko: their installers would ask with a window of their own.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+stop_wine() { wineserver -k 2>/dev/null || true; }
+stop_wine
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+# The prefix made, then Wine's server and services started detached from CTest's output pipe
+# (the programs that CTest runs find them running; build-windows/wine-run.sh does the same
+# when run on its own).
+wineboot -i </dev/null >/dev/null 2>&1
+wineserver -w
+setsid wineserver -p </dev/null >/dev/null 2>&1
+setsid wine cmd /c exit </dev/null >/dev/null 2>&1
+trap stop_wine EXIT
+
+ctest --preset windows "$@"

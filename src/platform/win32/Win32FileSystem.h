@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/FileSystem.h"
+
+#include <random>
+
+namespace win32 {
+
+// Files on Windows, as the INI engine needs them:
+// - A write holds the lock file "<file>.lock" beside the file, opened without sharing and
+//   deleted when its handle closes, so that a writer that dies leaves no lock behind. Another
+//   writer's lock is waited for until the deadline, on the engine's clock.
+// - A write replaces the file by a new one: a temporary file beside it, written and flushed,
+//   then moved over it with MoveFileExW, written through. A file with other hard links, or
+//   whose folder takes no new file, is rewritten in place instead, opened so that nobody else
+//   writes it meanwhile.
+// - A read-only file is refused, as Windows refuses it; a missing folder is made.
+class Win32FileSystem final : public core::FileSystem {
+public:
+    Win32FileSystem();
+
+    std::optional<core::FileStamp> stamp(const core::Path& path) override;
+    core::FileRead read(const core::Path& path, std::uint64_t maxSize, bool readBytes) override;
+    std::optional<core::Path> resolve(const core::Path& path, std::error_code& error) override;
+    bool mayWrite(const core::Path& target) override;
+    Lock lock(const core::Path& target, bool create, std::uint64_t maxSize, core::Clock& clock,
+              core::Clock::TimePoint deadline) override;
+
+private:
+    // Sleeps a random time before the next try, so that writers that start together do not
+    // retry in step.
+    void sleepBeforeRetry(core::Clock& clock, core::Clock::TimePoint deadline);
+
+    std::minstd_rand m_random;
+};
+
+} // namespace win32
