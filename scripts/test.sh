@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: once in a normal build, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the INI fuzzer for a bounded time, and the
-# Debian package's install check (the CTest label package). Ends with one line counting the
-# tests of every run.
+# Debian package's install check (the CTest label package), and the Windows build's tests under
+# Wine. Ends with one line counting the tests of every run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -25,6 +25,8 @@ run_ctest build-asan asan.log ASAN_OPTIONS=detect_leaks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 bash scripts/fuzz.sh
+# The core and its Win32 code cross-built with MinGW-w64 and run under Wine.
+bash scripts/windows-test.sh | tee "$logs/windows.log"
 ctest --test-dir build -L package --output-on-failure | tee "$logs/package.log"
 
 total=0

@@ -122,7 +122,7 @@ TEST(CommandLineTest, LowerCaseKeepsWhatIsNoCharacter) {
 
 } // namespace
 
-#include "platform/posix/IconvCodePages.h"
+#include "core/support/SystemFiles.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ namespace {
 // runs between invisible marks. Typed and shown, they are just their characters.
 TEST(CommandLineTest, NamesFromAFileMadeOnWindowsMatchAndShowAsTheirCharacters) {
     const TestTextCase textCase;
-    const core::CodePage utf8 = posix::codePage("UTF-8");
+    const core::CodePage utf8 = systemCodePage("UTF-8");
     const core::Text office = utf8.decode("\x8e\x96\x96\xb1\x8f\x8a"); // 事務所 in CP932
     ASSERT_NE(office, u16("事務所")) << "read as a CP932 run";
     EXPECT_EQ(core::CodePage::readable(office), u16("事務所"));
