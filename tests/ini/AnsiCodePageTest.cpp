@@ -67,8 +67,10 @@ TEST_F(AnsiCodePageTest, TextTheCodePageCannotHoldIsRefusedNeverSubstituted) {
         {"UTF-8", lone, "a?b"}, // half a surrogate pair is no character
         {"CP932", lone, "a?b"},
         // A CP932 run whose character CP932 lacks (the markers are never typed, but a run
-        // could be edited).
-        {"CP1252", cp932Run("\u00e9"), "?"},
+        // could be edited): refused for a file, shown as its character where the terminal's
+        // code page has it.
+        {"CP1252", cp932Run("\u00e9"), "\xE9"},
+        {"CP1251", cp932Run("\u00e9"), "?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codeset);
