@@ -134,7 +134,7 @@ private:
 
     Bytes m_original;
     Bytes m_added;
-    Bytes m_eol;
+    BytesView m_eol; // one of the string literals of the line endings
     // Reads index keys on demand, so the index and the flags it sets are mutable.
     mutable std::vector<Line> m_lines;
     mutable std::vector<Section> m_sections;
