@@ -4,25 +4,6 @@
 
 namespace core {
 
-namespace {
-
-// Blanks as a person sees them at either end of a name typed after /p.
-bool isBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' ||
-           c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-TextView trimmed(TextView text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-} // namespace
-
 CommandLine parseCommandLine(TextView commandLine, const TextCase& textCase) {
     CommandLine parsed;
     if (commandLine == u"--help" || commandLine == u"-h")

@@ -6,16 +6,6 @@ namespace core {
 
 namespace {
 
-void appendCodePoint(Text& out, char32_t c) {
-    if (c >= 0x10000) {
-        c -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(c));
-    }
-}
-
 Text fromUtf8Lenient(std::string_view bytes) {
     Text out;
     out.reserve(bytes.size());

@@ -8,26 +8,12 @@
 
 namespace core {
 
-namespace {
-
-// The blanks that a person's text may carry around a number.
-bool isBlank(char16_t c) {
-    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-} // namespace
-
 Bytes profileSection(int index) {
     return Bytes(iniLayout::profilePrefix) + std::to_string(index);
 }
 
 std::optional<std::int64_t> parseWholeNumber(TextView text, std::int64_t min, std::int64_t max) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
+    text = trimmed(text);
     if (text.empty() || text.size() > 20)
         return std::nullopt;
     std::string ascii;

@@ -23,16 +23,6 @@ char32_t characterAt(TextView text, std::size_t i, std::size_t& units) {
     return u;
 }
 
-void append(Text& out, char32_t c) {
-    if (c >= 0x10000) {
-        c -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(c));
-    }
-}
-
 char32_t lowerOf(char32_t c, const TextCase& textCase) {
     // Surrogates are no characters: they stay whatever the system's tables say.
     if (c >= 0xD800 && c <= 0xDFFF)
@@ -48,7 +38,7 @@ Text toLower(TextView text, const TextCase& textCase) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         std::size_t units = 1;
-        append(out, lowerOf(characterAt(text, i, units), textCase));
+        appendCodePoint(out, lowerOf(characterAt(text, i, units), textCase));
         i += units;
     }
     return out;

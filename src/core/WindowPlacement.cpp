@@ -9,12 +9,6 @@ namespace core {
 
 namespace {
 
-bool isBlank(char16_t c) {
-    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
 // A stored coordinate in pixels, or none when the text is no number or lies beyond what any
 // screen can hold (X11 places windows at signed 16-bit coordinates): such a number would
 // overflow on its way to pixels and land the window at an invented place.
@@ -48,10 +42,7 @@ Size mainWindowSize(const ScreenLayout& screens) {
 }
 
 std::optional<float> parseCoordinate(TextView text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
+    text = trimmed(text);
     if (text.empty() || text.size() > 64)
         return std::nullopt;
     std::string ascii;

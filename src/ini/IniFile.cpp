@@ -12,27 +12,17 @@ namespace platform {
 
 namespace {
 
-constexpr std::chrono::milliseconds DefaultLockWait(8000);
-
 // The process's one store, with what it reads: kept here, outside the core, until every caller
-// is handed a store of its own.
+// is handed a store of its own. It waits the store's own 8 seconds for a lock.
 struct Engine {
-    explicit Engine(std::chrono::milliseconds lockWait) : store(files, clock, lockWait) {}
     posix::PosixFileSystem files;
     core::SteadyClock clock;
-    core::IniStore store;
+    core::IniStore store{files, clock};
 };
 
-std::unique_ptr<Engine>& engine() {
-    static std::unique_ptr<Engine> instance;
-    return instance;
-}
-
 core::IniStore& store() {
-    std::unique_ptr<Engine>& instance = engine();
-    if (!instance)
-        instance = std::make_unique<Engine>(DefaultLockWait);
-    return instance->store;
+    static Engine engine;
+    return engine.store;
 }
 
 core::Path toPath(const QString& path) {
@@ -117,10 +107,6 @@ core::IniStore& iniStore() {
 
 void iniClearCache() {
     store().clearCache();
-}
-
-void iniSetLockWaitForTesting(int ms) {
-    engine() = std::make_unique<Engine>(ms > 0 ? std::chrono::milliseconds(ms) : DefaultLockWait);
 }
 
 IniReadScope::IniReadScope() : m_scope(std::make_unique<core::IniReadScope>(store())) {}

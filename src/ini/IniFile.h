@@ -53,9 +53,6 @@ core::IniStore& iniStore();
 // Forgets every cached parse (benchmarks and tests that want a cold start).
 void iniClearCache();
 
-// How long a write waits for a lock that another writer holds; 0 restores the normal 8 seconds.
-// It starts the process's store afresh, so no batch may be open.
-void iniSetLockWaitForTesting(int ms);
 
 // See core::IniReadScope, over the process's store.
 class IniReadScope {
