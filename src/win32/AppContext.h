@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/CodePage.h"
+#include "core/IniStore.h"
+#include "core/PeerWindows.h"
+#include "core/TextCase.h"
+
+#include <windows.h>
+
+// What the windows of the Windows front end read, write and ask, made once by the program and
+// handed to each window, so that no window reaches for program-wide state.
+namespace win32ui {
+
+struct AppContext {
+    HINSTANCE instance = nullptr;
+    core::IniStore& store;
+    // trelvy.ini, beside the executable.
+    core::Path settingsPath;
+    // The system's ANSI code page, with the core's lossless rule: trelvy.ini's and wwwc.ini's
+    // alike on Windows.
+    const core::CodePage& codePage;
+    const core::TextCase& textCase;
+    core::PeerWindows& peers;
+    core::Clock& clock;
+};
+
+} // namespace win32ui
