@@ -1,0 +1,23 @@
+#pragma once
+
+#include "win32/AppContext.h"
+
+#include "core/Text.h"
+
+#include <functional>
+#include <vector>
+
+#include <windows.h>
+
+namespace win32ui {
+
+// Called after each Apply that reached trelvy.ini: the new profile list as the main window shows
+// it and its chosen entry (-1 when the list is empty).
+using ProfilesApplied = std::function<void(const std::vector<core::Text>& names, int current)>;
+
+// The settings window frmSet, shown modally over owner with entry current of names chosen; it
+// returns when the window closes.
+void showSettings(HWND owner, AppContext& app, const std::vector<core::Text>& names, int current,
+                  const ProfilesApplied& profilesApplied);
+
+} // namespace win32ui
