@@ -1,0 +1,231 @@
+#include "Ui.h"
+
+#include <algorithm>
+
+namespace e2e::ui {
+
+namespace {
+
+// A sent message that gives up on a program that no longer answers, so that a hung program
+// fails the test instead of hanging it.
+LRESULT ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG,
+                             static_cast<UINT>(kBound.count()), &result))
+        return 0;
+    return static_cast<LRESULT>(result);
+}
+
+struct Search {
+    DWORD process;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collectWindow(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<Search*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search.process && IsWindowVisible(window))
+        search.found.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK collectChild(HWND window, LPARAM context) {
+    reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> descendants(HWND window) {
+    std::vector<HWND> children;
+    EnumChildWindows(window, collectChild, reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+bool usable(HWND control) {
+    return control && IsWindowVisible(control) && IsWindowEnabled(control);
+}
+
+} // namespace
+
+std::wstring className(HWND window) {
+    wchar_t name[256] = {};
+    const int length = GetClassNameW(window, name, 256);
+    return std::wstring(name, length > 0 ? length : 0);
+}
+
+std::wstring text(HWND window) {
+    if (!window)
+        return {};
+    const auto length = static_cast<std::size_t>(ask(window, WM_GETTEXTLENGTH));
+    std::wstring buffer(length + 1, L'\0');
+    const auto copied = static_cast<std::size_t>(
+        ask(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data())));
+    buffer.resize(std::min(copied, length));
+    return buffer;
+}
+
+std::wstring text(HWND dialog, int id) {
+    return text(control(dialog, id));
+}
+
+std::vector<HWND> windowsOf(DWORD process) {
+    Search search{process, {}};
+    EnumWindows(collectWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND waitForWindow(DWORD process, const wchar_t* windowClass, const wchar_t* caption,
+                   const std::vector<HWND>& known, Millis bound) {
+    HWND match = nullptr;
+    poll(
+        [&] {
+            for (HWND window : windowsOf(process)) {
+                if (std::find(known.begin(), known.end(), window) != known.end())
+                    continue;
+                if (windowClass && className(window) != windowClass)
+                    continue;
+                if (caption && text(window) != caption)
+                    continue;
+                match = window;
+                return true;
+            }
+            return false;
+        },
+        bound);
+    return match;
+}
+
+bool waitUntilGone(HWND window, Millis bound) {
+    return poll([&] { return !IsWindow(window) || !IsWindowVisible(window); }, bound);
+}
+
+bool isMessageBox(HWND window) {
+    if (className(window) != kDialogClass || !GetDlgItem(window, kMessageTextId))
+        return false;
+    for (HWND child : descendants(window)) {
+        const std::wstring kind = className(child);
+        if (kind == L"Edit" || kind == L"ComboBox" || kind == L"ListBox")
+            return false;
+    }
+    return true;
+}
+
+HWND waitForMessageBox(DWORD process, Millis bound) {
+    HWND match = nullptr;
+    poll(
+        [&] {
+            for (HWND window : windowsOf(process)) {
+                if (isMessageBox(window)) {
+                    match = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        bound);
+    return match;
+}
+
+std::vector<int> buttonsOf(HWND box) {
+    std::vector<int> buttons;
+    for (const int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
+        const HWND button = GetDlgItem(box, id);
+        if (button && IsWindowVisible(button))
+            buttons.push_back(id);
+    }
+    return buttons;
+}
+
+bool answer(HWND box, int button) {
+    return clickPosted(box, button) && waitUntilGone(box);
+}
+
+HWND control(HWND dialog, int id) {
+    return dialog ? GetDlgItem(dialog, id) : nullptr;
+}
+
+bool isEnabled(HWND dialog, int id) {
+    const HWND item = control(dialog, id);
+    return item && IsWindowEnabled(item);
+}
+
+bool isVisible(HWND dialog, int id) {
+    const HWND item = control(dialog, id);
+    return item && IsWindowVisible(item);
+}
+
+bool isChecked(HWND dialog, int id) {
+    return ask(control(dialog, id), BM_GETCHECK) == BST_CHECKED;
+}
+
+bool click(HWND dialog, int id) {
+    const HWND button = control(dialog, id);
+    if (!usable(button))
+        return false;
+    ask(button, BM_CLICK);
+    return true;
+}
+
+bool clickPosted(HWND dialog, int id) {
+    const HWND button = control(dialog, id);
+    return usable(button) && PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+bool setText(HWND dialog, int id, const std::wstring& value) {
+    const HWND box = control(dialog, id);
+    if (!usable(box))
+        return false;
+    return ask(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str())) != 0;
+}
+
+bool type(HWND dialog, int id, const std::wstring& value) {
+    const HWND box = control(dialog, id);
+    if (!usable(box))
+        return false;
+    for (const wchar_t c : value)
+        ask(box, WM_CHAR, c, 1);
+    return true;
+}
+
+bool key(HWND dialog, int id, UINT virtualKey) {
+    const HWND target = control(dialog, id);
+    if (!usable(target))
+        return false;
+    const UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
+    ask(target, WM_KEYDOWN, virtualKey, 1 | (scan << 16));
+    ask(target, WM_KEYUP, virtualKey, 1 | (scan << 16) | (3u << 30));
+    return true;
+}
+
+std::vector<std::wstring> entries(HWND dialog, int id) {
+    const HWND combo = control(dialog, id);
+    std::vector<std::wstring> names;
+    const auto count = ask(combo, CB_GETCOUNT);
+    for (LRESULT i = 0; i < count; ++i) {
+        const auto length = ask(combo, CB_GETLBTEXTLEN, i);
+        std::wstring name(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+        const auto copied = ask(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name.data()));
+        name.resize(static_cast<std::size_t>(std::clamp<LRESULT>(copied, 0, length)));
+        names.push_back(name);
+    }
+    return names;
+}
+
+int selection(HWND dialog, int id) {
+    const HWND combo = control(dialog, id);
+    return combo ? static_cast<int>(ask(combo, CB_GETCURSEL)) : -1;
+}
+
+bool pick(HWND dialog, int id, int index) {
+    const HWND combo = control(dialog, id);
+    if (!usable(combo) || ask(combo, CB_SETCURSEL, index) != index)
+        return false;
+    ask(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    return true;
+}
+
+bool menuCommand(HWND window, int id) {
+    return window && PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+} // namespace e2e::ui
