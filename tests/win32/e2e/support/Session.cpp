@@ -19,6 +19,26 @@ const core::Bytes kOfficeProxy = "[PROXY]\r\nProxy=1\r\npServer=proxy.office\r\n
 const core::Bytes kHomeProxy = "[PROXY]\r\nProxy=0\r\npServer=\r\npPort=0\r\npNoCache=0\r\n"
                                "pUsePass=0\r\npUser=\r\npPass=\r\n";
 
+Ini readIni(const core::Bytes& bytes) {
+    Ini ini;
+    std::string section;
+    std::size_t from = 0;
+    while (from < bytes.size()) {
+        std::size_t end = bytes.find('\n', from);
+        if (end == core::Bytes::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(from, end - from);
+        from = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
+            section = line.substr(1, line.size() - 2);
+        else if (const std::size_t eq = line.find('='); eq != std::string::npos && eq > 0)
+            ini[section][line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return ini;
+}
+
 namespace {
 
 std::string narrow(const std::wstring& text) {
@@ -111,19 +131,17 @@ HWND Session::waitForSettings() {
                   : nullptr;
 }
 
-std::wstring Session::answerMessageBox(int button, std::vector<int>* buttons) {
-    if (!trelvy)
-        return L"(no program)";
-    const HWND box = ui::waitForMessageBox(trelvy->id());
+Session::Box Session::answerMessageBox(int button) {
+    Box seen{L"(no message box)", {}, 0};
+    const HWND box = trelvy ? ui::waitForMessageBox(trelvy->id()) : nullptr;
     if (!box)
-        return L"(no message box)";
-    const std::wstring said = ui::text(box, ui::kMessageTextId);
-    const std::wstring title = ui::text(box);
-    if (buttons)
-        *buttons = ui::buttonsOf(box);
-    EXPECT_EQ(title, L"Marovin For WWWC") << "every box carries the application title";
+        return seen;
+    seen.text = ui::text(box, ui::kMessageTextId);
+    seen.buttons = ui::buttonsOf(box);
+    seen.defaultButton = ui::defaultButton(box);
+    EXPECT_EQ(ui::text(box), L"Marovin For WWWC") << "every box carries the application title";
     EXPECT_TRUE(ui::answer(box, button)) << "the box did not take the answer " << button;
-    return said;
+    return seen;
 }
 
 } // namespace e2e

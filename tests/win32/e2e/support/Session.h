@@ -7,6 +7,7 @@
 #include "core/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,8 +42,15 @@ protected:
     HWND waitForMainWindow();
     // The settings window, once it has come up.
     HWND waitForSettings();
-    // The message box the program shows next: its text read back, then pressed.
-    std::wstring answerMessageBox(int button, std::vector<int>* buttons = nullptr);
+    // What a message box said and offered.
+    struct Box {
+        std::wstring text;
+        std::vector<int> buttons;
+        int defaultButton = 0;
+    };
+    // The message box the program shows next: read back, then answered with button. Its text
+    // says "(no message box)" when none came.
+    Box answerMessageBox(int button);
 
     TempFolder dir;
     std::unique_ptr<Program> trelvy;
@@ -50,6 +58,11 @@ protected:
 private:
     std::string m_step = "start";
 };
+
+// Sections and keys as a reader sees them (the program's own engine is not the judge here): a
+// line [name] starts a section, key=value lines fill it.
+using Ini = std::map<std::string, std::map<std::string, std::string>>;
+Ini readIni(const core::Bytes& bytes);
 
 // The files as a user has them before the first scenario step.
 extern const core::Bytes kWwwcBefore;

@@ -136,6 +136,11 @@ std::vector<int> buttonsOf(HWND box) {
     return buttons;
 }
 
+int defaultButton(HWND dialog) {
+    const LRESULT answer = ask(dialog, DM_GETDEFID);
+    return HIWORD(answer) == DC_HASDEFID ? LOWORD(answer) : 0;
+}
+
 bool answer(HWND box, int button) {
     return clickPosted(box, button) && waitUntilGone(box);
 }
@@ -224,8 +229,29 @@ bool pick(HWND dialog, int id, int index) {
     return true;
 }
 
+bool close(HWND window) {
+    return window && PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
 bool menuCommand(HWND window, int id) {
     return window && PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+bool chooseFromPopUp(HWND dialog, int button, const std::vector<MenuKey>& keys) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(dialog, &process);
+    if (!clickPosted(dialog, button))
+        return false;
+    const HWND menu = waitForWindow(process, kMenuClass, nullptr);
+    if (!menu)
+        return false;
+    for (const MenuKey& key : keys)
+        PostMessageW(menu, key.message, key.key, 1);
+    return waitUntilGone(menu);
+}
+
+wchar_t passwordChar(HWND dialog, int id) {
+    return static_cast<wchar_t>(ask(control(dialog, id), EM_GETPASSWORDCHAR));
 }
 
 } // namespace e2e::ui

@@ -39,6 +39,8 @@ HWND waitForMessageBox(DWORD process, Millis bound = kBound);
 bool isMessageBox(HWND window);
 // The buttons a message box offers (IDOK, IDCANCEL, IDYES, IDNO...), in the order of their IDs.
 std::vector<int> buttonsOf(HWND box);
+// The button that Enter presses in a dialog or message box (DM_GETDEFID); 0 for none.
+int defaultButton(HWND dialog);
 // Presses a button of a message box (or any dialog) and waits until the box has gone.
 bool answer(HWND box, int button);
 
@@ -66,7 +68,21 @@ int selection(HWND dialog, int id);
 // the dialog is told (CBN_SELCHANGE).
 bool pick(HWND dialog, int id, int index);
 
+// Closes a window through its close box (SC_CLOSE), posted.
+bool close(HWND window);
+
 // Chooses a menu item: WM_COMMAND with its ID, posted (its command may open a modal window).
 bool menuCommand(HWND window, int id);
+// Pops up a menu with a button of the dialog (posted) and, once the menu is there, works it
+// from the keyboard as a user would: each entry of keys is a message posted to the menu,
+// WM_KEYDOWN with a virtual key (VK_UP, VK_RETURN, VK_ESCAPE) or WM_CHAR with an access key.
+// True when the menu came up and went again.
+struct MenuKey {
+    UINT message;
+    WPARAM key;
+};
+bool chooseFromPopUp(HWND dialog, int button, const std::vector<MenuKey>& keys);
+// The character a password box shows for each of its own; 0 for a box that shows its text.
+wchar_t passwordChar(HWND dialog, int id);
 
 } // namespace e2e::ui

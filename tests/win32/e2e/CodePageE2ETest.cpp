@@ -1,0 +1,114 @@
+// trelvy.ini as a Japanese Windows machine writes it: ANSI code page 932 (Shift_JIS), CR LF.
+// Run with Wine taking code page 932 for the test's locale (a ja_JP locale made by the build);
+// on Windows, only where the system's ANSI code page is 932.
+#include "support/Ids.h"
+#include "support/Session.h"
+#include "support/Wine.h"
+
+#include "core/StringTable.h"
+
+#include <fstream>
+
+namespace e2e {
+namespace {
+
+// Names and values in Shift_JIS. ソ and 表 end in the byte of a backslash (0x5C), which a
+// reader that takes the file byte by byte would see as a path separator or an escape.
+#define KAISHA "\x89\xEF" "\x8E\xD0"                                     // 会社
+#define SOFUTO "\x83\x5C" "\x83\x74" "\x83\x67"                          // ソフト
+#define KAIHATSU "\x8A\x4A" "\x94\xAD"                                    // 開発
+#define TANAKA "\x93\x63" "\x92\x86"                                      // 田中
+#define HYOU "\x95\x5C"                                                   // 表
+#define HONSHA "\x96\x7B" "\x8E\xD0"                                      // 本社
+
+class CodePageE2ETest : public Session {
+protected:
+    void SetUp() override {
+        Session::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (wine::running())
+            ASSERT_EQ(GetACP(), 932u) << "Wine did not take code page 932: the test runs with "
+                                         "LC_ALL=ja_JP.UTF-8 and the build's LOCPATH";
+        else if (GetACP() != 932)
+            GTEST_SKIP() << "needs a system whose ANSI code page is 932";
+        // WWWC in a folder named ソフト: its path in trelvy.ini holds the byte 0x5C twice over.
+        const core::Path folder = dir.root() / L"ソフト";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / L"wwwc.ini", std::ios::binary) << kWwwcBefore;
+        const core::Bytes wwwcIni = dir.root().string() + "\\" SOFUTO "\\wwwc.ini";
+        writeSettings("[PROFILE]\r\nPROFILE.COUNT=1\r\nPROFILE.0=" KAISHA
+                      "\r\nPROFILE.1=" SOFUTO KAIHATSU "\r\nWWWC.INI=" +
+                      wwwcIni +
+                      "\r\n[PROFILE.0]\r\nProxy=1\r\npServer=proxy.kaisha\r\npPort=8080\r\n"
+                      "pNoCache=0\r\npUsePass=1\r\npUser=" TANAKA "\r\npPass=" HYOU "\r\n"
+                      "[PROFILE.1]\r\nProxy=1\r\npServer=dev.proxy\r\npPort=3128\r\n"
+                      "pNoCache=1\r\npUsePass=0\r\npUser=\r\npPass=\r\n");
+        wwwcFile = folder / L"wwwc.ini";
+    }
+
+    core::Bytes switched() const {
+        std::ifstream in(wwwcFile, std::ios::binary);
+        return core::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    }
+
+    core::Path wwwcFile;
+};
+
+TEST_F(CodePageE2ETest, JapaneseNamesAndValuesAreShownAndSwitchedAsTheyAre) {
+    step("start trelvy.exe on the Shift_JIS trelvy.ini");
+    start();
+    const HWND main = waitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(ui::entries(main, frmMain::cboSetName),
+              (std::vector<std::wstring>{L"会社", L"ソフト開発"}));
+    step("Change to 会社");
+    ASSERT_TRUE(ui::click(main, frmMain::cmdChange));
+    const auto status = trelvy->waitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0u);
+    EXPECT_EQ(switched(), "; WWWC\r\n[Main]\r\nInterval=30\r\n[PROXY]\r\nProxy=1\r\n"
+                          "pServer=proxy.kaisha\r\npPort=8080\r\npNoCache=0\r\npUsePass=1\r\n"
+                          "pUser=" TANAKA "\r\npPass=" HYOU "\r\n[Other]\r\nx=1\r\n")
+        << "WWWC reads code page 932 as well: the bytes go over as they are";
+}
+
+TEST_F(CodePageE2ETest, AJapaneseNameOnTheCommandLineFindsItsProfile) {
+    step("trelvy.exe /s /p ソフト");
+    start({L"/s", L"/p", L"ソフト"});
+    const auto status = trelvy->waitForExit();
+    ASSERT_TRUE(status) << "the switch showed a window";
+    EXPECT_EQ(*status, 0u);
+    EXPECT_EQ(readIni(switched())["PROXY"]["pServer"], "dev.proxy");
+}
+
+TEST_F(CodePageE2ETest, ARenameIsSavedInShiftJisKeepingEveryOtherByte) {
+    const core::Bytes before = settings();
+    start();
+    const HWND main = waitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    step("open the settings and rename 会社 to 本社");
+    ASSERT_TRUE(ui::clickPosted(main, frmMain::cmdSet));
+    const HWND window = waitForSettings();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ui::text(window, frmSet::txtUser), L"田中");
+    ASSERT_TRUE(ui::chooseFromPopUp(window, frmSet::cmdMenu, {{WM_CHAR, L'r'}}));
+    const HWND box =
+        ui::waitForWindow(trelvy->id(), ui::kDialogClass, wide(core::strings::Str4003).c_str());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ui::text(box, inputBox::text), L"会社");
+    ASSERT_TRUE(ui::setText(box, inputBox::text, L"本社"));
+    ASSERT_TRUE(ui::clickPosted(box, inputBox::ok));
+    ASSERT_TRUE(ui::waitUntilGone(box));
+    step("OK");
+    ASSERT_TRUE(ui::click(window, frmSet::cmdOK));
+    ASSERT_TRUE(ui::waitUntilGone(window));
+    core::Bytes expected = before;
+    expected.replace(expected.find("PROFILE.0=" KAISHA), 14, "PROFILE.0=" HONSHA);
+    EXPECT_EQ(settings(), expected) << "only the name changed, in code page 932, CR LF kept";
+    EXPECT_EQ(ui::entries(main, frmMain::cboSetName),
+              (std::vector<std::wstring>{L"本社", L"ソフト開発"}));
+}
+
+} // namespace
+} // namespace e2e

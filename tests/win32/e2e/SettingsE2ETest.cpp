@@ -1,0 +1,295 @@
+// The settings window as a user works it: its fields, Apply, OK and Cancel, the profile menu
+// with its input boxes and question, and the chooser of wwwc.ini.
+#include "support/Ids.h"
+#include "support/Session.h"
+
+#include "core/StringTable.h"
+
+namespace e2e {
+namespace {
+
+namespace strings = core::strings;
+
+const std::wstring kSetPath = L"wwwc.ini ファイルのパスを設定してください。";
+
+class SettingsE2ETest : public Session {
+protected:
+    // Starts trelvy.exe and opens its settings window with Settings.
+    void openSettings() {
+        step("start trelvy.exe and press Settings");
+        if (!trelvy)
+            start();
+        main = waitForMainWindow();
+        ASSERT_NE(main, nullptr) << "the main window did not appear";
+        ASSERT_TRUE(ui::clickPosted(main, frmMain::cmdSet));
+        window = waitForSettings();
+        ASSERT_NE(window, nullptr) << "the settings window did not appear";
+    }
+
+    // Chooses an item of the profile menu (構成(N) >) from the keyboard.
+    void chooseFromMenu(int item) {
+        std::vector<ui::MenuKey> keys;
+        if (item == frmSet::mnuRename)
+            keys = {{WM_CHAR, L'r'}};
+        else if (item == frmSet::mnuDelete)
+            keys = {{WM_CHAR, L'd'}};
+        else // 追加(A)... has no access key: it is the last item, which Up reaches first.
+            keys = {{WM_KEYDOWN, VK_UP}, {WM_KEYDOWN, VK_RETURN}};
+        ASSERT_TRUE(ui::chooseFromPopUp(window, frmSet::cmdMenu, keys))
+            << "the profile menu did not come up and go";
+    }
+
+    // Answers the input box of rename or add: its prompt and default text read back, then the
+    // answer typed and OK pressed, or Cancel pressed when answer is null.
+    void answerInputBox(const std::wstring& title, std::u16string_view prompt,
+                        const std::wstring& shown, const wchar_t* answer) {
+        const HWND box = ui::waitForWindow(trelvy->id(), ui::kDialogClass, title.c_str());
+        ASSERT_NE(box, nullptr) << "no input box";
+        EXPECT_EQ(ui::text(box, inputBox::prompt), wide(prompt));
+        EXPECT_EQ(ui::text(box, inputBox::text), shown);
+        if (answer) {
+            ASSERT_TRUE(ui::setText(box, inputBox::text, answer));
+            ASSERT_TRUE(ui::clickPosted(box, inputBox::ok));
+        } else {
+            ASSERT_TRUE(ui::clickPosted(box, inputBox::cancel));
+        }
+        ASSERT_TRUE(ui::waitUntilGone(box));
+    }
+
+    std::vector<std::wstring> names() const { return ui::entries(window, frmSet::cboSetName); }
+
+    HWND main = nullptr;
+    HWND window = nullptr;
+};
+
+TEST_F(SettingsE2ETest, EditsReachTrelvyIniOnApplyAndOkAndNotOnCancel) {
+    setUpProfiles();
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    step("read Office's fields");
+    EXPECT_EQ(ui::text(window, frmSet::txtWWWC), wine::windowsPath(wwwcPath()));
+    EXPECT_EQ(names(), (std::vector<std::wstring>{L"Office", L"Home"}));
+    EXPECT_EQ(ui::selection(window, frmSet::cboSetName), 0);
+    EXPECT_TRUE(ui::isChecked(window, frmSet::chkUseProxy));
+    EXPECT_EQ(ui::text(window, frmSet::txtServer), L"proxy.office");
+    EXPECT_EQ(ui::text(window, frmSet::txtPort), L"8080");
+    EXPECT_TRUE(ui::isChecked(window, frmSet::chkUseChach));
+    EXPECT_TRUE(ui::isChecked(window, frmSet::chkUsePass));
+    EXPECT_EQ(ui::text(window, frmSet::txtUser), L"taro");
+    EXPECT_NE(ui::passwordChar(window, frmSet::txtPass), L'\0') << "the password is masked";
+    EXPECT_FALSE(ui::isEnabled(window, frmSet::cmdCange)) << "nothing to apply yet";
+
+    step("change the server and apply");
+    ASSERT_TRUE(ui::setText(window, frmSet::txtServer, L"new.example"));
+    EXPECT_TRUE(ui::isEnabled(window, frmSet::cmdCange)) << "an edit enables Apply";
+    ASSERT_TRUE(ui::click(window, frmSet::cmdCange));
+    EXPECT_EQ(readIni(settings())["PROFILE.0"]["pServer"], "new.example");
+    EXPECT_FALSE(ui::isEnabled(window, frmSet::cmdCange));
+
+    step("change the user, then Cancel");
+    const core::Bytes applied = settings();
+    ASSERT_TRUE(ui::setText(window, frmSet::txtUser, L"jiro"));
+    ASSERT_TRUE(ui::click(window, frmSet::cmdCancel));
+    ASSERT_TRUE(ui::waitUntilGone(window));
+    EXPECT_EQ(settings(), applied) << "Cancel saves nothing";
+
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    EXPECT_EQ(ui::text(window, frmSet::txtUser), L"taro") << "the cancelled edit is gone";
+    step("type a port through the box's filter");
+    ASSERT_TRUE(ui::setText(window, frmSet::txtPort, L""));
+    ASSERT_TRUE(ui::type(window, frmSet::txtPort, L"31a28"));
+    EXPECT_EQ(ui::text(window, frmSet::txtPort), L"3128") << "the port box takes digits only";
+
+    step("pick Home: its proxy box is clear and its fields disabled");
+    ASSERT_TRUE(ui::pick(window, frmSet::cboSetName, 1));
+    EXPECT_FALSE(ui::isChecked(window, frmSet::chkUseProxy));
+    EXPECT_FALSE(ui::isEnabled(window, frmSet::txtServer));
+    EXPECT_FALSE(ui::isEnabled(window, frmSet::txtUser));
+    step("tick Home's proxy box, fill in the server, OK");
+    ASSERT_TRUE(ui::click(window, frmSet::chkUseProxy));
+    EXPECT_TRUE(ui::isEnabled(window, frmSet::txtServer));
+    EXPECT_FALSE(ui::isEnabled(window, frmSet::txtUser)) << "no authentication asked for";
+    ASSERT_TRUE(ui::setText(window, frmSet::txtServer, L"home.proxy"));
+    ASSERT_TRUE(ui::click(window, frmSet::cmdOK));
+    ASSERT_TRUE(ui::waitUntilGone(window)) << "OK closes the window";
+    Ini ini = readIni(settings());
+    EXPECT_EQ(ini["PROFILE.0"]["pPort"], "3128") << "Office's edit followed it when Home was picked";
+    EXPECT_EQ(ini["PROFILE.1"]["Proxy"], "1");
+    EXPECT_EQ(ini["PROFILE.1"]["pServer"], "home.proxy");
+    EXPECT_EQ(ui::selection(main, frmMain::cboSetName), 1) << "the main window shows Home chosen";
+
+    step("switch to Home with Change");
+    ASSERT_TRUE(poll([&] { return IsWindowEnabled(main) != FALSE; }));
+    ASSERT_TRUE(ui::click(main, frmMain::cmdChange));
+    const auto status = trelvy->waitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0u);
+    const Ini proxy = readIni(wwwc());
+    EXPECT_EQ(proxy.at("PROXY").at("Proxy"), "1");
+    EXPECT_EQ(proxy.at("PROXY").at("pServer"), "home.proxy");
+}
+
+TEST_F(SettingsE2ETest, AddRenameAndDeleteThroughTheMenuTakeEffectOnApply) {
+    setUpProfiles();
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    const core::Bytes before = settings();
+
+    step("add Lab, after a cancelled try");
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(frmSet::mnuAdd));
+    ASSERT_NO_FATAL_FAILURE(answerInputBox(wide(strings::Str4004), strings::Str4002, L"", nullptr));
+    EXPECT_EQ(names(), (std::vector<std::wstring>{L"Office", L"Home"})) << "Cancel adds nothing";
+    EXPECT_FALSE(ui::isEnabled(window, frmSet::cmdCange));
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(frmSet::mnuAdd));
+    ASSERT_NO_FATAL_FAILURE(answerInputBox(wide(strings::Str4004), strings::Str4002, L"", L"Lab"));
+    EXPECT_EQ(names(), (std::vector<std::wstring>{L"Office", L"Home", L"Lab"}));
+    EXPECT_EQ(ui::selection(window, frmSet::cboSetName), 2);
+    EXPECT_FALSE(ui::isChecked(window, frmSet::chkUseProxy)) << "the new profile is empty";
+    EXPECT_EQ(ui::text(window, frmSet::txtPort), L"0");
+    EXPECT_TRUE(ui::isEnabled(window, frmSet::cmdCange));
+
+    step("rename Lab to Cafe");
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(frmSet::mnuRename));
+    ASSERT_NO_FATAL_FAILURE(
+        answerInputBox(wide(strings::Str4003), strings::Str4001, L"Lab", L"Cafe"));
+    EXPECT_EQ(names(), (std::vector<std::wstring>{L"Office", L"Home", L"Cafe"}));
+
+    step("delete Office: the question, No, then Yes");
+    ASSERT_TRUE(ui::pick(window, frmSet::cboSetName, 0));
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(frmSet::mnuDelete));
+    Box question = answerMessageBox(IDNO);
+    EXPECT_EQ(question.text, L"Office" + wide(strings::Str3003));
+    EXPECT_EQ(question.buttons, (std::vector<int>{IDYES, IDNO}));
+    EXPECT_EQ(question.defaultButton, IDNO) << "Enter answers No";
+    EXPECT_EQ(names().size(), 3u) << "No deletes nothing";
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(frmSet::mnuDelete));
+    question = answerMessageBox(IDYES);
+    EXPECT_EQ(question.text, L"Office" + wide(strings::Str3003));
+    EXPECT_EQ(names(), (std::vector<std::wstring>{L"Home", L"Cafe"}));
+    EXPECT_EQ(ui::selection(window, frmSet::cboSetName), 0);
+    EXPECT_FALSE(ui::isChecked(window, frmSet::chkUseProxy)) << "Home's values are shown";
+    EXPECT_EQ(settings(), before) << "the list commands change trelvy.ini only on Apply";
+
+    step("apply");
+    ASSERT_TRUE(ui::click(window, frmSet::cmdCange));
+    const Ini ini = readIni(settings());
+    EXPECT_EQ(ini.at("PROFILE").at("PROFILE.COUNT"), "1");
+    EXPECT_EQ(ini.at("PROFILE").at("PROFILE.0"), "Home");
+    EXPECT_EQ(ini.at("PROFILE").at("PROFILE.1"), "Cafe");
+    EXPECT_EQ(ini.at("PROFILE").count("PROFILE.2"), 0u);
+    EXPECT_EQ(ini.count("PROFILE.2"), 0u);
+    EXPECT_EQ(ini.at("PROFILE.0").at("Proxy"), "0");
+    EXPECT_EQ(ini.at("PROFILE.1").at("pPort"), "0");
+    EXPECT_EQ(ui::entries(main, frmMain::cboSetName), (std::vector<std::wstring>{L"Home", L"Cafe"}))
+        << "Apply refreshes the main window's list";
+}
+
+TEST_F(SettingsE2ETest, CancelLeavesTrelvyIniAsItWasAfterListCommands) {
+    setUpProfiles();
+    const core::Bytes before = settings();
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    step("delete Office, add Lab, then Cancel");
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(frmSet::mnuDelete));
+    EXPECT_EQ(answerMessageBox(IDYES).text, L"Office" + wide(strings::Str3003));
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(frmSet::mnuAdd));
+    ASSERT_NO_FATAL_FAILURE(answerInputBox(wide(strings::Str4004), strings::Str4002, L"", L"Lab"));
+    ASSERT_TRUE(ui::click(window, frmSet::cmdCancel));
+    ASSERT_TRUE(ui::waitUntilGone(window));
+    EXPECT_EQ(settings(), before);
+    EXPECT_EQ(ui::entries(main, frmMain::cboSetName),
+              (std::vector<std::wstring>{L"Office", L"Home"}));
+}
+
+// Deleting the only profile leaves the window without profiles; Apply empties the main window.
+TEST_F(SettingsE2ETest, DeletingTheLastProfileDisablesTheFieldsAndTheMainWindowsList) {
+    const std::string path = writeWwwc(kWwwcBefore);
+    writeSettings("[PROFILE]\r\nPROFILE.COUNT=0\r\nPROFILE.0=Solo\r\nWWWC.INI=" + path +
+                  "\r\n[PROFILE.0]\r\nProxy=1\r\npServer=solo\r\n");
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(frmSet::mnuDelete));
+    EXPECT_EQ(answerMessageBox(IDYES).text, L"Solo" + wide(strings::Str3003));
+    EXPECT_TRUE(names().empty());
+    for (const int id : {frmSet::cboSetName, frmSet::chkUseProxy, frmSet::txtServer,
+                         frmSet::txtUser, frmSet::txtPass})
+        EXPECT_FALSE(ui::isEnabled(window, id)) << "control " << id;
+    for (const int id : {frmSet::cmdRef, frmSet::cmdMenu, frmSet::cmdOK, frmSet::cmdCancel,
+                         frmSet::cmdCange})
+        EXPECT_TRUE(ui::isEnabled(window, id)) << "control " << id;
+    EXPECT_EQ(ui::text(window, frmSet::txtServer), L"");
+    step("OK");
+    ASSERT_TRUE(ui::click(window, frmSet::cmdOK));
+    ASSERT_TRUE(ui::waitUntilGone(window));
+    EXPECT_EQ(readIni(settings())["PROFILE"]["PROFILE.COUNT"], "-1");
+    EXPECT_TRUE(ui::entries(main, frmMain::cboSetName).empty());
+    EXPECT_FALSE(ui::isEnabled(main, frmMain::cboSetName));
+    EXPECT_FALSE(ui::isEnabled(main, frmMain::cmdChange));
+}
+
+// "..." chooses wwwc.ini in the open-file dialog and stores the path at once; a cancelled
+// dialog asks whether to choose again.
+TEST_F(SettingsE2ETest, TheChooserStoresThePathAtOnceAndAsksAgainWhenCancelled) {
+    setUpProfiles();
+    core::Bytes own = settings();
+    const std::size_t from = own.find("WWWC.INI=");
+    own.erase(from, own.find("\r\n", from) + 2 - from);
+    writeSettings(own);
+    const std::string chosen = writeWwwc(kWwwcBefore);
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    EXPECT_EQ(ui::text(window, frmSet::txtWWWC), L"");
+
+    step("press ..., cancel the dialog, answer Yes, cancel again, answer No");
+    for (const int again : {IDYES, IDNO}) {
+        ASSERT_TRUE(ui::clickPosted(window, frmSet::cmdRef));
+        const HWND dialog =
+            ui::waitForWindow(trelvy->id(), ui::kDialogClass, L"wwwc.ini の選択", {window});
+        ASSERT_NE(dialog, nullptr) << "the open-file dialog did not appear";
+        ASSERT_TRUE(ui::click(dialog, IDCANCEL));
+        const Box box = answerMessageBox(again);
+        EXPECT_EQ(box.text, kSetPath);
+        EXPECT_EQ(box.buttons, (std::vector<int>{IDYES, IDNO}));
+        EXPECT_EQ(box.defaultButton, IDYES);
+    }
+    EXPECT_TRUE(ui::waitForWindow(trelvy->id(), ui::kDialogClass, L"wwwc.ini の選択", {window},
+                                  Millis(300)) == nullptr)
+        << "No ends the chooser";
+    EXPECT_EQ(settings(), own);
+
+    step("press ..., type the path, Open");
+    ASSERT_TRUE(ui::clickPosted(window, frmSet::cmdRef));
+    const HWND dialog =
+        ui::waitForWindow(trelvy->id(), ui::kDialogClass, L"wwwc.ini の選択", {window});
+    ASSERT_NE(dialog, nullptr);
+    const int nameBox =
+        ui::control(dialog, openFile::fileName) ? openFile::fileName : openFile::fileNameOld;
+    ASSERT_TRUE(ui::setText(dialog, nameBox, wine::windowsPath(chosen)));
+    ASSERT_TRUE(ui::clickPosted(dialog, IDOK));
+    ASSERT_TRUE(ui::waitUntilGone(dialog));
+    EXPECT_TRUE(poll([&] { return ui::text(window, frmSet::txtWWWC) == wine::windowsPath(chosen); }))
+        << "the path box shows the chosen file";
+    EXPECT_EQ(readIni(settings())["PROFILE"]["WWWC.INI"], chosen) << "stored at once";
+
+    step("Cancel keeps the chosen path; Change then switches");
+    ASSERT_TRUE(ui::click(window, frmSet::cmdCancel));
+    ASSERT_TRUE(ui::waitUntilGone(window));
+    EXPECT_EQ(readIni(settings())["PROFILE"]["WWWC.INI"], chosen);
+    ASSERT_TRUE(ui::click(main, frmMain::cmdChange));
+    ASSERT_TRUE(trelvy->waitForExit());
+    EXPECT_EQ(readIni(wwwc())["PROXY"]["pServer"], "proxy.office");
+}
+
+// Apply without a path asks for one: No saves the profiles all the same.
+TEST_F(SettingsE2ETest, ApplyWithoutAPathAsksAndSavesOnNo) {
+    writeSettings("[PROFILE]\r\nPROFILE.COUNT=0\r\nPROFILE.0=Office\r\n"
+                  "[PROFILE.0]\r\nProxy=1\r\npServer=proxy.office\r\n");
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    ASSERT_TRUE(ui::setText(window, frmSet::txtServer, L"other.proxy"));
+    ASSERT_TRUE(ui::clickPosted(window, frmSet::cmdCange));
+    const Box box = answerMessageBox(IDNO);
+    EXPECT_EQ(box.text, kSetPath);
+    EXPECT_EQ(box.buttons, (std::vector<int>{IDYES, IDNO}));
+    EXPECT_EQ(box.defaultButton, IDYES);
+    EXPECT_TRUE(poll([&] { return readIni(settings())["PROFILE.0"]["pServer"] == "other.proxy"; }));
+    EXPECT_TRUE(poll([&] { return !ui::isEnabled(window, frmSet::cmdCange); }));
+    EXPECT_EQ(readIni(settings())["PROFILE"].count("WWWC.INI"), 0u);
+}
+
+} // namespace
+} // namespace e2e
