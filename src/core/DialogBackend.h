@@ -13,22 +13,25 @@
 // included; a backend reads a text up to its first NUL and writes its answer followed by a NUL.
 namespace core {
 
+// The flags and ids of the Windows records, under names of their own (windows.h defines the
+// originals as macros).
+
 // Open-file flags.
-inline constexpr std::uint32_t OFN_HIDEREADONLY = 0x4;
-inline constexpr std::uint32_t OFN_FILEMUSTEXIST = 0x1000;
-inline constexpr std::uint32_t OFN_EXPLORER = 0x80000;
+inline constexpr std::uint32_t ofnHideReadOnly = 0x4;
+inline constexpr std::uint32_t ofnFileMustExist = 0x1000;
+inline constexpr std::uint32_t ofnExplorer = 0x80000;
 
 // Colour and font flags.
-inline constexpr std::uint32_t CC_RGBINIT = 0x1;
-inline constexpr std::uint32_t CF_SCREENFONTS = 0x1;
-inline constexpr std::uint32_t CF_PRINTERFONTS = 0x2;
-inline constexpr std::uint32_t CF_INITTOLOGFONTSTRUCT = 0x40;
-inline constexpr std::uint32_t CF_LIMITSIZE = 0x2000;
+inline constexpr std::uint32_t ccRgbInit = 0x1;
+inline constexpr std::uint32_t cfScreenFonts = 0x1;
+inline constexpr std::uint32_t cfPrinterFonts = 0x2;
+inline constexpr std::uint32_t cfInitToLogFontStruct = 0x40;
+inline constexpr std::uint32_t cfLimitSize = 0x2000;
 
 // Platform ids of the version query.
-inline constexpr std::uint32_t VER_PLATFORM_WIN32s = 0;
-inline constexpr std::uint32_t VER_PLATFORM_WIN32_WINDOWS = 1;
-inline constexpr std::uint32_t VER_PLATFORM_WIN32_NT = 2;
+inline constexpr std::uint32_t platformWin32s = 0;
+inline constexpr std::uint32_t platformWin32Windows = 1;
+inline constexpr std::uint32_t platformWin32Nt = 2;
 
 // A window handle as the records carry it, 32 bits as the design has it: a front end's own
 // number for its window (a Win32 handle's significant bits).
@@ -62,7 +65,7 @@ struct ChooseColorRecord {
     std::uint32_t Flags = 0;
 };
 
-inline constexpr int LF_FACESIZE = 32;
+inline constexpr int faceNameSize = 32;
 
 struct LogFontRecord {
     std::int32_t lfHeight = 0;
@@ -72,7 +75,7 @@ struct LogFontRecord {
     std::uint8_t lfUnderline = 0;
     std::uint8_t lfStrikeOut = 0;
     std::uint8_t lfCharSet = 0;
-    // LF_FACESIZE characters: the face name, a NUL, then padding.
+    // faceNameSize characters: the face name, a NUL, then padding.
     Text lfFaceName;
 };
 
@@ -88,9 +91,9 @@ struct ChooseFontRecord {
     std::int32_t nSizeMax = 0;
 };
 
-// The icon picker's arguments: a path buffer of MAX_PATH characters and the icon's index, which
+// The icon picker's arguments: a path buffer of iconPathSize characters and the icon's index, which
 // the picker reads as the initial selection and writes when an icon is chosen.
-inline constexpr int MAX_PATH = 260;
+inline constexpr int iconPathSize = 260;
 
 struct PickIconRecord {
     WindowId hwndOwner = 0;

@@ -57,9 +57,9 @@ bool isBoldWeight(std::int32_t lfWeight) {
 }
 
 Text faceNameField(TextView fontName) {
-    Text field(fontName.substr(0, LF_FACESIZE - 1));
+    Text field(fontName.substr(0, faceNameSize - 1));
     field += kNul;
-    field.resize(LF_FACESIZE, u' ');
+    field.resize(faceNameSize, u' ');
     return field;
 }
 
@@ -147,7 +147,7 @@ void clsDialog::ShowPrevOpen() {
         ofn.nMaxFileTitle = kPreviewBuffer - 1;
         ofn.lpstrInitialDir = m_CurrentDir;
         ofn.lpstrTitle = m_Title;
-        ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+        ofn.Flags = ofnExplorer | ofnHideReadOnly;
         if (m_backend.getOpenFileNamePreview(ofn) != 0)
             m_FileName = textBeforeNul(ofn.lpstrFile);
     } catch (...) {
@@ -162,7 +162,7 @@ void clsDialog::ShowColor() {
         cc.rgbResult = static_cast<std::uint32_t>(m_Color);
         // Sixteen black custom colours every time; what the user leaves there is not kept.
         cc.lpCustColors.fill(0);
-        cc.Flags = CC_RGBINIT;
+        cc.Flags = ccRgbInit;
         if (m_backend.chooseColor(cc) != 0)
             m_Color = static_cast<std::int32_t>(cc.rgbResult);
         else
@@ -191,7 +191,7 @@ void clsDialog::ShowFont() {
         cf.hwndOwner = m_hWnd;
         cf.lpLogFont = block.get();
         cf.iPointSize = dialogs::tenthsFromPoints(m_FontSize);
-        cf.Flags = CF_SCREENFONTS | CF_PRINTERFONTS | CF_INITTOLOGFONTSTRUCT | CF_LIMITSIZE;
+        cf.Flags = cfScreenFonts | cfPrinterFonts | cfInitToLogFontStruct | cfLimitSize;
         cf.nSizeMin = m_Min;
         cf.nSizeMax = m_Max;
         if (m_backend.chooseFont(cf) == 1) {
@@ -212,12 +212,12 @@ void clsDialog::ShowFont() {
 
 void clsDialog::ShowIcon() {
     // Unlike the other dialogs, errors here reach the caller.
-    if (m_IconFile.size() > std::size_t(MAX_PATH))
+    if (m_IconFile.size() > std::size_t(iconPathSize))
         throw std::invalid_argument("IconFile is longer than 260 characters");
     PickIconRecord pick;
     pick.hwndOwner = m_hWnd;
     pick.pszIconPath = m_IconFile;
-    pick.pszIconPath.resize(MAX_PATH, kNul);
+    pick.pszIconPath.resize(iconPathSize, kNul);
     pick.unicode = IsWindowsNT();
     // The picker starts on IconIndex and writes the chosen index straight into it.
     pick.piIconIndex = &m_IconIndex;
@@ -233,7 +233,7 @@ bool clsDialog::IsWindowsNT() {
     OsVersionInfo info;
     info.dwOSVersionInfoSize = 148;
     m_backend.getVersionEx(info);
-    return info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+    return info.dwPlatformId == platformWin32Nt;
 }
 
 } // namespace core

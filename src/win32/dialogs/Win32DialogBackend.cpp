@@ -2,7 +2,10 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
+
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 namespace win32ui {
@@ -23,7 +26,8 @@ std::vector<wchar_t> fileBuffer(const core::Text& initial) {
     core::Text name = core::textBeforeNul(initial);
     name.erase(name.find_last_not_of(u' ') + 1);
     std::vector<wchar_t> buffer(kPathRoom, L'\0');
-    name.copy(reinterpret_cast<char16_t*>(buffer.data()), std::min<size_t>(name.size(), kPathRoom - 1));
+    name.copy(reinterpret_cast<char16_t*>(buffer.data()),
+              std::min<size_t>(name.size(), kPathRoom - 1));
     return buffer;
 }
 
@@ -158,16 +162,17 @@ int Win32DialogBackend::pickIconDlg(core::PickIconRecord& pick) {
         throw std::runtime_error("shell32 has no icon picker");
     }
     // The buffer's own length goes with it, so that the picker never writes past it.
-    std::vector<wchar_t> path(core::MAX_PATH + 1, L'\0');
+    std::vector<wchar_t> path(core::iconPathSize + 1, L'\0');
     pick.pszIconPath.copy(reinterpret_cast<char16_t*>(path.data()),
-                          std::min<size_t>(pick.pszIconPath.size(), core::MAX_PATH));
+                          std::min<size_t>(pick.pszIconPath.size(), core::iconPathSize));
     int index = pick.piIconIndex ? *pick.piIconIndex : 0;
-    const int chosen = picker(windowHandle(pick.hwndOwner), path.data(), core::MAX_PATH, &index);
+    const int chosen =
+        picker(windowHandle(pick.hwndOwner), path.data(), core::iconPathSize, &index);
     FreeLibrary(shell);
     if (chosen) {
         if (pick.piIconIndex)
             *pick.piIconIndex = index;
-        pick.pszIconPath.assign(reinterpret_cast<const char16_t*>(path.data()), core::MAX_PATH);
+        pick.pszIconPath.assign(reinterpret_cast<const char16_t*>(path.data()), core::iconPathSize);
     }
     return chosen ? 1 : 0;
 }
