@@ -169,6 +169,10 @@ int Win32DialogBackend::pickIconDlg(core::PickIconRecord& pick) {
     const int chosen =
         picker(windowHandle(pick.hwndOwner), path.data(), core::iconPathSize, &index);
     FreeLibrary(shell);
+    // -1 is the dialog box that could not be made (Wine 8's picker always ends so): no choice
+    // and no cancel either.
+    if (chosen < 0)
+        throw std::runtime_error("the icon picker could not be shown");
     if (chosen) {
         if (pick.piIconIndex)
             *pick.piIconIndex = index;

@@ -129,7 +129,8 @@ private:
                 expected = true;
             }
         }
-        if (HWND field = GetDlgItem(box, 301))
+        // The field typed into, else the input box's.
+        if (HWND field = GetDlgItem(box, expected && answer.types ? answer.field : 301))
             seen.field = textOf(field);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
