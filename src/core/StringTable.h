@@ -69,6 +69,15 @@ inline constexpr std::u16string_view ProxyFieldNames[7] = {u"プロキシを使�
 // A switch whose write to wwwc.ini failed, before the file's path.
 inline constexpr std::u16string_view WwwcNotWritten = u"wwwc.ini に書き込めませんでした。";
 
+// The settings window's own messages. No path is set when applying or after the chooser was
+// cancelled; a save that failed, before trelvy.ini's path; a name the file cannot keep on one
+// line; a full list (%1 the most profiles).
+inline constexpr std::u16string_view SetWwwcPath = u"wwwc.ini ファイルのパスを設定してください。";
+inline constexpr std::u16string_view SettingsNotSaved = u"設定を保存できませんでした。";
+inline constexpr std::u16string_view NameHasLineBreak = u"設定名に改行などの制御文字は使えません。";
+inline constexpr std::u16string_view TooManyProfiles =
+    u"これ以上設定を追加できません。\r\n設定は %1 個までです。";
+
 // Joins the two lines of a two-line message.
 inline constexpr std::u16string_view CrLf = u"\r\n";
 } // namespace core::strings

@@ -2,6 +2,7 @@
 
 #include "win32/AppContext.h"
 
+#include "core/DialogBackend.h"
 #include "core/Text.h"
 
 #include <functional>
@@ -19,5 +20,10 @@ using ProfilesApplied = std::function<void(const std::vector<core::Text>& names,
 // returns when the window closes.
 void showSettings(HWND owner, AppContext& app, const std::vector<core::Text>& names, int current,
                   const ProfilesApplied& profilesApplied);
+
+// The same window without its modal loop, over the dialogs given (tests script them): the
+// window is destroyed by OK, Cancel and its close box.
+HWND createSettings(HWND owner, AppContext& app, const std::vector<core::Text>& names, int current,
+                    const ProfilesApplied& profilesApplied, core::DialogBackend& dialogs);
 
 } // namespace win32ui

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "core/CodePage.h"
+#include "core/IniStore.h"
+#include "core/ProfileList.h"
+#include "core/ProfileStore.h"
+#include "core/ProxyKeys.h"
+#include "core/Text.h"
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace core {
+
+// The most profiles the list serves (indices 0 to maxProfileIndex).
+inline constexpr int maxProfiles = maxProfileIndex + 1;
+
+// A profile as the settings window shows it: its name and its seven values as text, in the
+// order of proxyKeys. A flag reads "0" when cleared; a port is its decimal number.
+struct ProfileFields {
+    Text name;
+    std::array<Text, proxyKeys.size()> values;
+
+    bool operator==(const ProfileFields&) const = default;
+};
+
+// Why a text cannot go into a file's line: a character that a code page cannot hold, or more
+// bytes there than a read returns (IniView::maxValueBytes).
+struct FieldProblem {
+    enum class Kind { Unfit, TooLong };
+    Kind kind = Kind::Unfit;
+    // The code page, as CodePage::name spells it.
+    std::string codePage;
+
+    bool operator==(const FieldProblem&) const = default;
+};
+
+// The first of codePages (in order; a null entry is skipped) that cannot hold text.
+std::optional<FieldProblem> fieldProblem(TextView text,
+                                         std::initializer_list<const CodePage*> codePages);
+
+// Whether a flag's text stands for a ticked box.
+bool flagSet(TextView flag);
+
+// The number a port box holding text stands for: 0 for an empty or unfinished entry. A value
+// shown from the file and left alone keeps its number, whatever its range.
+std::int32_t portValue(TextView text);
+
+// A port box's text as typed, put in the form the box keeps: blanks around the number and
+// leading zeros dropped, full-width digits as plain ones. Nothing when the text is no port
+// (not digits, or above 65535); cursor, an index in text, moves with the digits kept.
+std::optional<Text> portInput(TextView text, std::size_t& cursor);
+
+// CR, LF and NUL taken out of a one-line field's text, as they arrive typed or pasted; cursor
+// moves with the characters kept.
+void stripLineBreaks(Text& text, std::size_t& cursor);
+
+// What the settings window decides, apart from how it shows it: the working copy of the profile
+// list, the chosen entry, the list commands and their refusals, whether Apply is enabled, and
+// what Apply saves. List commands change only this copy; Apply writes it all in one write.
+class SettingsEdit {
+public:
+    // The list as the main window shows it (names), with entry current chosen (the first when
+    // current is out of range; none when the list is empty). Each entry takes the values of
+    // the stored profile at its index, or the defaults when the file has none there.
+    // settingsCodePage is trelvy.ini's; wwwcCodePage is what a switch writes wwwc.ini in.
+    SettingsEdit(std::vector<Text> names, const ProfileStore& stored, int current,
+                 const CodePage& settingsCodePage, const CodePage& wwwcCodePage);
+
+    const std::vector<ProfileFields>& profiles() const { return m_profiles; }
+    int size() const { return static_cast<int>(m_profiles.size()); }
+    // The chosen entry, -1 when the list is empty.
+    int current() const { return m_current; }
+    void select(int index);
+
+    // The fields of the chosen entry, as the window's boxes hold them: a flag "1" or "0", the
+    // port as typed (stored as portValue). Nothing happens without a chosen entry.
+    void storeFields(const std::array<Text, proxyKeys.size()>& values);
+
+    bool applyEnabled() const { return m_applyEnabled; }
+    // A field was edited by the user.
+    void edited() { m_applyEnabled = true; }
+
+    // Why a list command did nothing. Blank: no name was given (the input box was cancelled);
+    // LineBreak: CR, LF or NUL in the name; Unfit, TooLong: trelvy.ini's code page cannot
+    // store it (problem says how); TooMany: the list is full; NoEntry: nothing is chosen.
+    enum class Refusal { None, Blank, LineBreak, Unfit, TooLong, TooMany, NoEntry };
+    struct ListOutcome {
+        Refusal refusal = Refusal::None;
+        std::optional<FieldProblem> problem;
+    };
+
+    // Whether the list has room for one more profile.
+    bool canAdd() const { return size() < maxProfiles; }
+    // A new profile at the end, with every value at its default, becomes the chosen entry.
+    ListOutcome add(Text name);
+    // The chosen entry's new name.
+    ListOutcome rename(Text name);
+    // The chosen entry goes; the first entry is chosen after it, when there is one.
+    ListOutcome remove();
+
+    // A name or value of the working copy that cannot be stored: the entry, the field (an index
+    // in proxyKeys, -1 for the name) and why. A name is stored in trelvy.ini's code page, a
+    // text value in both code pages, since a switch copies it into wwwc.ini.
+    struct UnfitField {
+        int profile = -1;
+        int key = -1;
+        FieldProblem problem;
+
+        bool operator==(const UnfitField&) const = default;
+    };
+    std::optional<UnfitField> unfitField() const;
+
+    struct ApplyOutcome {
+        enum class Status { Saved, UnfitValue, NotWritten };
+        Status status = Status::NotWritten;
+        std::optional<UnfitField> unfit; // UnfitValue
+        std::error_code reason;          // NotWritten: the system's reason, when it gave one
+    };
+    // Saves the whole list to settingsPath in one write (ProfileStore::save), removing the
+    // names and sections left above the new last index. Apply is disabled when it was saved
+    // and stays enabled otherwise; with an unfit value nothing is written.
+    ApplyOutcome apply(IniStore& store, const Path& settingsPath);
+
+    // The working copy as trelvy.ini stores it; nothing when a value does not fit.
+    std::optional<ProfileStore> toStore() const;
+
+private:
+    ListOutcome checkName(const Text& name) const;
+
+    std::vector<ProfileFields> m_profiles;
+    int m_current = -1;
+    bool m_applyEnabled = false;
+    // The highest index the file may still hold a name or section for: what it listed when
+    // the window opened, or what the last save left.
+    int m_fileMax = -1;
+    const CodePage* m_settingsCodePage;
+    const CodePage* m_wwwcCodePage;
+};
+
+} // namespace core

@@ -1,0 +1,103 @@
+#include "win32/settings/InputBox.h"
+
+#include "core/SettingsEdit.h"
+#include "core/StringTable.h"
+#include "win32/settings/SettingsIds.h"
+
+namespace win32ui {
+
+namespace {
+
+struct InputRequest {
+    core::TextView prompt;
+    core::TextView title;
+    core::TextView defaultText;
+    core::Text answer;
+};
+
+const wchar_t* wide(const core::Text& text) {
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+INT_PTR CALLBACK inputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        auto* request = reinterpret_cast<InputRequest*>(lParam);
+        SetWindowLongPtrW(box, DWLP_USER, lParam);
+        // Without a title of its own the box carries the program's.
+        setControlText(box, request->title.empty() ? core::strings::Str4005 : request->title);
+        setControlText(GetDlgItem(box, IDC_INPUTPROMPT), request->prompt);
+        HWND field = GetDlgItem(box, IDC_INPUTTEXT);
+        setControlText(field, request->defaultText);
+        SetFocus(field);
+        SendMessageW(field, EM_SETSEL, 0, -1);
+        return FALSE;
+    }
+    case WM_COMMAND: {
+        auto* request = reinterpret_cast<InputRequest*>(GetWindowLongPtrW(box, DWLP_USER));
+        switch (LOWORD(wParam)) {
+        case IDOK:
+        case IDC_INPUTOK:
+            request->answer = controlText(GetDlgItem(box, IDC_INPUTTEXT));
+            EndDialog(box, IDOK);
+            return TRUE;
+        case IDCANCEL:
+        case IDC_INPUTCANCEL:
+            EndDialog(box, IDCANCEL);
+            return TRUE;
+        case IDC_INPUTTEXT:
+            // What the box asks for is one line: line breaks that arrive pasted go.
+            if (HIWORD(wParam) == EN_CHANGE) {
+                HWND field = reinterpret_cast<HWND>(lParam);
+                core::Text text = controlText(field);
+                DWORD start = 0;
+                SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+                std::size_t cursor = start;
+                const std::size_t before = text.size();
+                core::stripLineBreaks(text, cursor);
+                if (text.size() != before) {
+                    setControlText(field, text);
+                    SendMessageW(field, EM_SETSEL, cursor, cursor);
+                }
+            }
+            return TRUE;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+core::Text inputBox(HWND owner, core::TextView prompt, core::TextView title,
+                    core::TextView defaultText) {
+    InputRequest request{prompt, title, defaultText, {}};
+    const INT_PTR pressed =
+        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_INPUTBOX), owner,
+                        inputBoxProc, reinterpret_cast<LPARAM>(&request));
+    return pressed == IDOK ? request.answer : core::Text();
+}
+
+int msgBox(HWND owner, core::TextView text, UINT style) {
+    return MessageBoxW(owner, wide(core::Text(text)), wide(core::Text(core::strings::Str4005)),
+                       style);
+}
+
+core::Text controlText(HWND control) {
+    const int length = GetWindowTextLengthW(control);
+    core::Text text(static_cast<std::size_t>(length) + 1, u'\0');
+    const int copied = GetWindowTextW(control, reinterpret_cast<wchar_t*>(text.data()), length + 1);
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return text;
+}
+
+void setControlText(HWND control, core::TextView text) {
+    SetWindowTextW(control, wide(core::Text(text)));
+}
+
+} // namespace win32ui

@@ -1,0 +1,283 @@
+#include "core/SettingsEdit.h"
+#include "core/support/InstantClock.h"
+#include "core/support/SystemFiles.h"
+#include "core/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+using core::FieldProblem;
+using core::SettingsEdit;
+using core::Text;
+using Refusal = SettingsEdit::Refusal;
+using Status = SettingsEdit::ApplyOutcome::Status;
+using Values = std::array<Text, core::proxyKeys.size()>;
+
+const Values defaults{u"0", u"", u"0", u"0", u"0", u"", u""};
+
+class SettingsEditTest : public ::testing::Test {
+protected:
+    // The window opened over what trelvy.ini holds, its list as the file names it.
+    SettingsEdit open(const core::Bytes& file, int current = 0,
+                      const core::CodePage* wwwc = nullptr) {
+        folder.write("trelvy.ini", file);
+        store.clearCache();
+        const core::IniView view(store, path, settingsCodePage);
+        const core::ProfileStore stored = core::ProfileStore::load(view);
+        std::vector<Text> names;
+        for (const core::Profile& profile : stored.profiles())
+            names.push_back(settingsCodePage.decode(profile.name));
+        return SettingsEdit(names, stored, current, settingsCodePage, wwwc ? *wwwc : utf8);
+    }
+    core::Bytes ini() const { return folder.read("trelvy.ini"); }
+
+    TempFolder folder;
+    const core::Path path = folder.path("trelvy.ini");
+    SystemFileSystem files;
+    InstantClock clock;
+    core::IniStore store{files, clock};
+    const core::CodePage utf8 = systemCodePage("UTF-8");
+    const core::CodePage cp932 = systemCodePage("CP932");
+    core::CodePage settingsCodePage = utf8;
+};
+
+const core::Bytes twoProfiles = "[PROFILE]\nPROFILE.COUNT=1\nPROFILE.0=Office\nPROFILE.1=Home\n"
+                                "[PROFILE.0]\nProxy=5\npServer=proxy.example\npPort=8080\n"
+                                "pUsePass=1\npUser=taro\npPass=\" p \"\n"
+                                "[PROFILE.1]\npPort=-1\n";
+
+TEST_F(SettingsEditTest, OpensOverTheListWithItsValuesAndAChosenEntry) {
+    const SettingsEdit edit = open(twoProfiles);
+    ASSERT_EQ(edit.size(), 2);
+    EXPECT_EQ(edit.profiles()[0],
+              (core::ProfileFields{
+                  u"Office", {u"5", u"proxy.example", u"8080", u"0", u"1", u"taro", u" p "}}));
+    EXPECT_EQ(edit.profiles()[1].values, (Values{u"0", u"", u"-1", u"0", u"0", u"", u""}));
+    EXPECT_FALSE(edit.applyEnabled());
+
+    // A chosen entry outside the list chooses the first; an empty list chooses none.
+    const std::pair<int, int> chosenFor[] = {{1, 1}, {0, 0}, {-1, 0}, {2, 0}};
+    for (const auto& [current, chosen] : chosenFor)
+        EXPECT_EQ(open(twoProfiles, current).current(), chosen) << current;
+    EXPECT_EQ(open("").current(), -1);
+
+    // More names than the file holds profiles (the main window's list): defaults for the rest.
+    folder.write("trelvy.ini", twoProfiles);
+    const core::ProfileStore stored =
+        core::ProfileStore::load(core::IniView(store, path, settingsCodePage));
+    const SettingsEdit longer({u"a", u"b", u"c"}, stored, 2, utf8, utf8);
+    EXPECT_EQ(longer.profiles()[2], (core::ProfileFields{u"c", defaults}));
+}
+
+TEST_F(SettingsEditTest, FieldsGoIntoTheChosenEntryAsTheFileWillHoldThem) {
+    SettingsEdit edit = open(twoProfiles);
+    const struct {
+        Text useProxy, port;
+        Text storedFlag, storedPort;
+    } cases[] = {
+        {u"1", u"8080", u"1", u"8080"},     {u"0", u"", u"0", u"0"},
+        {u"1", u"-", u"1", u"0"},           {u"0", u"-1", u"0", u"-1"},
+        {u"1", u"99999999999", u"1", u"0"}, {u"0", u"0000000000080", u"0", u"80"},
+    };
+    for (const auto& c : cases) {
+        edit.select(1);
+        edit.storeFields({c.useProxy, u"s", c.port, u"0", u"1", u"u", u"p"});
+        EXPECT_EQ(edit.profiles()[1].values,
+                  (Values{c.storedFlag, u"s", c.storedPort, u"0", u"1", u"u", u"p"}))
+            << std::string(c.port.begin(), c.port.end());
+    }
+    EXPECT_EQ(edit.profiles()[0].values[1], u"proxy.example") << "the other entry is untouched";
+    EXPECT_FALSE(edit.applyEnabled()) << "storing the boxes is not itself an edit";
+    edit.edited();
+    EXPECT_TRUE(edit.applyEnabled());
+}
+
+TEST_F(SettingsEditTest, ListCommandsRefuseWhatCannotBeStored) {
+    settingsCodePage = cp932;
+    const struct {
+        Text name;
+        Refusal refusal;
+    } cases[] = {
+        {u"", Refusal::Blank},
+        {u"a\nb", Refusal::LineBreak},
+        {u"a\r", Refusal::LineBreak},
+        {Text(u"a\0b", 3), Refusal::LineBreak},
+        {u"caf\u00e9 \U0001F600", Refusal::Unfit},
+        {Text(1024, u'a'), Refusal::TooLong},
+        {Text(511, u'\u4f1a') + u"a", Refusal::None},
+        {Text(512, u'\u4f1a'), Refusal::TooLong},
+    };
+    for (const auto& c : cases) {
+        SettingsEdit edit = open(twoProfiles, 1);
+        const std::string name(c.name.begin(), c.name.end());
+        const SettingsEdit::ListOutcome renamed = edit.rename(c.name);
+        const SettingsEdit::ListOutcome added = edit.add(c.name);
+        EXPECT_EQ(renamed.refusal, c.refusal) << name;
+        EXPECT_EQ(added.refusal, c.refusal) << name;
+        if (c.refusal == Refusal::Unfit || c.refusal == Refusal::TooLong) {
+            EXPECT_EQ(renamed.problem,
+                      (FieldProblem{c.refusal == Refusal::Unfit ? FieldProblem::Kind::Unfit
+                                                                : FieldProblem::Kind::TooLong,
+                                    cp932.name()}))
+                << name;
+        }
+        const bool taken = c.refusal == Refusal::None;
+        EXPECT_EQ(edit.size(), taken ? 3 : 2) << name;
+        EXPECT_EQ(edit.profiles()[1].name, taken ? c.name : Text(u"Home")) << name;
+        EXPECT_EQ(edit.current(), taken ? 2 : 1) << name;
+        EXPECT_EQ(edit.applyEnabled(), taken) << name;
+    }
+}
+
+TEST_F(SettingsEditTest, AddRenameAndRemoveChangeOnlyTheWorkingCopy) {
+    SettingsEdit edit = open(twoProfiles, 1);
+    ASSERT_EQ(edit.add(u"Lab").refusal, Refusal::None);
+    EXPECT_EQ(edit.profiles()[2], (core::ProfileFields{u"Lab", defaults}));
+    EXPECT_EQ(edit.current(), 2);
+
+    edit.select(0);
+    EXPECT_EQ(edit.remove().refusal, Refusal::None);
+    EXPECT_EQ(edit.current(), 0) << "the first entry is chosen after a removal";
+    EXPECT_EQ(edit.profiles()[0].name, u"Home");
+    EXPECT_EQ(edit.profiles()[0].values[2], u"-1") << "values go with their profile";
+    EXPECT_EQ(ini(), twoProfiles);
+
+    edit.remove();
+    edit.remove();
+    EXPECT_EQ(edit.current(), -1);
+    EXPECT_EQ(edit.remove().refusal, Refusal::NoEntry);
+    EXPECT_EQ(edit.rename(u"x").refusal, Refusal::NoEntry);
+    EXPECT_EQ(edit.add(u"Fresh").refusal, Refusal::None);
+    EXPECT_EQ(edit.current(), 0);
+
+    // The list is full at maxProfiles entries.
+    SettingsEdit full(std::vector<Text>(core::maxProfiles, u"p"), {}, 0, utf8, utf8);
+    EXPECT_FALSE(full.canAdd());
+    EXPECT_EQ(full.add(u"one too many").refusal, Refusal::TooMany);
+    full.remove();
+    EXPECT_TRUE(full.canAdd());
+}
+
+TEST_F(SettingsEditTest, ApplySavesEverythingInOneWriteAndDropsWhatWasRemoved) {
+    SettingsEdit edit = open(twoProfiles + "[PROFILE.2]\nProxy=1\n" + "[Other]\nkept=1\n");
+    edit.select(1);
+    edit.storeFields({u"1", u"home.example", u"3128", u"1", u"0", u"", u""});
+    edit.select(0);
+    ASSERT_EQ(edit.remove().refusal, Refusal::None);
+    ASSERT_EQ(edit.rename(u"自宅").refusal, Refusal::None);
+
+    const SettingsEdit::ApplyOutcome outcome = edit.apply(store, path);
+    EXPECT_EQ(outcome.status, Status::Saved);
+    EXPECT_FALSE(edit.applyEnabled());
+    EXPECT_EQ(ini(), "[PROFILE]\nPROFILE.COUNT=0\nPROFILE.0=自宅\n"
+                     "[PROFILE.0]\nProxy=1\npServer=home.example\npPort=3128\npUsePass=0\n"
+                     "pUser=\npPass=\npNoCache=1\n"
+                     "[PROFILE.2]\nProxy=1\n[Other]\nkept=1\n")
+        << "a section above the list that it never named is not the window's to remove";
+
+    // After a save, what lies above the new last index is what that save left.
+    edit.remove();
+    EXPECT_EQ(edit.apply(store, path).status, Status::Saved);
+    EXPECT_EQ(ini(), "[PROFILE]\nPROFILE.COUNT=-1\n[PROFILE.2]\nProxy=1\n[Other]\nkept=1\n");
+}
+
+TEST_F(SettingsEditTest, ApplyRefusesAValueThatAFileCannotHoldAndWritesNothing) {
+    folder.write("trelvy.ini", twoProfiles);
+    // A name goes to trelvy.ini only; a text value to wwwc.ini too, in WWWC's code page.
+    const core::CodePage* const utf = &utf8;
+    const core::CodePage* const sjis = &cp932;
+    const struct {
+        int profile, key;
+        Text value;
+        const core::CodePage *settings, *wwwc;
+        FieldProblem problem;
+    } cases[] = {
+        {0, -1, u"\U0001F600", sjis, utf, {FieldProblem::Kind::Unfit, cp932.name()}},
+        {1, -1, Text(1024, u'n'), utf, utf, {FieldProblem::Kind::TooLong, utf8.name()}},
+        {1, 1, u"\U0001F600", utf, sjis, {FieldProblem::Kind::Unfit, cp932.name()}},
+        {1, 5, Text(1024, u'u'), utf, utf, {FieldProblem::Kind::TooLong, utf8.name()}},
+        {0, 6, Text(400, u'\u4f1a'), utf, sjis, {FieldProblem::Kind::TooLong, utf8.name()}},
+        {1, 6, Text(350, u'\u4f1a'), sjis, utf, {FieldProblem::Kind::TooLong, utf8.name()}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Text> names{u"Office", u"Home"};
+        if (c.key < 0)
+            names[static_cast<std::size_t>(c.profile)] = c.value;
+        SettingsEdit edit(names, {}, c.profile, *c.settings, *c.wwwc);
+        if (c.key >= 0) {
+            Values values = defaults;
+            values[static_cast<std::size_t>(c.key)] = c.value;
+            edit.storeFields(values);
+        }
+        const SettingsEdit::ApplyOutcome outcome = edit.apply(store, path);
+        EXPECT_EQ(outcome.status, Status::UnfitValue) << c.key;
+        EXPECT_EQ(outcome.unfit, (SettingsEdit::UnfitField{c.profile, c.key, c.problem})) << c.key;
+        EXPECT_TRUE(edit.applyEnabled());
+        EXPECT_EQ(ini(), twoProfiles);
+    }
+}
+
+TEST_F(SettingsEditTest, AFailedApplyKeepsItsEditsAndSaysWhy) {
+    folder.write("blocker", "not a folder\n");
+    SettingsEdit edit = open(twoProfiles);
+    const SettingsEdit::ApplyOutcome outcome =
+        edit.apply(store, folder.path("blocker") / "trelvy.ini");
+    EXPECT_EQ(outcome.status, Status::NotWritten);
+    EXPECT_TRUE(outcome.reason);
+    EXPECT_TRUE(edit.applyEnabled());
+    EXPECT_EQ(edit.size(), 2);
+}
+
+TEST(PortRules, TheBoxKeepsAPortAndItsCursor) {
+    const struct {
+        Text typed;
+        std::size_t cursor;
+        std::optional<Text> kept;
+        std::size_t keptCursor;
+    } cases[] = {
+        {u"8080", 4, u"8080", 4},
+        {u"", 0, u"", 0},
+        {u" 80 \n", 3, u"80", 2},
+        {u"\uff18\uff10", 2, u"80", 2},
+        {u"0", 1, u"0", 1},
+        {u"08", 2, u"8", 1},
+        {u"65535", 5, u"65535", 5},
+        {u"65536", 5, std::nullopt, 5},
+        {u"123456", 6, std::nullopt, 6},
+        {u"8 0", 3, std::nullopt, 3},
+        {u"-1", 2, std::nullopt, 2},
+        {u"8a", 2, std::nullopt, 2},
+    };
+    for (const auto& c : cases) {
+        std::size_t cursor = c.cursor;
+        EXPECT_EQ(core::portInput(c.typed, cursor), c.kept)
+            << std::string(c.typed.begin(), c.typed.end());
+        EXPECT_EQ(cursor, c.keptCursor) << std::string(c.typed.begin(), c.typed.end());
+    }
+
+    const std::pair<Text, std::int32_t> values[] = {
+        {u"", 0},
+        {u"-", 0},
+        {u"80", 80},
+        {u"-1", -1},
+        {u"2147483647", 2147483647},
+        {u"2147483648", 0},
+        {u"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {u"1a", 0},
+        {u" 1", 0},
+    };
+    for (const auto& [text, value] : values)
+        EXPECT_EQ(core::portValue(text), value) << std::string(text.begin(), text.end());
+}
+
+TEST(OneLineRules, LineBreaksAndNulGoAsTheyArriveAndTheCursorFollows) {
+    Text text(u"new.example\r\n\0x", 15);
+    std::size_t cursor = 14;
+    core::stripLineBreaks(text, cursor);
+    EXPECT_EQ(text, u"new.examplex");
+    EXPECT_EQ(cursor, 11u);
+}
+
+} // namespace

@@ -1,0 +1,467 @@
+#include "win32/settings/frmSet.h"
+#include "win32/settings/SettingsIds.h"
+
+#include "core/IniLayout.h"
+#include "core/StringTable.h"
+#include "core/support/InstantClock.h"
+#include "core/support/TempFolder.h"
+#include "platform/win32/Win32CodePages.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32TextCase.h"
+#include "win32/settings/BoxScript.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+
+namespace {
+
+using core::Text;
+
+// WWWC's windows are no part of the settings window.
+class NoPeers final : public core::PeerWindows {
+public:
+    std::vector<core::PeerWindow> find(const core::Target&, core::Clock&,
+                                       std::chrono::milliseconds) override {
+        return {};
+    }
+    std::vector<core::WindowHandle> writing(const std::vector<core::PeerWindow>&,
+                                            const core::Target&, const core::Path&) override {
+        return {};
+    }
+    bool close(const std::vector<core::WindowHandle>&, core::Clock&,
+               std::chrono::milliseconds) override {
+        return true;
+    }
+};
+
+// The open-file dialog answered from a script: each call takes the next path (nothing for a
+// cancel) and keeps the record it was given. Any other dialog fails the test.
+class ScriptedDialogs final : public core::DialogBackend {
+public:
+    std::deque<std::optional<Text>> answers;
+    std::vector<core::OpenFileNameRecord> shown;
+
+    int getOpenFileName(core::OpenFileNameRecord& ofn) override {
+        shown.push_back(ofn);
+        if (answers.empty()) {
+            ADD_FAILURE() << "an open-file dialog nobody expected";
+            return 0;
+        }
+        const std::optional<Text> answer = answers.front();
+        answers.pop_front();
+        if (!answer)
+            return 0;
+        ofn.lpstrFile = *answer + u'\0';
+        return 1;
+    }
+    int getOpenFileNamePreview(core::OpenFileNameRecord&) override { return unexpected(); }
+    int chooseColor(core::ChooseColorRecord&) override { return unexpected(); }
+    int chooseFont(core::ChooseFontRecord&) override { return unexpected(); }
+    int pickIconDlg(core::PickIconRecord&) override { return unexpected(); }
+    int logPixelsY(core::WindowId) override { return 96; }
+    int getVersionEx(core::OsVersionInfo&) override { return unexpected(); }
+
+private:
+    static int unexpected() {
+        ADD_FAILURE() << "a dialog the settings window never shows";
+        return 0;
+    }
+};
+
+// Two profiles and the path of wwwc.ini, as the program leaves them.
+const core::Bytes twoProfiles = "[PROFILE]\r\n"
+                                "PROFILE.COUNT=1\r\n"
+                                "PROFILE.0=Office\r\n"
+                                "PROFILE.1=Home\r\n"
+                                "WWWC.INI=C:\\wwwc\\wwwc.ini\r\n"
+                                "[PROFILE.0]\r\n"
+                                "Proxy=1\r\n"
+                                "pServer=proxy.example\r\n"
+                                "pPort=8080\r\n"
+                                "pNoCache=0\r\n"
+                                "pUsePass=0\r\n"
+                                "pUser=alice\r\n"
+                                "pPass=secret\r\n"
+                                "[PROFILE.1]\r\n"
+                                "Proxy=1\r\n"
+                                "pServer=home.example\r\n"
+                                "pPort=3128\r\n"
+                                "pNoCache=1\r\n"
+                                "pUsePass=1\r\n"
+                                "pUser=bob\r\n"
+                                "pPass=pw\r\n";
+
+class frmSetTest : public ::testing::Test {
+protected:
+    ~frmSetTest() override {
+        if (window && IsWindow(window))
+            DestroyWindow(window);
+    }
+
+    // The window over trelvy.ini holding file, its list as the main window shows it.
+    HWND open(const core::Bytes& file, std::vector<Text> names, int current) {
+        if (!file.empty())
+            folder.write("trelvy.ini", file);
+        window = win32ui::createSettings(
+            nullptr, app, names, current,
+            [this](const std::vector<Text>& n, int c) { applied.emplace_back(n, c); }, dialogs);
+        EXPECT_NE(window, nullptr);
+        return window;
+    }
+
+    HWND item(int id) const { return GetDlgItem(window, id); }
+    Text text(int id) const { return BoxScript::textOf(item(id)); }
+    bool enabled(int id) const { return IsWindowEnabled(item(id)) != FALSE; }
+    bool checked(int id) const { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
+    void click(int id) { SendMessageW(item(id), BM_CLICK, 0, 0); }
+    // What typing leaves: the text replaced, the box's change handler run.
+    void type(int id, const Text& value) {
+        SetWindowTextW(item(id), reinterpret_cast<const wchar_t*>(value.c_str()));
+    }
+    // The user picks an entry of the list.
+    void choose(int index) {
+        HWND list = item(IDC_CBOSETNAME);
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_CBOSETNAME, CBN_SETFOCUS),
+                     reinterpret_cast<LPARAM>(list));
+        SendMessageW(list, CB_SETCURSEL, index, 0);
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_CBOSETNAME, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+    }
+    // An item of the profile menu, as the menu sends it.
+    void menu(int itemId) { SendMessageW(window, WM_COMMAND, MAKEWPARAM(itemId, 0), 0); }
+    std::vector<Text> entries() const {
+        std::vector<Text> names;
+        HWND list = item(IDC_CBOSETNAME);
+        const int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t buffer[256] = {};
+            SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buffer));
+            names.emplace_back(reinterpret_cast<const char16_t*>(buffer));
+        }
+        return names;
+    }
+    int selected() const {
+        return static_cast<int>(SendMessageW(item(IDC_CBOSETNAME), CB_GETCURSEL, 0, 0));
+    }
+    std::optional<core::Bytes> stored(std::string_view section, std::string_view key) {
+        store.clearCache();
+        return store.readValue(path, section, key);
+    }
+
+    TempFolder folder;
+    win32::Win32FileSystem files;
+    InstantClock clock;
+    core::IniStore store{files, clock};
+    core::Path path = folder.path("trelvy.ini");
+    core::CodePage codePage = win32::codePage(932);
+    win32::Win32TextCase textCase;
+    NoPeers peers;
+    win32ui::AppContext app{
+        GetModuleHandleW(nullptr), store, path, codePage, textCase, peers, clock};
+    ScriptedDialogs dialogs;
+    std::vector<std::pair<std::vector<Text>, int>> applied;
+    HWND window = nullptr;
+};
+
+TEST_F(frmSetTest, OpensOnTheMainWindowsEntryWithApplyDisabled) {
+    open(twoProfiles, {u"Office", u"Home"}, 1);
+    EXPECT_EQ(BoxScript::textOf(window), u"Marovin For WWWC - 設定");
+    EXPECT_EQ(text(IDC_TXTWWWC), u"C:\\wwwc\\wwwc.ini");
+    EXPECT_EQ(entries(), (std::vector<Text>{u"Office", u"Home"}));
+    EXPECT_EQ(selected(), 1);
+    EXPECT_TRUE(checked(IDC_CHKUSEPROXY));
+    EXPECT_EQ(text(IDC_TXTSERVER), u"home.example");
+    EXPECT_EQ(text(IDC_TXTPORT), u"3128");
+    EXPECT_TRUE(checked(IDC_CHKUSECHACH));
+    EXPECT_TRUE(checked(IDC_CHKUSEPASS));
+    EXPECT_EQ(text(IDC_TXTUSER), u"bob");
+    EXPECT_EQ(text(IDC_TXTPASS), u"pw");
+    EXPECT_EQ(SendMessageW(item(IDC_TXTPASS), EM_GETPASSWORDCHAR, 0, 0), L'*');
+    EXPECT_TRUE(enabled(IDC_TXTUSER));
+    // Showing the profile changed every control, and still nothing is to apply.
+    EXPECT_FALSE(enabled(IDC_CMDCANGE));
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_TXTWWWC);
+}
+
+TEST_F(frmSetTest, OpensWithoutProfilesOnlyForAddingThem) {
+    open("", {}, -1);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(text(IDC_TXTWWWC), u"");
+    EXPECT_EQ(text(IDC_TXTPORT), u"0");
+    for (int id :
+         {IDC_CBOSETNAME, IDC_CHKUSEPROXY, IDC_TXTSERVER, IDC_TXTPORT, IDC_CHKUSECHACH,
+          IDC_CHKUSEPASS, IDC_TXTUSER, IDC_TXTPASS, IDC_LBL_1_1, IDC_LBL_1_4, IDC_CMDCANGE})
+        EXPECT_FALSE(enabled(id)) << id;
+    for (int id : {IDC_TXTWWWC, IDC_CMDREF, IDC_CMDMENU, IDC_CMDOK, IDC_CMDCANCEL})
+        EXPECT_TRUE(enabled(id)) << id;
+}
+
+TEST_F(frmSetTest, TheProxyBoxRulesBothGroupsAndTheAuthenticationBoxItsOwn) {
+    open(twoProfiles, {u"Office", u"Home"}, 1);
+    struct Step {
+        int click;
+        bool proxyGroup, authGroup, authChecked;
+    };
+    const Step steps[] = {
+        {IDC_CHKUSEPROXY, false, false, true}, // cleared: both groups off, the box keeps its tick
+        {IDC_CHKUSEPROXY, true, true, true},   // set again: the authentication group comes back
+        {IDC_CHKUSEPASS, true, false, false},
+        {IDC_CHKUSEPASS, true, true, true},
+    };
+    for (const Step& step : steps) {
+        click(step.click);
+        EXPECT_EQ(enabled(IDC_TXTSERVER), step.proxyGroup) << step.click;
+        EXPECT_EQ(enabled(IDC_LBL_1_2), step.proxyGroup) << step.click;
+        EXPECT_EQ(enabled(IDC_CHKUSEPASS), step.proxyGroup) << step.click;
+        EXPECT_EQ(enabled(IDC_TXTPASS), step.authGroup) << step.click;
+        EXPECT_EQ(enabled(IDC_LBL_1_3), step.authGroup) << step.click;
+        EXPECT_EQ(checked(IDC_CHKUSEPASS), step.authChecked) << step.click;
+        EXPECT_TRUE(enabled(IDC_CMDCANGE));
+    }
+}
+
+TEST_F(frmSetTest, EditsFollowTheirProfileAndApplyWritesThemAll) {
+    open(twoProfiles, {u"Office", u"Home"}, 0);
+    choose(1);
+    EXPECT_FALSE(enabled(IDC_CMDCANGE)) << "choosing is no edit";
+    choose(0);
+    type(IDC_TXTSERVER, u"edited.example");
+    EXPECT_TRUE(enabled(IDC_CMDCANGE));
+    choose(1);
+    EXPECT_EQ(text(IDC_TXTSERVER), u"home.example");
+    type(IDC_TXTUSER, u"carol");
+    choose(0);
+    EXPECT_EQ(text(IDC_TXTSERVER), u"edited.example");
+
+    click(IDC_CMDCANGE);
+    EXPECT_EQ(stored("PROFILE.0", "pServer"), "edited.example");
+    EXPECT_EQ(stored("PROFILE.1", "pUser"), "carol");
+    EXPECT_EQ(stored("PROFILE", "PROFILE.COUNT"), "1");
+    EXPECT_FALSE(enabled(IDC_CMDCANGE));
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].first, (std::vector<Text>{u"Office", u"Home"}));
+    EXPECT_EQ(applied[0].second, 0);
+    EXPECT_TRUE(IsWindow(window)) << "Apply leaves the window open";
+}
+
+TEST_F(frmSetTest, ThePortBoxTakesOnlyAPortAndAnEmptyOneIsZero) {
+    open(twoProfiles, {u"Office", u"Home"}, 0);
+    const std::pair<Text, Text> typed[] = {
+        {u"80", u"80"},       {u"80a", u"80"},      {u"070", u"70"},
+        {u"65535", u"65535"}, {u"65536", u"65535"}, {u"-1", u"65535"},
+    };
+    for (const auto& [input, shown] : typed) {
+        type(IDC_TXTPORT, input);
+        EXPECT_EQ(text(IDC_TXTPORT), shown) << std::string(input.begin(), input.end());
+    }
+    type(IDC_TXTPORT, u"");
+    // The list takes the focus before another entry can be chosen: the fields are stored.
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_CBOSETNAME, CBN_SETFOCUS),
+                 reinterpret_cast<LPARAM>(item(IDC_CBOSETNAME)));
+    EXPECT_EQ(text(IDC_TXTPORT), u"0");
+    click(IDC_CMDCANGE);
+    EXPECT_EQ(stored("PROFILE.0", "pPort"), "0");
+}
+
+TEST_F(frmSetTest, DeleteAsksWithNoAsDefaultAndRenumbersOnApply) {
+    const core::Bytes three = "[PROFILE]\r\nPROFILE.COUNT=2\r\nPROFILE.0=A\r\nPROFILE.1=B\r\n"
+                              "PROFILE.2=C\r\nWWWC.INI=C:\\w\\wwwc.ini\r\n"
+                              "[PROFILE.0]\r\npServer=a\r\n[PROFILE.1]\r\npServer=b\r\n"
+                              "[PROFILE.2]\r\npServer=c\r\n";
+    open(three, {u"A", u"B", u"C"}, 0);
+    BoxScript boxes;
+    boxes.press(IDNO);
+    menu(IDM_PROFILEITEM_1);
+    EXPECT_EQ(entries().size(), 3u) << "No deletes nothing";
+    EXPECT_FALSE(enabled(IDC_CMDCANGE));
+
+    boxes.press(IDYES);
+    menu(IDM_PROFILEITEM_1);
+    const auto seen = boxes.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].title, u"Marovin For WWWC");
+    EXPECT_EQ(seen[1].text, u"A を削除してもいいですか？");
+    EXPECT_EQ(seen[1].defaultButton, IDNO);
+    EXPECT_EQ(entries(), (std::vector<Text>{u"B", u"C"}));
+    EXPECT_EQ(selected(), 0);
+    EXPECT_EQ(text(IDC_TXTSERVER), u"b");
+    EXPECT_TRUE(enabled(IDC_CMDCANGE));
+
+    click(IDC_CMDCANGE);
+    EXPECT_EQ(folder.read("trelvy.ini"),
+              "[PROFILE]\r\nPROFILE.COUNT=1\r\nPROFILE.0=B\r\nPROFILE.1=C\r\n"
+              "WWWC.INI=C:\\w\\wwwc.ini\r\n"
+              "[PROFILE.0]\r\npServer=b\r\nProxy=0\r\npPort=0\r\npNoCache=0\r\npUsePass=0\r\n"
+              "pUser=\r\npPass=\r\n"
+              "[PROFILE.1]\r\npServer=c\r\nProxy=0\r\npPort=0\r\npNoCache=0\r\npUsePass=0\r\n"
+              "pUser=\r\npPass=\r\n");
+    EXPECT_EQ(boxes.unexpected(), 0);
+}
+
+TEST_F(frmSetTest, DeletingTheOnlyProfileLeavesTheWindowWithoutProfiles) {
+    open("[PROFILE]\r\nPROFILE.COUNT=0\r\nPROFILE.0=Only\r\nWWWC.INI=x\r\n"
+         "[PROFILE.0]\r\nProxy=1\r\npServer=s\r\npUsePass=1\r\npUser=u\r\n",
+         {u"Only"}, 0);
+    BoxScript boxes;
+    boxes.press(IDYES);
+    menu(IDM_PROFILEITEM_1);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_FALSE(checked(IDC_CHKUSEPROXY));
+    EXPECT_FALSE(checked(IDC_CHKUSEPASS));
+    EXPECT_EQ(text(IDC_TXTSERVER), u"");
+    EXPECT_EQ(text(IDC_TXTUSER), u"");
+    for (int id : {IDC_CBOSETNAME, IDC_CHKUSEPROXY, IDC_TXTSERVER, IDC_TXTUSER})
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_TRUE(enabled(IDC_CMDCANGE));
+    click(IDC_CMDCANGE);
+    EXPECT_EQ(stored("PROFILE", "PROFILE.COUNT"), "-1");
+    EXPECT_EQ(stored("PROFILE", "PROFILE.0"), std::nullopt);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_TRUE(applied[0].first.empty());
+    EXPECT_EQ(applied[0].second, -1);
+}
+
+TEST_F(frmSetTest, AddAndRenameTakeTheInputBoxsAnswer) {
+    open(twoProfiles, {u"Office", u"Home"}, 0);
+    BoxScript boxes;
+    boxes.type(IDC_INPUTTEXT, u"", IDC_INPUTCANCEL);
+    menu(IDM_PROFILEITEM_3);
+    EXPECT_EQ(entries().size(), 2u) << "a cancelled add adds nothing";
+    EXPECT_FALSE(enabled(IDC_CMDCANGE));
+
+    boxes.type(IDC_INPUTTEXT, u"会社");
+    menu(IDM_PROFILEITEM_3);
+    EXPECT_EQ(entries(), (std::vector<Text>{u"Office", u"Home", u"会社"}));
+    EXPECT_EQ(selected(), 2);
+    EXPECT_FALSE(checked(IDC_CHKUSEPROXY));
+    EXPECT_EQ(text(IDC_TXTPORT), u"0");
+    EXPECT_FALSE(enabled(IDC_TXTSERVER));
+    EXPECT_TRUE(enabled(IDC_CMDCANGE));
+
+    choose(0);
+    boxes.type(IDC_INPUTTEXT, u"Work");
+    menu(IDM_PROFILEITEM_0);
+    EXPECT_EQ(entries(), (std::vector<Text>{u"Work", u"Home", u"会社"}));
+
+    const auto seen = boxes.seen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].title, u"追加");
+    EXPECT_EQ(seen[1].text, u"設定名を記入してください。");
+    EXPECT_EQ(seen[1].field, u"");
+    EXPECT_EQ(seen[2].title, u"名前の変更");
+    EXPECT_EQ(seen[2].text, u"変更後の設定名を記入してください。");
+    EXPECT_EQ(seen[2].field, u"Office") << "the rename box starts on the name";
+
+    click(IDC_CMDCANGE);
+    EXPECT_EQ(stored("PROFILE", "PROFILE.0"), "Work");
+    // The name in trelvy.ini's code page, here Japanese Windows' CP932.
+    EXPECT_EQ(stored("PROFILE", "PROFILE.2"), "\x89\xef\x8e\xd0");
+    EXPECT_EQ(stored("PROFILE", "PROFILE.COUNT"), "2");
+    EXPECT_EQ(boxes.unexpected(), 0);
+}
+
+TEST_F(frmSetTest, ApplyWithoutAPathAsksAndSavesWhateverTheAnswer) {
+    open("[PROFILE]\r\nPROFILE.COUNT=0\r\nPROFILE.0=A\r\n", {u"A"}, 0);
+    BoxScript boxes;
+    boxes.press(IDNO);
+    click(IDC_CMDCANGE);
+    EXPECT_EQ(stored("PROFILE.0", "pPort"), "0") << "saved after No";
+    EXPECT_EQ(stored("PROFILE", "WWWC.INI"), std::nullopt);
+
+    // Yes runs the chooser: its path is stored at once, then the profiles.
+    boxes.press(IDYES);
+    dialogs.answers.push_back(u"D:\\Programs\\WWWC\\wwwc.ini");
+    type(IDC_TXTSERVER, u"s");
+    click(IDC_CMDCANGE);
+    EXPECT_EQ(text(IDC_TXTWWWC), u"D:\\Programs\\WWWC\\wwwc.ini");
+    EXPECT_EQ(stored("PROFILE", "WWWC.INI"), "D:\\Programs\\WWWC\\wwwc.ini");
+    EXPECT_EQ(stored("PROFILE.0", "pServer"), "s");
+
+    const auto seen = boxes.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].text, u"wwwc.ini ファイルのパスを設定してください。");
+    EXPECT_EQ(seen[0].defaultButton, IDYES);
+
+    // What the chooser handed to the dialog.
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    const core::OpenFileNameRecord& ofn = dialogs.shown[0];
+    EXPECT_EQ(ofn.lpstrFilter, Text(u"wwwc.ini\0wwwc.ini\0\0", 19));
+    EXPECT_EQ(ofn.lpstrFile, u"wwwc.ini" + Text(246, u' ') + u'\0');
+    EXPECT_EQ(ofn.nMaxFile, 255);
+    EXPECT_EQ(ofn.lpstrTitle, u"wwwc.ini の選択");
+    EXPECT_EQ(ofn.hwndOwner, static_cast<core::WindowId>(reinterpret_cast<INT_PTR>(window)));
+}
+
+TEST_F(frmSetTest, TheChooserAsksAgainAfterACancelUntilNo) {
+    open(twoProfiles, {u"Office", u"Home"}, 0);
+    const core::Bytes before = folder.read("trelvy.ini");
+    BoxScript boxes;
+    dialogs.answers = {std::nullopt, std::nullopt};
+    boxes.press(IDYES);
+    boxes.press(IDNO);
+    click(IDC_CMDREF);
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].lpstrFile.substr(0, 9), u"wwwc.ini ");
+    EXPECT_EQ(folder.read("trelvy.ini"), before);
+    EXPECT_EQ(text(IDC_TXTWWWC), u"C:\\wwwc\\wwwc.ini");
+    const auto seen = boxes.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].text, u"wwwc.ini ファイルのパスを設定してください。");
+}
+
+TEST_F(frmSetTest, CancelDropsTheEditsButNotAChosenPath) {
+    open(twoProfiles, {u"Office", u"Home"}, 0);
+    dialogs.answers.push_back(u"E:\\wwwc.ini");
+    click(IDC_CMDREF);
+    type(IDC_TXTSERVER, u"dropped");
+    click(IDC_CMDCANCEL);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(stored("PROFILE", "WWWC.INI"), "E:\\wwwc.ini");
+    EXPECT_EQ(stored("PROFILE.0", "pServer"), "proxy.example");
+    EXPECT_TRUE(applied.empty());
+}
+
+TEST_F(frmSetTest, OkAppliesAndClosesButAFailedSaveKeepsTheWindow) {
+    open(twoProfiles, {u"Office", u"Home"}, 1);
+    // A read-only file is not written, as Windows refuses it.
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    type(IDC_TXTSERVER, u"new");
+    BoxScript boxes;
+    boxes.press(IDOK);
+    click(IDC_CMDOK);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(enabled(IDC_CMDCANGE));
+    auto seen = boxes.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, u"設定を保存できませんでした。\r\n" + path.u16string());
+    EXPECT_TRUE(applied.empty());
+
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    click(IDC_CMDOK);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(stored("PROFILE.1", "pServer"), "new");
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].second, 1);
+}
+
+TEST_F(frmSetTest, AValueTheCodePageCannotHoldIsRefusedOnApply) {
+    open(twoProfiles, {u"Office", u"Home"}, 0);
+    const core::Bytes before = folder.read("trelvy.ini");
+    choose(1);
+    type(IDC_TXTUSER, u"\u00e9\u0101"); // ā has no place in CP932
+    choose(0);
+    BoxScript boxes;
+    boxes.press(IDOK);
+    click(IDC_CMDCANGE);
+    EXPECT_EQ(folder.read("trelvy.ini"), before);
+    EXPECT_EQ(selected(), 1) << "the profile that holds it is shown";
+    const auto seen = boxes.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text,
+              u"設定「Home」のユーザに、文字コード CP932 で保存できない文字があります。");
+    EXPECT_TRUE(enabled(IDC_CMDCANGE));
+}
+
+} // namespace
