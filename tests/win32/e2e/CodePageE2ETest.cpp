@@ -14,12 +14,23 @@ namespace {
 
 // Names and values in Shift_JIS. ソ and 表 end in the byte of a backslash (0x5C), which a
 // reader that takes the file byte by byte would see as a path separator or an escape.
-#define KAISHA "\x89\xEF" "\x8E\xD0"                                     // 会社
-#define SOFUTO "\x83\x5C" "\x83\x74" "\x83\x67"                          // ソフト
-#define KAIHATSU "\x8A\x4A" "\x94\xAD"                                    // 開発
-#define TANAKA "\x93\x63" "\x92\x86"                                      // 田中
-#define HYOU "\x95\x5C"                                                   // 表
-#define HONSHA "\x96\x7B" "\x8E\xD0"                                      // 本社
+#define KAISHA                                                                                     \
+    "\x89\xEF"                                                                                     \
+    "\x8E\xD0" // 会社
+#define SOFUTO                                                                                     \
+    "\x83\x5C"                                                                                     \
+    "\x83\x74"                                                                                     \
+    "\x83\x67" // ソフト
+#define KAIHATSU                                                                                   \
+    "\x8A\x4A"                                                                                     \
+    "\x94\xAD" // 開発
+#define TANAKA                                                                                     \
+    "\x93\x63"                                                                                     \
+    "\x92\x86"          // 田中
+#define HYOU "\x95\x5C" // 表
+#define HONSHA                                                                                     \
+    "\x96\x7B"                                                                                     \
+    "\x8E\xD0" // 本社
 
 class CodePageE2ETest : public Session {
 protected:
@@ -27,11 +38,10 @@ protected:
         Session::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (wine::running())
-            ASSERT_EQ(GetACP(), 932u) << "Wine did not take code page 932: the test runs with "
-                                         "LC_ALL=ja_JP.UTF-8 and the build's LOCPATH";
-        else if (GetACP() != 932)
+        if (!wine::running() && GetACP() != 932)
             GTEST_SKIP() << "needs a system whose ANSI code page is 932";
+        ASSERT_EQ(GetACP(), 932u) << "Wine did not take code page 932: the test runs with "
+                                     "LC_ALL=ja_JP.UTF-8 and the build's LOCPATH";
         // WWWC in a folder named ソフト: its path in trelvy.ini holds the byte 0x5C twice over.
         const core::Path folder = dir.root() / L"ソフト";
         std::filesystem::create_directories(folder);
@@ -63,7 +73,7 @@ TEST_F(CodePageE2ETest, JapaneseNamesAndValuesAreShownAndSwitchedAsTheyAre) {
     EXPECT_EQ(ui::entries(main, frmMain::cboSetName),
               (std::vector<std::wstring>{L"会社", L"ソフト開発"}));
     step("Change to 会社");
-    ASSERT_TRUE(ui::click(main, frmMain::cmdChange));
+    ASSERT_TRUE(ui::clickPosted(main, frmMain::cmdChange));
     const auto status = trelvy->waitForExit();
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0u);

@@ -21,7 +21,8 @@ TEST_F(MainWindowE2ETest, PickAProfileAndChangeSwitchesWwwcAndEnds) {
     start();
     const HWND main = waitForMainWindow();
     ASSERT_NE(main, nullptr) << "the main window did not appear";
-    EXPECT_EQ(ui::entries(main, frmMain::cboSetName), (std::vector<std::wstring>{L"Office", L"Home"}));
+    EXPECT_EQ(ui::entries(main, frmMain::cboSetName),
+              (std::vector<std::wstring>{L"Office", L"Home"}));
     EXPECT_EQ(ui::selection(main, frmMain::cboSetName), 0);
     EXPECT_EQ(ui::defaultButton(main), frmMain::cmdChange) << "Enter presses Change";
     EXPECT_EQ(ui::text(main, frmMain::lblVersion0),
@@ -29,14 +30,30 @@ TEST_F(MainWindowE2ETest, PickAProfileAndChangeSwitchesWwwcAndEnds) {
 
     step("pick Home and press Change");
     ASSERT_TRUE(ui::pick(main, frmMain::cboSetName, 1));
-    ASSERT_TRUE(ui::click(main, frmMain::cmdChange));
+    ASSERT_TRUE(ui::clickPosted(main, frmMain::cmdChange));
     const auto status = trelvy->waitForExit();
     ASSERT_TRUE(status) << "the program did not end after the switch";
     EXPECT_EQ(*status, 0u);
     EXPECT_EQ(wwwc(), kHead + kHomeProxy + kTail);
-    const core::Bytes after = settings();
-    EXPECT_EQ(after.rfind("[WINPOS]\r\nLeft=", 0), 0u) << "the window's place is kept: " << after;
-    EXPECT_NE(after.find("\r\nTop="), core::Bytes::npos) << after;
+    Ini after = readIni(settings());
+    EXPECT_EQ(after["WINPOS"].count("Left"), 1u) << "the window's place is kept";
+    EXPECT_EQ(after["WINPOS"].count("Top"), 1u);
+}
+
+// Another program (an automation tool, a screen reader) presses Change with a sent message: the
+// switch unloads the window inside that message, and the program must end all the same instead
+// of waiting in its message loop without a window.
+TEST_F(MainWindowE2ETest, ChangePressedByAnotherProgramEndsTheProgramToo) {
+    setUpProfiles();
+    start();
+    const HWND main = waitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    step("send Change a click");
+    ASSERT_TRUE(ui::click(main, frmMain::cmdChange));
+    const auto status = trelvy->waitForExit();
+    ASSERT_TRUE(status) << "the window is gone but the program still runs";
+    EXPECT_EQ(*status, 0u);
+    EXPECT_EQ(wwwc(), kHead + kOfficeProxy + kTail);
 }
 
 TEST_F(MainWindowE2ETest, FirstStartWithoutSettingsOffersOnlyTheSettingsButton) {

@@ -2,6 +2,7 @@
 // with its input boxes and question, and the chooser of wwwc.ini.
 #include "support/Ids.h"
 #include "support/Session.h"
+#include "support/Wine.h"
 
 #include "core/StringTable.h"
 
@@ -112,14 +113,15 @@ TEST_F(SettingsE2ETest, EditsReachTrelvyIniOnApplyAndOkAndNotOnCancel) {
     ASSERT_TRUE(ui::click(window, frmSet::cmdOK));
     ASSERT_TRUE(ui::waitUntilGone(window)) << "OK closes the window";
     Ini ini = readIni(settings());
-    EXPECT_EQ(ini["PROFILE.0"]["pPort"], "3128") << "Office's edit followed it when Home was picked";
+    EXPECT_EQ(ini["PROFILE.0"]["pPort"], "3128")
+        << "Office's edit followed it when Home was picked";
     EXPECT_EQ(ini["PROFILE.1"]["Proxy"], "1");
     EXPECT_EQ(ini["PROFILE.1"]["pServer"], "home.proxy");
     EXPECT_EQ(ui::selection(main, frmMain::cboSetName), 1) << "the main window shows Home chosen";
 
     step("switch to Home with Change");
     ASSERT_TRUE(poll([&] { return IsWindowEnabled(main) != FALSE; }));
-    ASSERT_TRUE(ui::click(main, frmMain::cmdChange));
+    ASSERT_TRUE(ui::clickPosted(main, frmMain::cmdChange));
     const auto status = trelvy->waitForExit();
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0u);
@@ -210,8 +212,8 @@ TEST_F(SettingsE2ETest, DeletingTheLastProfileDisablesTheFieldsAndTheMainWindows
     for (const int id : {frmSet::cboSetName, frmSet::chkUseProxy, frmSet::txtServer,
                          frmSet::txtUser, frmSet::txtPass})
         EXPECT_FALSE(ui::isEnabled(window, id)) << "control " << id;
-    for (const int id : {frmSet::cmdRef, frmSet::cmdMenu, frmSet::cmdOK, frmSet::cmdCancel,
-                         frmSet::cmdCange})
+    for (const int id :
+         {frmSet::cmdRef, frmSet::cmdMenu, frmSet::cmdOK, frmSet::cmdCancel, frmSet::cmdCange})
         EXPECT_TRUE(ui::isEnabled(window, id)) << "control " << id;
     EXPECT_EQ(ui::text(window, frmSet::txtServer), L"");
     step("OK");
@@ -236,12 +238,12 @@ TEST_F(SettingsE2ETest, TheChooserStoresThePathAtOnceAndAsksAgainWhenCancelled) 
     EXPECT_EQ(ui::text(window, frmSet::txtWWWC), L"");
 
     step("press ..., cancel the dialog, answer Yes, cancel again, answer No");
+    ASSERT_TRUE(ui::clickPosted(window, frmSet::cmdRef));
     for (const int again : {IDYES, IDNO}) {
-        ASSERT_TRUE(ui::clickPosted(window, frmSet::cmdRef));
         const HWND dialog =
             ui::waitForWindow(trelvy->id(), ui::kDialogClass, L"wwwc.ini の選択", {window});
         ASSERT_NE(dialog, nullptr) << "the open-file dialog did not appear";
-        ASSERT_TRUE(ui::click(dialog, IDCANCEL));
+        ASSERT_TRUE(ui::answer(dialog, IDCANCEL));
         const Box box = answerMessageBox(again);
         EXPECT_EQ(box.text, kSetPath);
         EXPECT_EQ(box.buttons, (std::vector<int>{IDYES, IDNO}));
@@ -262,15 +264,16 @@ TEST_F(SettingsE2ETest, TheChooserStoresThePathAtOnceAndAsksAgainWhenCancelled) 
     ASSERT_TRUE(ui::setText(dialog, nameBox, wine::windowsPath(chosen)));
     ASSERT_TRUE(ui::clickPosted(dialog, IDOK));
     ASSERT_TRUE(ui::waitUntilGone(dialog));
-    EXPECT_TRUE(poll([&] { return ui::text(window, frmSet::txtWWWC) == wine::windowsPath(chosen); }))
-        << "the path box shows the chosen file";
+    EXPECT_TRUE(poll([&] {
+        return ui::text(window, frmSet::txtWWWC) == wine::windowsPath(chosen);
+    })) << "the path box shows the chosen file";
     EXPECT_EQ(readIni(settings())["PROFILE"]["WWWC.INI"], chosen) << "stored at once";
 
     step("Cancel keeps the chosen path; Change then switches");
     ASSERT_TRUE(ui::click(window, frmSet::cmdCancel));
     ASSERT_TRUE(ui::waitUntilGone(window));
     EXPECT_EQ(readIni(settings())["PROFILE"]["WWWC.INI"], chosen);
-    ASSERT_TRUE(ui::click(main, frmMain::cmdChange));
+    ASSERT_TRUE(ui::clickPosted(main, frmMain::cmdChange));
     ASSERT_TRUE(trelvy->waitForExit());
     EXPECT_EQ(readIni(wwwc())["PROXY"]["pServer"], "proxy.office");
 }

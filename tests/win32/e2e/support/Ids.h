@@ -47,6 +47,6 @@ inline constexpr int cancel = IDC_INPUTCANCEL;
 
 // The common open-file dialog (Windows' own IDs): the file name box and its OK and Cancel.
 namespace e2e::openFile {
-inline constexpr int fileName = 0x047C; // cmb13, the name box of the Explorer-style dialog
+inline constexpr int fileName = 0x047C;    // cmb13, the name box of the Explorer-style dialog
 inline constexpr int fileNameOld = 0x0480; // edt1, the older dialog's
 } // namespace e2e::openFile

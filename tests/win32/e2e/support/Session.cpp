@@ -55,8 +55,8 @@ std::string narrow(const std::wstring& text) {
 void describeWindows(DWORD process) {
     for (HWND window : ui::windowsOf(process)) {
         std::cerr << "  window [" << narrow(ui::className(window)) << "] \""
-                  << narrow(ui::text(window)) << "\"" << (IsWindowEnabled(window) ? "" : " disabled")
-                  << "\n";
+                  << narrow(ui::text(window)) << "\""
+                  << (IsWindowEnabled(window) ? "" : " disabled") << "\n";
         HWND child = nullptr;
         while ((child = FindWindowExW(window, child, nullptr, nullptr))) {
             std::cerr << "    " << GetDlgCtrlID(child) << " [" << narrow(ui::className(child))
@@ -72,7 +72,6 @@ void describeWindows(DWORD process) {
 void Session::SetUp() {
     if (!wine::haveDisplay())
         GTEST_SKIP() << "needs an X server for Wine's windows (run under xvfb-run)";
-    wine::runX11Unmanaged();
     const std::wstring built = wine::windowsPath(TRELVY_EXE);
     ASSERT_TRUE(CopyFileW(built.c_str(), exe().c_str(), FALSE))
         << "trelvy.exe not copied: " << GetLastError();
@@ -116,7 +115,8 @@ HWND Session::waitForMainWindow() {
     HWND found = nullptr;
     poll([&] {
         for (HWND window : ui::windowsOf(trelvy->id())) {
-            if (ui::text(window) == L"Marovin For WWWC" && ui::control(window, frmMain::cmdChange)) {
+            if (ui::text(window) == L"Marovin For WWWC" &&
+                ui::control(window, frmMain::cmdChange)) {
                 found = window;
                 return true;
             }

@@ -30,7 +30,7 @@ protected:
     // WWWC's own file, in a folder of its own as WWWC keeps it; its path as trelvy.ini holds it.
     std::string writeWwwc(const core::Bytes& bytes) const;
     core::Bytes wwwc() const { return dir.read("WWWC/wwwc.ini"); }
-    std::string wwwcPath() const { return dir.path("WWWC/wwwc.ini").string(); }
+    std::string wwwcPath() const { return (dir.root() / "WWWC" / "wwwc.ini").string(); }
 
     // trelvy.ini with the profiles Office and Home and wwwc.ini at its place (kWwwcBefore).
     void setUpProfiles();

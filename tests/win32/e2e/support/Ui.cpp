@@ -41,8 +41,11 @@ std::vector<HWND> descendants(HWND window) {
     return children;
 }
 
+// A control that a user could click: shown and enabled, in a window that is enabled too (not
+// one waiting behind a modal window).
 bool usable(HWND control) {
-    return control && IsWindowVisible(control) && IsWindowEnabled(control);
+    return control && IsWindowVisible(control) && IsWindowEnabled(control) &&
+           IsWindowEnabled(GetAncestor(control, GA_ROOT));
 }
 
 } // namespace
@@ -95,6 +98,25 @@ HWND waitForWindow(DWORD process, const wchar_t* windowClass, const wchar_t* cap
     return match;
 }
 
+HWND waitForAnyWindow(DWORD process, const wchar_t* windowClass, Millis bound) {
+    HWND match = nullptr;
+    poll(
+        [&] {
+            HWND window = nullptr;
+            while ((window = FindWindowExW(nullptr, window, windowClass, nullptr))) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner == process) {
+                    match = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        bound);
+    return match;
+}
+
 bool waitUntilGone(HWND window, Millis bound) {
     return poll([&] { return !IsWindow(window) || !IsWindowVisible(window); }, bound);
 }
@@ -137,6 +159,13 @@ std::vector<int> buttonsOf(HWND box) {
 }
 
 int defaultButton(HWND dialog) {
+    // A message box marks its default button by style alone (Wine answers DM_GETDEFID with
+    // IDOK there, whatever its buttons).
+    for (HWND child : descendants(dialog)) {
+        if (className(child) == L"Button" &&
+            (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return GetDlgCtrlID(child);
+    }
     const LRESULT answer = ask(dialog, DM_GETDEFID);
     return HIWORD(answer) == DC_HASDEFID ? LOWORD(answer) : 0;
 }

@@ -30,6 +30,9 @@ std::vector<HWND> windowsOf(DWORD process);
 // caption is null) that is none of the known ones; nullptr when none comes within the bound.
 HWND waitForWindow(DWORD process, const wchar_t* windowClass, const wchar_t* caption,
                    const std::vector<HWND>& known = {}, Millis bound = kBound);
+// A top-level window of the process with this class, shown or hidden; nullptr when none comes
+// within the bound.
+HWND waitForAnyWindow(DWORD process, const wchar_t* windowClass, Millis bound = kBound);
 // Whether the window has gone (destroyed or hidden) within the bound.
 bool waitUntilGone(HWND window, Millis bound = kBound);
 

@@ -13,24 +13,12 @@ bool haveDisplay() {
     return !running() || GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) > 0;
 }
 
-void runX11Unmanaged() {
-    if (!running())
-        return;
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", 0, nullptr, 0,
-                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return;
-    static const wchar_t no[] = L"N";
-    RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(no), sizeof no);
-    RegCloseKey(key);
-}
-
 std::wstring windowsPath(const std::string& path) {
     std::wstring wide;
     if (!path.empty() && path.front() == '/')
         wide = L"Z:";
-    const int length = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()),
-                                           nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
     std::wstring converted(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), converted.data(),
                         length);
