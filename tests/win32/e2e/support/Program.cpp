@@ -72,10 +72,10 @@ Program::Program(const std::wstring& exe, const std::vector<std::wstring>& args,
         m_info = {};
         return;
     }
+    // Not WaitForInputIdle: a program that waits for something else before its first message
+    // loop (WWWC's close) would hold the test up that long. Callers wait for its windows.
     CloseHandle(m_info.hThread);
     m_info.hThread = nullptr;
-    // Its first window comes once its message loop runs; callers wait for that window.
-    WaitForInputIdle(m_info.hProcess, static_cast<DWORD>(kBound.count()));
 }
 
 Program::~Program() {

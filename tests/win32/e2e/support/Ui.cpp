@@ -136,8 +136,9 @@ HWND waitForMessageBox(DWORD process, Millis bound) {
     HWND match = nullptr;
     poll(
         [&] {
+            // Found once its text is in: a box is shown while it is still being filled.
             for (HWND window : windowsOf(process)) {
-                if (isMessageBox(window)) {
+                if (isMessageBox(window) && !text(window, kMessageTextId).empty()) {
                     match = window;
                     return true;
                 }

@@ -36,8 +36,8 @@ HWND waitForAnyWindow(DWORD process, const wchar_t* windowClass, Millis bound = 
 // Whether the window has gone (destroyed or hidden) within the bound.
 bool waitUntilGone(HWND window, Millis bound = kBound);
 
-// A message box of the process: a dialog with the text control and neither an edit box nor a
-// list, which sets it apart from the program's own dialogs.
+// A message box of the process, once its text is there: a dialog with the text control and
+// neither an edit box nor a list, which sets it apart from the program's own dialogs.
 HWND waitForMessageBox(DWORD process, Millis bound = kBound);
 bool isMessageBox(HWND window);
 // The buttons a message box offers (IDOK, IDCANCEL, IDYES, IDNO...), in the order of their IDs.
