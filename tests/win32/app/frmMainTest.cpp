@@ -246,6 +246,36 @@ TEST_F(frmMainTest, ASwitchThatCannotBeMadeSaysWhyAndTheWindowStays) {
     }
 }
 
+// A key as the program's message loop hands it to the window.
+bool press(frmMain& form, UINT message, WPARAM key) {
+    MSG msg{GetFocus(), message, key, 0, 0, {}};
+    return form.isDialogMessage(msg);
+}
+
+TEST_F(frmMainTest, KeysMoveInTabOrderReachTheListByItsAccessKeyAndEnterPressesChange) {
+    writeSettings("WWWC.INI=" + folder.path("wwwc.ini").string() + "\r\n");
+    folder.write("wwwc.ini", "[PROXY]\r\n");
+    frmMain form(app, false);
+    form.Load();
+    form.Show();
+
+    // The list, Change, Settings, and round again; the labels take no focus.
+    const HWND order[] = {form.control(IDC_CBOSETNAME), form.control(IDC_CMDCHANGE),
+                          form.control(IDC_CMDSET), form.control(IDC_CBOSETNAME)};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(GetNextDlgTabItem(form.window(), order[i], FALSE), order[i + 1]) << i;
+
+    SetFocus(form.control(IDC_CMDSET));
+    EXPECT_TRUE(press(form, WM_SYSCHAR, L'n'));
+    EXPECT_EQ(GetFocus(), form.control(IDC_CBOSETNAME));
+
+    // Enter on the list presses the default button: the switch is made and the window goes.
+    SendMessageW(form.control(IDC_CBOSETNAME), CB_SETCURSEL, 1, 0);
+    EXPECT_TRUE(press(form, WM_KEYDOWN, VK_RETURN));
+    EXPECT_FALSE(form.isLoaded());
+    EXPECT_NE(folder.read("wwwc.ini").find("pServer=proxy.home"), std::string::npos);
+}
+
 TEST_F(frmMainTest, TheSettingsWindowsAppliedListReplacesTheMainList) {
     frmMain form(app, false);
     form.Load();
