@@ -192,7 +192,7 @@ TEST_F(frmMainTest, WithoutProfilesTheListAndChangeAreDisabledAndOnlyAShownWindo
     EXPECT_EQ(folder.read("trelvy.ini"), "[WINPOS]\r\nLeft=1500\r\nTop=3000\r\n");
 }
 
-TEST_F(frmMainTest, AStoredPositionPlacesTheWindowAndGoesBackAsItWas) {
+TEST_F(frmMainTest, AStoredPositionPlacesTheWindowAndOnlyANormalWindowWritesItsOwn) {
     writeSettings();
     folder.write("trelvy.ini", folder.read("trelvy.ini") + "[WINPOS]\r\nLeft=1500\r\nTop=3000\r\n");
     const core::Bytes before = folder.read("trelvy.ini");
@@ -203,6 +203,17 @@ TEST_F(frmMainTest, AStoredPositionPlacesTheWindowAndGoesBackAsItWas) {
     EXPECT_EQ(frame.left, 100);
     EXPECT_EQ(frame.top, 200);
     form.Unload();
+    EXPECT_EQ(folder.read("trelvy.ini"), before);
+
+    // Closed while minimized, the window keeps the place stored before.
+    frmMain minimized(app, false);
+    minimized.Load();
+    minimized.Show();
+    SetWindowPos(minimized.window(), nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(minimized.window(), SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(minimized.window()));
+    SendMessageW(minimized.window(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(minimized.isLoaded());
     EXPECT_EQ(folder.read("trelvy.ini"), before);
 }
 
