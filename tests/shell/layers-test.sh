@@ -13,10 +13,13 @@ declare -A may=(
   [platform/x11]="core platform/posix platform/x11"
   [platform/win32]="core platform/win32"
   [storage]="storage ini core platform/posix"
-  [dialogs]="dialogs platform resources"
+  [dialogs]="dialogs platform resources core"
   [settings]="settings storage dialogs platform ini resources"
   [app]="app settings storage dialogs platform platform/x11 platform/posix ini resources core"
   [cli]="cli core platform/posix platform/x11"
+  [win32/dialogs]="core platform/win32 win32/dialogs"
+  [win32/settings]="core platform/win32 win32 win32/dialogs win32/settings"
+  [win32]="core platform/win32 win32 win32/dialogs win32/settings"
 )
 bad=0
 while IFS= read -r -d '' file; do
