@@ -54,6 +54,7 @@ private:
     void txtPort_Change();
     void chkUseProxy_Click();
     void chkUsePass_Click();
+    void checkBox_Click();
     void enablingRule();
     void SetControlsEnabled(bool enabled, std::initializer_list<int> controls);
     void refreshApply();
@@ -382,14 +383,15 @@ void frmSet::txtPort_Change() {
 }
 
 void frmSet::chkUseProxy_Click() {
-    if (m_filling)
-        return;
-    enablingRule();
-    m_edit->edited();
-    refreshApply();
+    checkBox_Click();
 }
 
 void frmSet::chkUsePass_Click() {
+    checkBox_Click();
+}
+
+// Either box of the enabling rule, ticked or cleared by the user.
+void frmSet::checkBox_Click() {
     if (m_filling)
         return;
     enablingRule();
