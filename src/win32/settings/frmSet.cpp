@@ -39,6 +39,7 @@ private:
     bool checked(int id) const { return IsDlgButtonChecked(m_hwnd, id) == BST_CHECKED; }
 
     void Form_Load();
+    void widenCaptions();
     void placeOverOwner();
     INT_PTR onCommand(int id, int code, HWND control);
     void close();
@@ -127,6 +128,7 @@ INT_PTR CALLBACK frmSet::dialogProc(HWND window, UINT message, WPARAM wParam, LP
         auto* form = reinterpret_cast<frmSet*>(lParam);
         SetWindowLongPtrW(window, DWLP_USER, lParam);
         form->m_hwnd = window;
+        form->widenCaptions();
         form->Form_Load();
         form->placeOverOwner();
         // The path box takes the focus first.
@@ -243,6 +245,33 @@ void frmSet::Form_Load() {
     }
     enablingRule();
     refreshApply();
+}
+
+// The table's widths were made for another font: a caption that needs more room runs on to the
+// right rather than losing its end.
+void frmSet::widenCaptions() {
+    HDC dc = GetDC(m_hwnd);
+    const HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(m_hwnd, WM_GETFONT, 0, 0)));
+    for (const int id : {IDC_LBLPATH, IDC_LBL_1_0, IDC_LBL_1_1, IDC_LBL_1_2, IDC_LBL_1_3,
+                         IDC_LBL_1_4, IDC_CHKUSEPROXY, IDC_CHKUSECHACH, IDC_CHKUSEPASS}) {
+        HWND caption = item(id);
+        const Text text = win32ui::controlText(caption);
+        RECT needed{};
+        DrawTextW(dc, reinterpret_cast<const wchar_t*>(text.c_str()), -1, &needed,
+                  DT_CALCRECT | DT_SINGLELINE);
+        int width = needed.right - needed.left;
+        // A check box's caption stands right of its box.
+        if (id == IDC_CHKUSEPROXY || id == IDC_CHKUSECHACH || id == IDC_CHKUSEPASS)
+            width += GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE) * 2;
+        RECT place{};
+        GetWindowRect(caption, &place);
+        if (width > place.right - place.left)
+            SetWindowPos(caption, nullptr, 0, 0, width, place.bottom - place.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(m_hwnd, dc);
 }
 
 void frmSet::placeOverOwner() {
