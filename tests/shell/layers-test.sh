@@ -14,7 +14,7 @@ declare -A may=(
   [platform/win32]="core platform/win32"
   [storage]="storage ini core platform/posix"
   [dialogs]="dialogs platform resources"
-  [settings]="settings storage dialogs platform ini resources"
+  [settings]="settings storage dialogs platform ini resources core"
   [app]="app settings storage dialogs platform platform/x11 platform/posix ini resources core"
   [cli]="cli core platform/posix platform/x11"
 )
