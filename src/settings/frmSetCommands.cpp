@@ -1,4 +1,6 @@
 // The settings window's commands: the profile menu, Apply, OK, Cancel and the wwwc.ini chooser.
+#include "core/SettingsMessages.h"
+#include "core/StringTable.h"
 #include "dialogs/clsDialog.h"
 #include "ini/AnsiCodePage.h"
 #include "ini/IniFile.h"
@@ -24,22 +26,11 @@ using platform::MsgBox;
 
 namespace {
 
-const QString kSetPath = QStringLiteral("wwwc.ini ファイルのパスを設定してください。");
-const QString kSaveFailed = QStringLiteral("設定を保存できませんでした。");
-const QString kBadName = QStringLiteral("設定名に改行などの制御文字は使えません。");
-const QString kTooMany = QStringLiteral("これ以上設定を追加できません。") + res::CrLf +
-                         QStringLiteral("設定は %1 個までです。").arg(frmSet::MaxProfiles);
+const QString kSetPath = QString::fromStdU16String(std::u16string(core::strings::SetWwwcPath));
 
 void reportSaveFailure(const QString& iniPath) {
-    MsgBox(kSaveFailed + res::CrLf + iniPath, platform::vbCritical);
-}
-
-// Why a name or value cannot be stored, naming field and the code page.
-QString problemText(const core::FieldProblem& problem, const QString& field) {
-    const QString codePage = QString::fromStdString(problem.codePage);
-    if (problem.kind == core::FieldProblem::Kind::Unfit)
-        return res::Str6006.arg(field, codePage);
-    return res::Str6007.arg(field, codePage, QString::number(clsIniFiles::MaxValueBytes));
+    MsgBox(QString::fromStdU16String(core::notSavedMessage(iniPath.toStdU16String())),
+           platform::vbCritical);
 }
 
 } // namespace
@@ -72,24 +63,10 @@ void frmSet::mnuProfileItem_Click(qint16 Index) {
 }
 
 bool frmSet::nameTaken(const core::SettingsEdit::ListOutcome& outcome) {
-    using Refusal = core::SettingsEdit::Refusal;
-    switch (outcome.refusal) {
-    case Refusal::None:
+    if (outcome.refusal == core::SettingsEdit::Refusal::None)
         return true;
-    case Refusal::LineBreak:
-        MsgBox(kBadName, platform::vbExclamation);
-        break;
-    case Refusal::Unfit:
-    case Refusal::TooLong:
-        MsgBox(problemText(*outcome.problem, res::Str6009), platform::vbExclamation);
-        break;
-    case Refusal::TooMany:
-        MsgBox(kTooMany, platform::vbExclamation);
-        break;
-    case Refusal::Blank:
-    case Refusal::NoEntry:
-        break;
-    }
+    if (const std::optional<core::Text> message = core::refusalMessage(outcome))
+        MsgBox(QString::fromStdU16String(*message), platform::vbExclamation);
     return false;
 }
 
@@ -98,10 +75,9 @@ bool frmSet::valuesFit() {
     if (!unfit)
         return true;
     const QString name = cboSetName->itemText(unfit->profile);
-    const QString field =
-        unfit->key < 0 ? res::Str6009 : res::Str6008.arg(name, res::ProxyFieldNames[unfit->key]);
     selectEntry(unfit->profile);
-    MsgBox(problemText(unfit->problem, field), platform::vbCritical);
+    MsgBox(QString::fromStdU16String(core::unfitFieldMessage(*unfit, name.toStdU16String())),
+           platform::vbCritical);
     return false;
 }
 
@@ -152,7 +128,7 @@ void frmSet::deleteProfile() {
 
 void frmSet::addProfile() {
     if (!m_edit->canAdd()) {
-        MsgBox(kTooMany, platform::vbExclamation);
+        nameTaken({core::SettingsEdit::Refusal::TooMany, std::nullopt});
         return;
     }
     const QString name = platform::InputBox(res::Str4002, res::Str4004);

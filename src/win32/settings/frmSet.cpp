@@ -6,6 +6,7 @@
 #include "core/PathText.h"
 #include "core/ProfileStore.h"
 #include "core/SettingsEdit.h"
+#include "core/SettingsMessages.h"
 #include "core/StringTable.h"
 #include "core/clsDialog.h"
 #include "win32/dialogs/Win32DialogBackend.h"
@@ -66,7 +67,6 @@ private:
     void deleteProfile();
     void addProfile();
     void showRefusal(const core::SettingsEdit::ListOutcome& outcome);
-    Text problemText(TextView field, const core::FieldProblem& problem) const;
 
     bool cmdCange_Click();
     void cmdOK_Click();
@@ -484,34 +484,9 @@ void frmSet::mnuProfileItem_Click(short Index) {
     }
 }
 
-Text frmSet::problemText(TextView field, const core::FieldProblem& problem) const {
-    const Text codePage = core::asciiText(problem.codePage);
-    if (problem.kind == core::FieldProblem::Kind::Unfit)
-        return core::formatMessage(Str6006, {field, codePage});
-    return core::formatMessage(
-        Str6007, {field, codePage, core::asciiText(std::to_string(core::IniView::maxValueBytes))});
-}
-
 void frmSet::showRefusal(const core::SettingsEdit::ListOutcome& outcome) {
-    using Refusal = core::SettingsEdit::Refusal;
-    switch (outcome.refusal) {
-    case Refusal::LineBreak:
-        win32ui::msgBox(m_hwnd, NameHasLineBreak, MB_ICONEXCLAMATION);
-        break;
-    case Refusal::Unfit:
-    case Refusal::TooLong:
-        if (outcome.problem)
-            win32ui::msgBox(m_hwnd, problemText(Str6009, *outcome.problem), MB_ICONEXCLAMATION);
-        break;
-    case Refusal::TooMany:
-        win32ui::msgBox(m_hwnd,
-                        core::formatMessage(TooManyProfiles,
-                                            {core::asciiText(std::to_string(core::maxProfiles))}),
-                        MB_ICONEXCLAMATION);
-        break;
-    default:
-        break;
-    }
+    if (const std::optional<Text> message = core::refusalMessage(outcome))
+        win32ui::msgBox(m_hwnd, *message, MB_ICONEXCLAMATION);
 }
 
 void frmSet::renameProfile() {
@@ -575,6 +550,8 @@ void frmSet::addProfile() {
     const Text name = win32ui::inputBox(m_hwnd, Str4002, Str4004);
     if (name.empty())
         return;
+    // The new entry becomes the chosen one: the fields go into the one they show first.
+    StoreProfileFields(m_edit->current());
     const auto outcome = m_edit->add(name);
     if (outcome.refusal != core::SettingsEdit::Refusal::None) {
         showRefusal(outcome);
@@ -600,11 +577,7 @@ bool frmSet::cmdCange_Click() {
             SendMessageW(item(IDC_CBOSETNAME), CB_SETCURSEL, unfit->profile, 0);
             showProfile(unfit->profile);
         }
-        const Text field =
-            unfit->key < 0
-                ? Text(Str6009)
-                : core::formatMessage(Str6008, {profile.name, ProxyFieldNames[unfit->key]});
-        win32ui::msgBox(m_hwnd, problemText(field, unfit->problem), MB_ICONHAND);
+        win32ui::msgBox(m_hwnd, core::unfitFieldMessage(*unfit, profile.name), MB_ICONHAND);
         m_edit->edited();
         refreshApply();
         return false;
@@ -640,9 +613,7 @@ void frmSet::cmdCancel_Click() {
 }
 
 void frmSet::reportSaveFailure() {
-    win32ui::msgBox(m_hwnd,
-                    Text(SettingsNotSaved) + Text(CrLf) + core::pathText(m_app.settingsPath),
-                    MB_ICONHAND);
+    win32ui::msgBox(m_hwnd, core::notSavedMessage(core::pathText(m_app.settingsPath)), MB_ICONHAND);
 }
 
 void frmSet::cmdRef_Click() {
