@@ -506,13 +506,21 @@ TEST_F(frmSetTest, EnterPressesOkEscapeCancelsAndTheTabOrderIsTheTables) {
     EXPECT_EQ(applied.size(), 1u);
 }
 
-// The pop-up menu, answered from a second thread by the keys a user would press.
+// The pop-up menu, answered from a second thread by the keys a user would press, and what it
+// showed.
+struct MenuSeen {
+    bool shown = false;
+    bool renameGreyed = false;
+    bool deleteGreyed = false;
+    POINT corner{};
+};
+
 class MenuKeys {
 public:
     explicit MenuKeys(std::vector<WPARAM> keys) : m_thread(GetCurrentThreadId()) {
         m_worker = std::thread([this, keys] {
             HWND menu = nullptr;
-            for (int i = 0; i < 500 && !menu; ++i) {
+            for (int i = 0; i < 500 && !menu && !m_closed; ++i) {
                 EnumThreadWindows(
                     m_thread,
                     [](HWND window, LPARAM param) -> BOOL {
@@ -530,41 +538,59 @@ public:
             if (!menu)
                 return;
             HMENU items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
-            renameGreyed = (GetMenuState(items, IDM_PROFILEITEM_0, MF_BYCOMMAND) & MF_GRAYED) != 0;
-            deleteGreyed = (GetMenuState(items, IDM_PROFILEITEM_1, MF_BYCOMMAND) & MF_GRAYED) != 0;
+            seen.renameGreyed =
+                (GetMenuState(items, IDM_PROFILEITEM_0, MF_BYCOMMAND) & MF_GRAYED) != 0;
+            seen.deleteGreyed =
+                (GetMenuState(items, IDM_PROFILEITEM_1, MF_BYCOMMAND) & MF_GRAYED) != 0;
             RECT place{};
             GetWindowRect(menu, &place);
-            corner = {place.left, place.top};
+            seen.corner = {place.left, place.top};
             for (WPARAM key : keys)
                 PostMessageW(menu, WM_KEYDOWN, key, 0);
-            shown = true;
+            seen.shown = true;
         });
     }
-    ~MenuKeys() { m_worker.join(); }
-
-    std::atomic<bool> shown{false};
-    std::atomic<bool> renameGreyed{false};
-    std::atomic<bool> deleteGreyed{false};
-    POINT corner{};
+    // What the menu showed, once it has closed.
+    MenuSeen closed() {
+        m_closed = true;
+        m_worker.join();
+        return seen;
+    }
+    ~MenuKeys() {
+        if (m_worker.joinable())
+            closed();
+    }
 
 private:
     DWORD m_thread;
+    std::atomic<bool> m_closed{false};
+    MenuSeen seen;
     std::thread m_worker;
 };
+
+// Clicks the menu button and answers the menu with keys. Another program's window that comes
+// to the front closes a pop-up menu at once (the tests run side by side): then it is tried
+// again.
+MenuSeen popUp(HWND window, std::vector<WPARAM> keys) {
+    MenuSeen seen;
+    for (int attempt = 0; attempt < 3 && !seen.shown; ++attempt) {
+        MenuKeys answer(keys);
+        SendMessageW(GetDlgItem(window, IDC_CMDMENU), BM_CLICK, 0, 0);
+        seen = answer.closed();
+    }
+    return seen;
+}
 
 TEST_F(frmSetTest, TheMenuOpensAtTheButtonsCornerAfterStoringTheFields) {
     open(twoProfiles, {u"Office", u"Home"}, 1);
     type(IDC_TXTPORT, u"");
-    {
-        MenuKeys keys({VK_ESCAPE});
-        click(IDC_CMDMENU);
-        ASSERT_TRUE(keys.shown);
-        EXPECT_FALSE(keys.renameGreyed);
-        RECT button{};
-        GetWindowRect(item(IDC_CMDMENU), &button);
-        EXPECT_EQ(keys.corner.x, button.right);
-        EXPECT_EQ(keys.corner.y, button.top);
-    }
+    const MenuSeen seen = popUp(window, {VK_ESCAPE});
+    ASSERT_TRUE(seen.shown);
+    EXPECT_FALSE(seen.renameGreyed);
+    RECT button{};
+    GetWindowRect(item(IDC_CMDMENU), &button);
+    EXPECT_EQ(seen.corner.x, button.right);
+    EXPECT_EQ(seen.corner.y, button.top);
     // Dismissed: the fields were stored, the empty port became 0.
     EXPECT_EQ(text(IDC_TXTPORT), u"0");
     EXPECT_EQ(entries().size(), 2u);
@@ -573,10 +599,7 @@ TEST_F(frmSetTest, TheMenuOpensAtTheButtonsCornerAfterStoringTheFields) {
     type(IDC_TXTUSER, u"kept");
     BoxScript boxes;
     boxes.type(IDC_INPUTTEXT, u"Third");
-    {
-        MenuKeys keys({VK_UP, VK_RETURN});
-        click(IDC_CMDMENU);
-    }
+    ASSERT_TRUE(popUp(window, {VK_UP, VK_RETURN}).shown);
     EXPECT_EQ(entries(), (std::vector<Text>{u"Office", u"Home", u"Third"}));
     choose(1);
     EXPECT_EQ(text(IDC_TXTUSER), u"kept") << "the edits went into Home before the menu opened";
@@ -585,11 +608,10 @@ TEST_F(frmSetTest, TheMenuOpensAtTheButtonsCornerAfterStoringTheFields) {
 
 TEST_F(frmSetTest, WithoutProfilesTheMenuOffersOnlyAdd) {
     open("", {}, -1);
-    MenuKeys keys({VK_ESCAPE});
-    click(IDC_CMDMENU);
-    ASSERT_TRUE(keys.shown);
-    EXPECT_TRUE(keys.renameGreyed);
-    EXPECT_TRUE(keys.deleteGreyed);
+    const MenuSeen seen = popUp(window, {VK_ESCAPE});
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.renameGreyed);
+    EXPECT_TRUE(seen.deleteGreyed);
 }
 
 } // namespace
