@@ -1,6 +1,5 @@
 #include "win32/settings/frmSet.h"
 
-#include "core/Format.h"
 #include "core/IniLayout.h"
 #include "core/IniView.h"
 #include "core/PathText.h"
@@ -15,10 +14,8 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <initializer_list>
 #include <optional>
-#include <string>
 
 using core::Text;
 using core::TextView;
