@@ -4,11 +4,11 @@
 # build or a test fails. Further arguments go to ctest.
 # Usage: scripts/windows-test.sh [ctest arguments...]
 set -euo pipefail
-cd "$(dirname "$0")/.."
-# The windows' tests make real windows: Wine and its services start on an X server.
+# The tests' windows need an X server for Wine: a virtual one unless a display is given.
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
 fi
+cd "$(dirname "$0")/.."
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j2
@@ -24,10 +24,6 @@ mkdir -p "$WINEPREFIX"
 # (the programs that CTest runs find them running; build-windows/wine-run.sh does the same
 # when run on its own).
 wineboot -i </dev/null >/dev/null 2>&1
-wineserver -w
-# Wine's X11 driver unmanaged: without a window manager every hidden or destroyed window of the
-# windows' tests would stall about 2 s.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 wineserver -w
 setsid wineserver -p </dev/null >/dev/null 2>&1
 setsid wine cmd /c exit </dev/null >/dev/null 2>&1

@@ -1,0 +1,238 @@
+#include "core/support/TempFolder.h"
+#include "support/Programs.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+// trelvy.exe started as a shell or a script starts it: the options answer on the standard
+// output they were given (a file, a pipe), with the exit statuses of the Linux program, and the
+// program reads the trelvy.ini beside itself, never the one in the working folder.
+namespace {
+
+using namespace std::chrono_literals;
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    CommandLineTest() {
+        std::filesystem::create_directories(folder.path("app"));
+        std::filesystem::copy_file(windowsPath(TRELVY_EXE), folder.path("app") / "trelvy.exe");
+        folder.write("app/trelvy.ini",
+                     "[PROFILE]\r\nPROFILE.COUNT=1\r\nPROFILE.0=Office\r\nPROFILE.1=Home\r\n"
+                     "WWWC.INI=" +
+                         folder.path("wwwc.ini").string() +
+                         "\r\n[PROFILE.0]\r\nProxy=1\r\npServer=proxy.office\r\npPort=8080\r\n"
+                         "[PROFILE.1]\r\nProxy=0\r\npServer=proxy.home\r\npPort=3128\r\n");
+        // What the program must not read.
+        folder.write("work/trelvy.ini", "[PROFILE]\r\nPROFILE.COUNT=0\r\nPROFILE.0=Wrong\r\n");
+    }
+
+    struct Run {
+        long status = -1;
+        std::string out;
+        std::string err;
+    };
+    // trelvy.exe with arguments, its output into a file or a pipe, its errors into a pipe.
+    Run run(const std::wstring& arguments, bool outputToFile) {
+        const std::wstring exe = (folder.path("app") / "trelvy.exe").wstring();
+        const std::wstring outFile = folder.path("out.txt").wstring();
+        Run result;
+        Pipe errors;
+        Pipe output;
+        Inheritable file(outputToFile ? Inheritable::file(outFile) : nullptr);
+        {
+            Program program(L"\"" + exe + L"\" " + arguments, folder.path("work").wstring(),
+                            outputToFile ? file.get() : output.writeEnd(), errors.writeEnd());
+            EXPECT_TRUE(program.started());
+            file.reset();
+            output.closeWriteEnd();
+            errors.closeWriteEnd();
+            result.status = program.wait(60s);
+        }
+        result.out = outputToFile ? folder.read("out.txt") : output.readAll();
+        result.err = errors.readAll();
+        return result;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(CommandLineTest, OptionsAnswerOnARedirectedOutputWithTheirStatus) {
+    struct Case {
+        const wchar_t* arguments;
+        std::string out;
+        long status;
+    };
+    const Case cases[] = {
+        {L"--version", "trelvy 1.0.0.0\r\n", 0},
+        {L"--list", "Office\r\nHome\r\n", 0},
+        // No wwwc.ini yet: status 2, nothing printed.
+        {L"--current", "", 2},
+    };
+    for (const bool toFile : {true, false}) {
+        for (const Case& c : cases) {
+            const Run result = run(c.arguments, toFile);
+            EXPECT_EQ(result.status, c.status) << c.arguments << (toFile ? " (file)" : " (pipe)");
+            EXPECT_EQ(result.out, c.out) << c.arguments << (toFile ? " (file)" : " (pipe)");
+        }
+    }
+
+    folder.write("wwwc.ini", "[PROXY]\r\nProxy=0\r\npServer=proxy.home\r\npPort=3128\r\n");
+    const Run current = run(L"--current", false);
+    EXPECT_EQ(current.status, 0);
+    EXPECT_EQ(current.out, "Home\r\n");
+
+    const Run help = run(L"--help", false);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--current"), std::string::npos);
+    EXPECT_NE(help.out.find("\r\n"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, StartedFromAConsoleWithoutRedirectionTheAnswerGoesToThatConsole) {
+    // The test's own console stands for cmd.exe's. Windows gives a window-subsystem program
+    // started from it no standard handles, and it attaches to the console; Wine hands it the
+    // console's handles as well, so here the test shows where the answer appears, not which of
+    // the two ways took it there.
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    const HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(screen, INVALID_HANDLE_VALUE);
+    {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        std::wstring line = L"\"" + (folder.path("app") / "trelvy.exe").wstring() + L"\" --list";
+        PROCESS_INFORMATION info{};
+        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   folder.path("work").wstring().c_str(), &startup, &info));
+        EXPECT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
+        DWORD status = 99;
+        GetExitCodeProcess(info.hProcess, &status);
+        EXPECT_EQ(status, 0u);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+    CONSOLE_SCREEN_BUFFER_INFO buffer{};
+    ASSERT_TRUE(GetConsoleScreenBufferInfo(screen, &buffer));
+    std::wstring shown;
+    for (SHORT row = 0; row <= buffer.dwCursorPosition.Y; ++row) {
+        std::wstring text(static_cast<std::size_t>(buffer.dwSize.X), L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen, text.data(), static_cast<DWORD>(text.size()), {0, row},
+                                    &read);
+        text.resize(read);
+        text.erase(text.find_last_not_of(L' ') + 1);
+        shown += text + L"\n";
+    }
+    CloseHandle(screen);
+    FreeConsole();
+    EXPECT_NE(shown.find(L"Office\nHome\n"), std::wstring::npos)
+        << std::string(shown.begin(), shown.end());
+}
+
+TEST_F(CommandLineTest, MistakesOfTheCallerAreToldOnStandardError) {
+    // "/p" without a name.
+    const Run missing = run(L"/p", false);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find("trelvy: /p"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.err.substr(missing.err.size() - 2), "\r\n");
+
+    // --current without a wwwc.ini: the message line on standard error.
+    const Run current = run(L"--current", false);
+    EXPECT_EQ(current.status, 2);
+    EXPECT_EQ(current.err.rfind("Marovin For WWWC: ", 0), 0u) << current.err;
+}
+
+TEST_F(CommandLineTest, ASilentSwitchWritesWwwcIniAndEndsWithoutAWindow) {
+    folder.write("wwwc.ini", "[Main]\r\nKeep=1\r\n");
+    const Run result = run(L"/s /p home", false);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(folder.read("wwwc.ini"),
+              "[Main]\r\nKeep=1\r\n[PROXY]\r\nProxy=0\r\npServer=proxy.home\r\npPort=3128\r\n"
+              "pNoCache=\r\npUsePass=\r\npUser=\r\npPass=\r\n");
+    // Never placed, never shown: no position written; the working folder's file untouched.
+    EXPECT_EQ(folder.read("app/trelvy.ini").find("WINPOS"), std::string::npos);
+    EXPECT_EQ(folder.read("work/trelvy.ini"),
+              "[PROFILE]\r\nPROFILE.COUNT=0\r\nPROFILE.0=Wrong\r\n");
+}
+
+// WWWC's stand-in, saving into the wwwc.ini that the switch writes, once its window is up.
+class WwwcRunning {
+public:
+    explicit WwwcRunning(const TempFolder& folder)
+        : m_program(L"\"" + windowsPath(WWWC_EXE) + L"\" --save-delay-ms 200 --ini \"" +
+                        folder.path("wwwc.ini").wstring() + L"\"",
+                    L"", m_pipe.writeEnd(), nullptr) {
+        m_pipe.closeWriteEnd();
+        EXPECT_TRUE(m_pipe.waitForLine("ready", 30s)) << "the stand-in did not come up";
+    }
+    const Program& program() const { return m_program; }
+
+private:
+    Pipe m_pipe;
+    Program m_program;
+};
+
+TEST_F(CommandLineTest, ASilentSwitchClosesWwwcAndWaitsForItsSaveBeforeWriting) {
+    folder.write("wwwc.ini", "[Main]\r\nKeep=1\r\n");
+    const WwwcRunning wwwc(folder);
+    const Run result = run(L"/s /p home", false);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(wwwc.program().running());
+    // WWWC's own save came first, and the switch's values are the ones that stay.
+    const std::string bytes = folder.read("wwwc.ini");
+    EXPECT_NE(bytes.find("Saved=1"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("pServer=proxy.home\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("pPort=3128\r\n"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("fake.example"), std::string::npos) << bytes;
+}
+
+// The box that a process of ours shows, once it is up.
+HWND boxOf(DWORD pid) {
+    for (int i = 0; i < 3000; ++i) {
+        HWND box = nullptr;
+        while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr))) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(box, &owner);
+            if (owner == pid && IsWindowVisible(box))
+                return box;
+        }
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+std::wstring textOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)), L'\0');
+    GetWindowTextW(window, text.data(), static_cast<int>(text.size() + 1));
+    return text;
+}
+
+TEST_F(CommandLineTest, WhenTheUserKeepsWwwcAtStartTheProgramEndsAndTouchesNoFile) {
+    folder.write("wwwc.ini", "[Main]\r\nKeep=1\r\n");
+    const std::string settings = folder.read("app/trelvy.ini");
+    const WwwcRunning wwwc(folder);
+    const Program trelvy(L"\"" + (folder.path("app") / "trelvy.exe").wstring() + L"\"",
+                         folder.path("work").wstring());
+    const HWND box = boxOf(trelvy.pid());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(textOf(box), L"Marovin For WWWC");
+    EXPECT_EQ(textOf(GetDlgItem(box, 0xFFFF)),
+              L"WWWC が起動しています。終了させますか？\r\n"
+              L"いいえ を選択すると、このプログラムは終了します。");
+    // Yes and No, Yes the default.
+    EXPECT_NE(GetDlgItem(box, IDYES), nullptr);
+    EXPECT_NE(GetDlgItem(box, IDNO), nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(box, IDYES), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
+    EXPECT_EQ(trelvy.wait(30s), 0);
+    EXPECT_TRUE(wwwc.program().running());
+    EXPECT_EQ(folder.read("wwwc.ini"), "[Main]\r\nKeep=1\r\n");
+    EXPECT_EQ(folder.read("app/trelvy.ini"), settings);
+}
+
+} // namespace
