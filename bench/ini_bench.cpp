@@ -2,9 +2,9 @@
 // one key, switching the seven proxy keys of wwwc.ini, and saving or loading N profiles.
 // With --peak-rss=N it instead saves N profiles once into a fresh file and prints the
 // process's peak resident memory next to the file's size.
+#include "core/ProfileStore.h"
 #include "ini/IniFile.h"
 #include "storage/clsIniFiles.h"
-#include "storage/modProfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -43,28 +43,32 @@ QString profileValue(int key, int i, int round) {
     }
 }
 
-// The program-wide table for N profiles; the round's parity picks one of two server names so
-// that every save really changes the file. Built once, outside the timed loops.
-const QVector<ProfileRecord>& profileTable(int count, int round) {
-    static std::map<std::pair<int, int>, QVector<ProfileRecord>> tables;
-    QVector<ProfileRecord>& table = tables[{count, round % 2}];
-    if (table.isEmpty()) {
-        for (int i = 0; i < count; ++i)
-            table.append({qint16(i % 2), profileValue(1, i, round), 8080, 0, 1,
-                          profileValue(5, i, round), profileValue(6, i, round)});
+// The list of N profiles; the round's parity picks one of two server names so that every save
+// really changes the file. Built once, outside the timed loops.
+const core::ProfileStore& profileList(int count, int round) {
+    static std::map<std::pair<int, int>, core::ProfileStore> lists;
+    core::ProfileStore& list = lists[{count, round % 2}];
+    if (list.size() == 0) {
+        for (int i = 0; i < count; ++i) {
+            list.add("Profile " + std::to_string(i));
+            core::ProxyValues& values = list.at(static_cast<std::size_t>(i)).values;
+            for (const auto& [key, field] : {std::pair{0, &core::ProxyValues::useProxy},
+                                             {1, &core::ProxyValues::server},
+                                             {2, &core::ProxyValues::port},
+                                             {3, &core::ProxyValues::noCache},
+                                             {4, &core::ProxyValues::usePass},
+                                             {5, &core::ProxyValues::user},
+                                             {6, &core::ProxyValues::pass}})
+                values.*field = profileValue(key, i, round).toStdString();
+        }
     }
-    return table;
+    return list;
 }
 
-// Saves N profiles exactly as Apply does, through modProfile::SaveProfiles.
+// Saves N profiles exactly as Apply does, in one write of the list.
 void saveProfiles(clsIniFiles& ini, int count, int round) {
-    if (!modGlobal::OwnIni || modGlobal::OwnIni->FileName() != ini.FileName()) {
-        modGlobal::OwnIni = std::make_unique<clsIniFiles>();
-        modGlobal::OwnIni->IniFileName(ini.FileName());
-    }
-    modGlobal::ProfileMax = count - 1;
-    modGlobal::Profiles = profileTable(count, round);
-    modProfile::SaveProfiles([](qint32 i) { return QStringLiteral("Profile %1").arg(i); });
+    profileList(count, round)
+        .save(platform::iniStore(), QFile::encodeName(ini.FileName()).toStdString());
 }
 
 qint64 fileSize(const QString& path) {

@@ -2,9 +2,10 @@
 // settings window's load step until it is shown. With --peak-rss=N it opens the window once
 // with N profiles and prints the process's peak resident memory.
 #include "app/frmMain.h"
+#include "core/ProfileStore.h"
+#include "ini/AnsiCodePage.h"
+#include "ini/IniFile.h"
 #include "settings/frmSet.h"
-#include "storage/modGlobal.h"
-#include "storage/modProfile.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,21 +22,24 @@
 
 namespace {
 
-// A settings folder holding N profiles, saved by the program's own SaveProfiles.
+// A settings folder holding N profiles, saved as Apply saves them.
 class ProfileFolder {
 public:
     explicit ProfileFolder(int count) {
         const QString ini = m_dir.filePath(QStringLiteral("trelvy/trelvy.ini"));
-        modGlobal::reset();
-        modGlobal::OwnIni = std::make_unique<clsIniFiles>();
-        modGlobal::OwnIni->IniFileName(ini);
-        modGlobal::ProfileMax = count - 1;
-        for (int i = 0; i < count; ++i)
-            modGlobal::Profiles.append({qint16(i % 2), QStringLiteral("proxy%1.example.jp").arg(i),
-                                        8080, 0, 1, QStringLiteral("user%1").arg(i),
-                                        QStringLiteral("pw%1").arg(i)});
-        modProfile::SaveProfiles([](qint32 i) { return QStringLiteral("拠点 %1").arg(i); });
-        modGlobal::reset();
+        core::ProfileStore profiles;
+        for (int i = 0; i < count; ++i) {
+            profiles.add(platform::toAnsi(QStringLiteral("拠点 %1").arg(i))->toStdString());
+            profiles.at(static_cast<std::size_t>(i)).values = {std::to_string(i % 2),
+                                                               "proxy" + std::to_string(i) +
+                                                                   ".example.jp",
+                                                               "8080",
+                                                               "0",
+                                                               "1",
+                                                               "user" + std::to_string(i),
+                                                               "pw" + std::to_string(i)};
+        }
+        profiles.save(platform::iniStore(), QFile::encodeName(ini).toStdString());
         m_size = QFileInfo(ini).size();
     }
     void use() const { qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit()); }
@@ -56,11 +60,8 @@ const ProfileFolder& folder(int count) {
 
 // As the Settings button does: the window starts from the main window's list.
 void openSettings(frmMain& main) {
-    QStringList names;
-    names.reserve(main.cboSetName->count());
-    for (int i = 0; i < main.cboSetName->count(); ++i)
-        names.append(main.cboSetName->itemText(i));
-    frmSet form(names, main.cboSetName->currentIndex(), &main);
+    AppSettings settings = *main.settings();
+    frmSet form(settings, main.cboSetName->currentIndex(), &main);
     form.show();
     QApplication::processEvents();
     form.hide();
@@ -69,7 +70,6 @@ void openSettings(frmMain& main) {
 void BM_LoadMainWindow(benchmark::State& state) {
     folder(static_cast<int>(state.range(0))).use();
     for (auto _ : state) {
-        modGlobal::reset();
         frmMain main;
         main.Load();
         benchmark::DoNotOptimize(main.cboSetName->count());
@@ -79,7 +79,6 @@ void BM_LoadMainWindow(benchmark::State& state) {
 
 void BM_OpenSettingsWindow(benchmark::State& state) {
     folder(static_cast<int>(state.range(0))).use();
-    modGlobal::reset();
     frmMain main;
     main.Load();
     for (auto _ : state)
@@ -101,7 +100,6 @@ BENCHMARK(BM_OpenSettingsWindow)
 int peakRss(int count) {
     const ProfileFolder& profiles = folder(count);
     profiles.use();
-    modGlobal::reset();
     frmMain main;
     main.Load();
     openSettings(main);

@@ -8,7 +8,6 @@
 #include "platform/x11/Display.h"
 #include "resources/StringTable.h"
 #include "storage/SettingsLocation.h"
-#include "storage/modGlobal.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -90,7 +89,7 @@ private:
 // needed; the rest of the module stays hidden.
 extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, char** argv,
                                                                    void* display) {
-    modGlobal::AppPath = executableFolder(argc > 0 ? argv[0] : nullptr);
+    const QString appPath = executableFolder(argc > 0 ? argv[0] : nullptr);
     const QString commandLine = commandLineText(argc, argv);
 
     // A switch without a name is a mistake of the caller, told the same with or without a display.
@@ -121,7 +120,7 @@ extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, cha
     }
     modMain::setToolkitStarter([&toolkit] { toolkit.start(); });
 
-    const modMain::MainResult result = modMain::Main(commandLine);
+    const modMain::MainResult result = modMain::Main(commandLine, appPath);
     int exitCode = result.exitCode;
     if (result.runEventLoop) {
         // The toolkit talks to the display with its own connection from here on.

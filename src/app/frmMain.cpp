@@ -7,8 +7,7 @@
 #include "settings/frmSet.h"
 #include "storage/IniLayout.h"
 #include "storage/SettingsLocation.h"
-#include "storage/modGlobal.h"
-#include "storage/modProfile.h"
+#include "storage/clsIniFiles.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -43,7 +42,8 @@ void fitToClientArea(QLabel& label, int clientHeight) {
 
 } // namespace
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent) {
+frmMain::frmMain(QString appPath, QWidget* parent)
+    : QWidget(parent), m_appPath(std::move(appPath)) {
     setWindowTitle(res::Str4005);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -117,32 +117,27 @@ void frmMain::Form_Load() {
     for (QLabel* label : lblVersion)
         label->setText(QString(version).replace(res::CrLf, QStringLiteral("\n")));
 
-    modGlobal::OwnIni = std::make_unique<clsIniFiles>();
-    modGlobal::OwnIni->IniFileName(settingsFilePath(modGlobal::AppPath));
-    clsIniFiles& ini = *modGlobal::OwnIni;
+    const QString iniPath = settingsFilePath(m_appPath);
     // The window then opens with an empty list; the engine writes no file it cannot read, so
     // neither the position nor Apply can overwrite it.
-    if (settingsFileUnreadable(ini.FileName()))
-        platform::MsgBox(res::Str6003 + res::CrLf + ini.FileName(), platform::vbCritical);
+    if (settingsFileUnreadable(iniPath))
+        platform::MsgBox(res::Str6003 + res::CrLf + iniPath, platform::vbCritical);
 
+    m_settings = AppSettings::load(iniPath);
     moveToStoredPosition();
+    cboSetName->addItems(m_settings->names);
 
-    const QStringList names = modProfile::profileNames(ini);
-    modGlobal::ProfileMax = static_cast<qint32>(names.size()) - 1;
-    cboSetName->addItems(names);
-
-    if (modGlobal::ProfileMax == -1) {
+    if (m_settings->names.isEmpty()) {
         cmdChange->setEnabled(false);
         cboSetName->setEnabled(false);
     } else {
         cboSetName->setCurrentIndex(0);
     }
-
-    modGlobal::WwwcIniPath = ini.ReadData(iniLayout::profile, iniLayout::wwwcIni, QString());
 }
 
 void frmMain::moveToStoredPosition() {
-    clsIniFiles& ini = *modGlobal::OwnIni;
+    clsIniFiles ini;
+    ini.IniFileName(m_settings->iniPath);
     const QString noValue; // an absent key keeps the place the window system gives
     if (const auto target =
             modMain::storedPosition(ini.ReadData(iniLayout::winPos, iniLayout::left, noValue),
@@ -154,15 +149,16 @@ void frmMain::moveToStoredPosition() {
 }
 
 void frmMain::Form_QueryUnload() {
-    if (modGlobal::OwnIni && m_placed && !isMinimized() && !isMaximized()) {
+    if (m_settings && m_placed && !isMinimized() && !isMaximized()) {
         const QPoint position = pos();
-        modGlobal::OwnIni->WriteData(iniLayout::winPos, iniLayout::left,
-                                     static_cast<float>(platform::pixelsToTwipsX(position.x())));
-        modGlobal::OwnIni->WriteData(iniLayout::winPos, iniLayout::top,
-                                     static_cast<float>(platform::pixelsToTwipsY(position.y())));
+        clsIniFiles ini;
+        ini.IniFileName(m_settings->iniPath);
+        ini.WriteData(iniLayout::winPos, iniLayout::left,
+                      static_cast<float>(platform::pixelsToTwipsX(position.x())));
+        ini.WriteData(iniLayout::winPos, iniLayout::top,
+                      static_cast<float>(platform::pixelsToTwipsY(position.y())));
     }
-    modGlobal::OwnIni.reset();
-    modGlobal::WwwcIni.reset();
+    m_settings.reset();
 }
 
 void frmMain::PushButton() {
@@ -170,8 +166,10 @@ void frmMain::PushButton() {
 }
 
 void frmMain::cmdChange_Click() {
+    if (!m_settings)
+        return;
     const modMain::SwitchResult result =
-        modMain::changeProfile(cboSetName->currentIndex(), m_silent);
+        modMain::changeProfile(*m_settings, cboSetName->currentIndex(), m_silent);
     if (result == modMain::SwitchResult::NotSwitched)
         return;
     // Refusing to let WWWC be closed, or a WWWC that stays, ends the program as at start.
@@ -180,11 +178,9 @@ void frmMain::cmdChange_Click() {
 }
 
 void frmMain::cmdSet_Click() {
-    QStringList names;
-    names.reserve(cboSetName->count());
-    for (int i = 0; i < cboSetName->count(); ++i)
-        names.append(cboSetName->itemText(i));
-    frmSet form(names, cboSetName->currentIndex(), this);
+    if (!m_settings)
+        return;
+    frmSet form(*m_settings, cboSetName->currentIndex(), this);
     connect(&form, &frmSet::profilesApplied, this, &frmMain::showAppliedProfiles);
     modMain::ShowFormOver(form, *this);
 }

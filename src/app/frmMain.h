@@ -1,8 +1,11 @@
 #pragma once
 
+#include "storage/AppSettings.h"
+
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -12,13 +15,18 @@ class QPushButton;
 class frmMain : public QWidget {
     Q_OBJECT
 public:
-    explicit frmMain(QWidget* parent = nullptr);
+    // appPath: the folder of the running executable, where a portable trelvy.ini may lie
+    // (empty: the configuration folder's).
+    explicit frmMain(QString appPath = {}, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // Loading runs the load step once; unloading runs the close step once and hides the window.
     void Load();
     void Unload();
     bool isLoaded() const { return m_loaded; }
+    // What the load step read, kept up to date by the settings window; nothing before the load
+    // step and after the close step.
+    const AppSettings* settings() const { return m_settings ? &*m_settings : nullptr; }
 
     // Performs exactly what the Change button does.
     void PushButton();
@@ -54,6 +62,8 @@ private:
     void cmdSet_Click();
     void moveToStoredPosition();
 
+    QString m_appPath;
+    std::optional<AppSettings> m_settings;
     bool m_loaded = false;
     bool m_placed = false; // shown, or moved to a stored position: its position means something
     bool m_switchSucceeded = false;

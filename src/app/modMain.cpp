@@ -13,10 +13,10 @@
 #include "platform/posix/PosixTextCase.h"
 #include "platform/x11/PeerWindows.h"
 #include "resources/StringTable.h"
+#include "storage/AppSettings.h"
 #include "storage/IniLayout.h"
 #include "storage/SettingsLocation.h"
-#include "storage/modGlobal.h"
-#include "storage/modProfile.h"
+#include "storage/clsIniFiles.h"
 
 #include <QDialog>
 #include <QFile>
@@ -65,9 +65,9 @@ WwwcStep closeWwwc(const std::function<QString()>& target, bool silent) {
 }
 
 // The wwwc.ini that the stored settings name, as the switch would find it; empty when none.
-QString storedWwwcIni() {
+QString storedWwwcIni(const QString& appPath) {
     clsIniFiles ini;
-    ini.IniFileName(settingsFilePath(modGlobal::AppPath));
+    ini.IniFileName(settingsFilePath(appPath));
     return platform::findFileIgnoringCase(
         ini.ReadData(iniLayout::profile, iniLayout::wwwcIni, QString()));
 }
@@ -120,15 +120,14 @@ ScreenLayout switchScreens() {
 
 // The command-line switch: the window's load, Change and close steps on the profile list
 // alone, so that no widget (nor, mostly, the toolkit) is made for a window never shown.
-int switchFromCommandLine(const core::CommandLine& commandLine) {
-    const QString settings = settingsFilePath(modGlobal::AppPath);
-    if (settingsFileUnreadable(settings)) {
-        platform::MsgBox(res::Str6003 + res::CrLf + settings, platform::vbCritical);
+int switchFromCommandLine(const core::CommandLine& commandLine, const QString& appPath) {
+    const QString iniPath = settingsFilePath(appPath);
+    if (settingsFileUnreadable(iniPath)) {
+        platform::MsgBox(res::Str6003 + res::CrLf + iniPath, platform::vbCritical);
         return 2;
     }
-    modGlobal::OwnIni = std::make_unique<clsIniFiles>();
-    modGlobal::OwnIni->IniFileName(settings);
-    clsIniFiles& ini = *modGlobal::OwnIni;
+    clsIniFiles ini;
+    ini.IniFileName(iniPath);
 
     // The load step: the stored position, the list and the path of wwwc.ini.
     const QString noValue;
@@ -141,21 +140,19 @@ int switchFromCommandLine(const core::CommandLine& commandLine) {
         // A window never shown is where Qt puts new windows, (0, 0), until it is moved.
         placed = storedPosition(left, top, windowSize(screens), QPoint(0, 0), screens);
     }
-    const QStringList names = modProfile::profileNames(ini);
-    modGlobal::ProfileMax = static_cast<qint32>(names.size()) - 1;
-    modGlobal::WwwcIniPath = ini.ReadData(iniLayout::profile, iniLayout::wwwcIni, QString());
+    const AppSettings settings = AppSettings::load(iniPath);
 
     SwitchResult result = SwitchResult::NotSwitched;
     std::vector<core::Text> nameTexts;
-    nameTexts.reserve(size_t(names.size()));
-    for (const QString& name : names)
+    nameTexts.reserve(size_t(settings.names.size()));
+    for (const QString& name : settings.names)
         nameTexts.push_back(name.toStdU16String());
     const posix::PosixTextCase textCase;
     const qint32 index = core::findProfile(nameTexts, commandLine.profile, textCase);
     if (index == -1)
         platform::MsgBox(res::Str3004, platform::vbCritical);
     else
-        result = changeProfile(index, commandLine.silent);
+        result = changeProfile(settings, index, commandLine.silent);
 
     // The close step: a placed window's position goes back as the window would write it; not
     // when the program ends over a WWWC, which leaves both files as they were.
@@ -165,8 +162,6 @@ int switchFromCommandLine(const core::CommandLine& commandLine) {
         ini.WriteData(iniLayout::winPos, iniLayout::top,
                       static_cast<float>(placed->y() * screens.twipsPerPixelY));
     }
-    modGlobal::OwnIni.reset();
-    modGlobal::WwwcIni.reset();
     return result == SwitchResult::Switched ? 0 : 1;
 }
 
@@ -181,13 +176,11 @@ void releaseMainForm() {
     g_frmMain = nullptr;
 }
 
-SwitchResult changeProfile(qint32 index, bool silent) {
-    if (!modGlobal::OwnIni)
-        return SwitchResult::NotSwitched;
+SwitchResult changeProfile(const AppSettings& settings, qint32 index, bool silent) {
     const core::CodePage& wwwcCodePage = platform::codePageOf(platform::wwwcCodeset());
-    const core::IniView settings(platform::iniStore(),
-                                 QFile::encodeName(modGlobal::OwnIni->FileName()).toStdString(),
-                                 platform::codePageOf(modGlobal::OwnIni->CodePage()));
+    const core::IniView settingsView(platform::iniStore(),
+                                     QFile::encodeName(settings.iniPath).toStdString(),
+                                     platform::ansiCodePage());
     core::SwitchServices services;
     services.findWwwcIni = [](core::TextView stored) -> std::optional<core::Path> {
         // WWWC under Wine finds its file whatever the case of its name, and so does the switch.
@@ -209,9 +202,8 @@ SwitchResult changeProfile(qint32 index, bool silent) {
         }
         return core::WwwcStep::Stayed;
     };
-    const QString stored = modGlobal::WwwcIniPath;
-    const core::SwitchOutcome outcome =
-        core::switchProfile(settings, stored.toStdU16String(), index, wwwcCodePage, services);
+    const core::SwitchOutcome outcome = core::switchProfile(
+        settingsView, settings.wwwcIniPath.toStdU16String(), index, wwwcCodePage, services);
 
     using Status = core::SwitchOutcome::Status;
     const QString path = QFile::decodeName(outcome.path.native().c_str());
@@ -307,7 +299,7 @@ void ShowFormOver(QDialog& form, QWidget& owner) {
     form.exec();
 }
 
-MainResult Main(const QString& commandLine) {
+MainResult Main(const QString& commandLine, const QString& appPath) {
     const posix::PosixTextCase textCase;
     const core::CommandLine parsed = core::parseCommandLine(commandLine.toStdU16String(), textCase);
     const bool switchRequested = parsed.switchRequested();
@@ -315,16 +307,17 @@ MainResult Main(const QString& commandLine) {
 
     // A switch from the command line looks for WWWC once the profile and the file are known,
     // so that WWWC is closed only for a switch that can be made.
-    if (!switchRequested && closeWwwc(storedWwwcIni, parsed.silent) != WwwcStep::Clear)
+    if (!switchRequested &&
+        closeWwwc([&appPath] { return storedWwwcIni(appPath); }, parsed.silent) != WwwcStep::Clear)
         return noSwitch;
 
     releaseMainForm();
     if (switchRequested)
-        return {false, switchFromCommandLine(parsed)};
+        return {false, switchFromCommandLine(parsed, appPath)};
 
     if (g_startToolkit)
         g_startToolkit();
-    g_frmMain = new frmMain;
+    g_frmMain = new frmMain(appPath);
     g_frmMain->setSilent(parsed.silent);
     g_frmMain->Load();
     g_frmMain->show();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+struct AppSettings;
 class QDialog;
 class QWidget;
 class frmMain;
@@ -23,18 +24,19 @@ struct MainResult {
 };
 
 // The start-up procedure; commandLine is the arguments joined with single blanks, read with the
-// core's grammar.
-MainResult Main(const QString& commandLine);
+// core's grammar. appPath is the folder of the running executable (App.Path), where a portable
+// trelvy.ini may lie; empty when it could not be found, and in tests.
+MainResult Main(const QString& commandLine, const QString& appPath = {});
 
 // How a switch ended: written; not written, the caller goes on; not written, and the program
 // ends (the user would not let WWWC be closed, or WWWC stayed).
 enum class SwitchResult { Switched, NotSwitched, EndProgram };
 
 // What the Change button does, without the window: switches wwwc.ini to profile index of the
-// settings file in use, or says why not. A WWWC started since the program looked at start is
-// dealt with as at start, once the profile and the file are known to be there; silent (/s)
+// settings that the load step read, or says why not. A WWWC started since the program looked at
+// start is dealt with as at start, once the profile and the file are known to be there; silent (/s)
 // closes it without asking.
-SwitchResult changeProfile(qint32 index, bool silent);
+SwitchResult changeProfile(const AppSettings& settings, qint32 index, bool silent);
 
 // The screens a window can be placed on: twips per pixel and each screen's work area.
 struct ScreenLayout {

@@ -68,7 +68,8 @@ public:
     // The list as the main window shows it (names), with entry current chosen (the first when
     // current is out of range; none when the list is empty). Each entry takes the values of
     // the stored profile at its index, or the defaults when the file has none there.
-    // settingsCodePage is trelvy.ini's; wwwcCodePage is what a switch writes wwwc.ini in.
+    // settingsCodePage is trelvy.ini's; wwwcCodePage is what a switch writes wwwc.ini in. Both
+    // must outlive the edit.
     SettingsEdit(std::vector<Text> names, const ProfileStore& stored, int current,
                  const CodePage& settingsCodePage, const CodePage& wwwcCodePage);
 
@@ -127,11 +128,10 @@ public:
     // and stays enabled otherwise; with an unfit value nothing is written.
     ApplyOutcome apply(IniStore& store, const Path& settingsPath);
 
-    // The working copy as trelvy.ini stores it; nothing when a value does not fit.
-    std::optional<ProfileStore> toStore() const;
-
 private:
     ListOutcome checkName(const Text& name) const;
+    // The working copy as trelvy.ini stores it; nothing when a value does not fit.
+    std::optional<ProfileStore> toStore() const;
 
     std::vector<ProfileFields> m_profiles;
     int m_current = -1;

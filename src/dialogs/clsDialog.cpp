@@ -1,56 +1,179 @@
 #include "dialogs/clsDialog.h"
 
 #include "dialogs/DialogBackend.h"
-#include "platform/Twips.h"
 
 #include <QDir>
-#include <limits>
-#include <memory>
-#include <stdexcept>
 
-// Every text member below would travel to a Windows dialog in the ANSI code page and come back
-// from it the same way (the file buffers over their whole length, the face name, the icon path
-// when IsWindowsNT is false). The Qt dialogs take Unicode, so the records carry QString and no
-// conversion is made here.
+// What each dialog is handed and what its answer leaves in the properties is the core's
+// (core::clsDialog), shared with the Windows build; here the properties and records change
+// between Qt's strings and the core's text, NULs and all.
 
 namespace {
 
-const QChar kNul(0);
+QString qt(const core::Text& text) {
+    return QString::fromStdU16String(text);
+}
 
-// Buffer sizes of the open dialogs, the NUL included.
-constexpr qsizetype kOpenBuffer = 255;
-constexpr qsizetype kPreviewBuffer = 257;
+core::Text text(const QString& string) {
+    return string.toStdU16String();
+}
 
-qint32 checkedInt32(double value) {
-    if (!(value >= std::numeric_limits<qint32>::min() &&
-          value <= std::numeric_limits<qint32>::max()))
-        throw std::overflow_error("value does not fit 32 bits");
-    return static_cast<qint32>(value);
+platform::OpenFileNameRecord toQt(const core::OpenFileNameRecord& in) {
+    platform::OpenFileNameRecord out;
+    out.lStructSize = in.lStructSize;
+    out.hwndOwner = in.hwndOwner;
+    out.lpstrFilter = qt(in.lpstrFilter);
+    out.nFilterIndex = in.nFilterIndex;
+    out.lpstrFile = qt(in.lpstrFile);
+    out.nMaxFile = in.nMaxFile;
+    out.lpstrFileTitle = qt(in.lpstrFileTitle);
+    out.nMaxFileTitle = in.nMaxFileTitle;
+    out.lpstrInitialDir = qt(in.lpstrInitialDir);
+    out.lpstrTitle = qt(in.lpstrTitle);
+    out.Flags = in.Flags;
+    return out;
+}
+
+// What a dialog writes back: the chosen file and its title.
+void fromQt(const platform::OpenFileNameRecord& in, core::OpenFileNameRecord& out) {
+    out.lpstrFile = text(in.lpstrFile);
+    out.lpstrFileTitle = text(in.lpstrFileTitle);
+    out.nFilterIndex = in.nFilterIndex;
+}
+
+platform::LogFontRecord toQt(const core::LogFontRecord& in) {
+    platform::LogFontRecord out;
+    out.lfHeight = in.lfHeight;
+    out.lfWidth = in.lfWidth;
+    out.lfWeight = in.lfWeight;
+    out.lfItalic = in.lfItalic;
+    out.lfUnderline = in.lfUnderline;
+    out.lfStrikeOut = in.lfStrikeOut;
+    out.lfCharSet = in.lfCharSet;
+    out.lfFaceName = qt(in.lfFaceName);
+    return out;
+}
+
+core::LogFontRecord fromQt(const platform::LogFontRecord& in) {
+    core::LogFontRecord out;
+    out.lfHeight = in.lfHeight;
+    out.lfWidth = in.lfWidth;
+    out.lfWeight = in.lfWeight;
+    out.lfItalic = in.lfItalic;
+    out.lfUnderline = in.lfUnderline;
+    out.lfStrikeOut = in.lfStrikeOut;
+    out.lfCharSet = in.lfCharSet;
+    out.lfFaceName = text(in.lfFaceName);
+    return out;
+}
+
+int openWith(core::OpenFileNameRecord& ofn,
+             int (platform::DialogBackend::*open)(platform::OpenFileNameRecord&)) {
+    platform::OpenFileNameRecord record = toQt(ofn);
+    const int result = (platform::dialogBackend().*open)(record);
+    fromQt(record, ofn);
+    return result;
 }
 
 } // namespace
 
+int clsDialog::Bridge::getOpenFileName(core::OpenFileNameRecord& ofn) {
+    return openWith(ofn, &platform::DialogBackend::getOpenFileName);
+}
+
+int clsDialog::Bridge::getOpenFileNamePreview(core::OpenFileNameRecord& ofn) {
+    return openWith(ofn, &platform::DialogBackend::getOpenFileNamePreview);
+}
+
+int clsDialog::Bridge::chooseColor(core::ChooseColorRecord& cc) {
+    platform::ChooseColorRecord record;
+    record.lStructSize = cc.lStructSize;
+    record.hwndOwner = cc.hwndOwner;
+    record.rgbResult = cc.rgbResult;
+    std::copy(cc.lpCustColors.begin(), cc.lpCustColors.end(), record.lpCustColors.begin());
+    record.Flags = cc.Flags;
+    const int result = platform::dialogBackend().chooseColor(record);
+    cc.rgbResult = record.rgbResult;
+    std::copy(record.lpCustColors.begin(), record.lpCustColors.end(), cc.lpCustColors.begin());
+    return result;
+}
+
+int clsDialog::Bridge::chooseFont(core::ChooseFontRecord& cf) {
+    platform::LogFontRecord block;
+    platform::ChooseFontRecord record;
+    record.lStructSize = cf.lStructSize;
+    record.hwndOwner = cf.hwndOwner;
+    if (cf.lpLogFont) {
+        block = toQt(*cf.lpLogFont);
+        record.lpLogFont = &block;
+    }
+    record.iPointSize = cf.iPointSize;
+    record.Flags = cf.Flags;
+    record.rgbColors = cf.rgbColors;
+    record.nSizeMin = cf.nSizeMin;
+    record.nSizeMax = cf.nSizeMax;
+    const int result = platform::dialogBackend().chooseFont(record);
+    if (cf.lpLogFont)
+        *cf.lpLogFont = fromQt(block);
+    cf.iPointSize = record.iPointSize;
+    cf.rgbColors = record.rgbColors;
+    return result;
+}
+
+int clsDialog::Bridge::pickIconDlg(core::PickIconRecord& pick) {
+    platform::PickIconRecord record;
+    record.hwndOwner = pick.hwndOwner;
+    record.pszIconPath = qt(pick.pszIconPath);
+    record.unicode = pick.unicode;
+    // The picker writes the index straight into the property, whatever ends the call.
+    qint32 index = pick.piIconIndex ? *pick.piIconIndex : 0;
+    record.piIconIndex = &index;
+    struct WriteBack {
+        qint32* from;
+        std::int32_t* to;
+        ~WriteBack() {
+            if (to)
+                *to = *from;
+        }
+    } writeBack{&index, pick.piIconIndex};
+    const int result = platform::dialogBackend().pickIconDlg(record);
+    pick.pszIconPath = text(record.pszIconPath);
+    return result;
+}
+
+int clsDialog::Bridge::logPixelsY(core::WindowId hwnd) {
+    return platform::dialogBackend().logPixelsY(hwnd);
+}
+
+int clsDialog::Bridge::getVersionEx(core::OsVersionInfo& info) {
+    platform::OsVersionInfo record;
+    record.dwOSVersionInfoSize = info.dwOSVersionInfoSize;
+    record.dwPlatformId = info.dwPlatformId;
+    const int result = platform::getVersionEx(record);
+    info.dwPlatformId = record.dwPlatformId;
+    return result;
+}
+
 namespace dialogs {
 
 qint32 logFontHeight(qint32 fontSize, int logPixelsY) {
-    return checkedInt32(platform::roundHalfEven(double(fontSize) * double(logPixelsY) / 72.0));
+    return core::dialogs::logFontHeight(fontSize, logPixelsY);
 }
 
 qint32 pointsFromTenths(qint32 iPointSize) {
-    return static_cast<qint32>(platform::roundHalfEven(double(iPointSize) / 10.0));
+    return core::dialogs::pointsFromTenths(iPointSize);
 }
 
 qint32 tenthsFromPoints(qint32 fontSize) {
-    return checkedInt32(double(fontSize) * 10.0);
+    return core::dialogs::tenthsFromPoints(fontSize);
 }
 
 bool isBoldWeight(qint32 lfWeight) {
-    return lfWeight >= 700;
+    return core::dialogs::isBoldWeight(lfWeight);
 }
 
 QString faceNameField(const QString& fontName) {
-    QString field = fontName.left(platform::LF_FACESIZE - 1) + kNul;
-    return field.leftJustified(platform::LF_FACESIZE, QLatin1Char(' '));
+    return qt(core::dialogs::faceNameField(text(fontName)));
 }
 
 QString faceNameOf(const QString& field) {
@@ -59,257 +182,112 @@ QString faceNameOf(const QString& field) {
 
 } // namespace dialogs
 
-clsDialog::clsDialog() {
-    Class_Initialize();
-}
-
-void clsDialog::Class_Initialize() {
-    // Stored in its finished form: description, NUL, pattern, NUL.
-    m_Filter = QStringLiteral("全てのファイル (*.*)") + kNul + QStringLiteral("*.*") + kNul;
-    m_CurrentDir = QDir::toNativeSeparators(QDir::currentPath());
-    m_Title = QStringLiteral("ファイルを開く");
-    m_Max = 72;
-    m_Min = 8;
-}
+clsDialog::clsDialog() : m_dialog(m_bridge, text(QDir::toNativeSeparators(QDir::currentPath()))) {}
 
 void clsDialog::hWnd(qint32 lngNewValue) {
-    m_hWnd = lngNewValue;
+    m_dialog.hWnd(lngNewValue);
 }
 QString clsDialog::FileName() const {
-    return m_FileName;
+    return qt(m_dialog.FileName());
 }
 void clsDialog::FileName(const QString& strNewValue) {
-    m_FileName = strNewValue;
+    m_dialog.FileName(text(strNewValue));
 }
-
 void clsDialog::Filter(const QString& strNewValue) {
-    QString pairs = strNewValue;
-    ReplaceAll(pairs, QStringLiteral("|"), QString(kNul));
-    if (pairs.isEmpty() || pairs.back() != kNul)
-        pairs += kNul;
-    m_Filter = pairs;
+    m_dialog.Filter(text(strNewValue));
 }
-
 void clsDialog::CurrentDir(const QString& strNewValue) {
-    m_CurrentDir = strNewValue;
+    m_dialog.CurrentDir(text(strNewValue));
 }
 void clsDialog::Title(const QString& strNewValue) {
-    m_Title = strNewValue;
+    m_dialog.Title(text(strNewValue));
+}
+void clsDialog::ShowOpen() {
+    m_dialog.ShowOpen();
+}
+void clsDialog::ShowPrevOpen() {
+    m_dialog.ShowPrevOpen();
 }
 qint32 clsDialog::Color() const {
-    return m_Color;
+    return m_dialog.Color();
 }
 void clsDialog::Color(qint32 lngNewValue) {
-    m_Color = lngNewValue;
+    m_dialog.Color(lngNewValue);
+}
+void clsDialog::ShowColor() {
+    m_dialog.ShowColor();
 }
 QString clsDialog::FontName() const {
-    return m_FontName;
+    return qt(m_dialog.FontName());
 }
 void clsDialog::FontName(const QString& strNewValue) {
-    m_FontName = strNewValue;
+    m_dialog.FontName(text(strNewValue));
 }
 qint32 clsDialog::FontSize() const {
-    return m_FontSize;
+    return m_dialog.FontSize();
 }
 void clsDialog::FontSize(qint32 lngNewValue) {
-    m_FontSize = lngNewValue;
+    m_dialog.FontSize(lngNewValue);
 }
 bool clsDialog::FontBold() const {
-    return m_FontBold;
+    return m_dialog.FontBold();
 }
 void clsDialog::FontBold(bool bolNewValue) {
-    m_FontBold = bolNewValue;
+    m_dialog.FontBold(bolNewValue);
 }
 bool clsDialog::FontItalic() const {
-    return m_FontItalic;
+    return m_dialog.FontItalic();
 }
 void clsDialog::FontItalic(bool bolNewValue) {
-    m_FontItalic = bolNewValue;
+    m_dialog.FontItalic(bolNewValue);
 }
 bool clsDialog::FontStrikethru() const {
-    return m_FontStrikethru;
+    return m_dialog.FontStrikethru();
 }
 void clsDialog::FontStrikethru(bool bolNewValue) {
-    m_FontStrikethru = bolNewValue;
+    m_dialog.FontStrikethru(bolNewValue);
 }
 bool clsDialog::FontUnderline() const {
-    return m_FontUnderline;
+    return m_dialog.FontUnderline();
 }
 void clsDialog::FontUnderline(bool bolNewValue) {
-    m_FontUnderline = bolNewValue;
+    m_dialog.FontUnderline(bolNewValue);
 }
 qint32 clsDialog::Max() const {
-    return m_Max;
+    return m_dialog.Max();
 }
 void clsDialog::Max(qint32 lngNewValue) {
-    m_Max = lngNewValue;
+    m_dialog.Max(lngNewValue);
 }
 qint32 clsDialog::Min() const {
-    return m_Min;
+    return m_dialog.Min();
 }
 void clsDialog::Min(qint32 lngNewValue) {
-    m_Min = lngNewValue;
+    m_dialog.Min(lngNewValue);
+}
+void clsDialog::ShowFont() {
+    m_dialog.ShowFont();
 }
 QString clsDialog::IconFile() const {
-    return m_IconFile;
+    return qt(m_dialog.IconFile());
 }
 void clsDialog::IconFile(const QString& strNewValue) {
-    m_IconFile = strNewValue;
+    m_dialog.IconFile(text(strNewValue));
 }
 qint32 clsDialog::IconIndex() const {
-    return m_IconIndex;
+    return m_dialog.IconIndex();
 }
 void clsDialog::IconIndex(qint32 lngNewValue) {
-    m_IconIndex = lngNewValue;
+    m_dialog.IconIndex(lngNewValue);
+}
+void clsDialog::ShowIcon() {
+    m_dialog.ShowIcon();
 }
 
 QString clsDialog::ReplaceAll(QString& expression, const QString& find,
                               const QString& replacewith) {
-    // An empty find would match everywhere; nothing sensible can be replaced.
-    if (find.isEmpty() || !expression.contains(find))
-        return expression;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = expression.indexOf(find, from, Qt::CaseSensitive);
-        if (at < 0)
-            break;
-        if (!replacewith.isEmpty())
-            expression[at] = replacewith.front();
-        // The next search starts one character after this occurrence, over the changed text.
-        from = at + 1;
-    }
+    core::Text changed = text(expression);
+    core::clsDialog::ReplaceAll(changed, text(find), text(replacewith));
+    expression = qt(changed);
     return expression;
-}
-
-void clsDialog::ShowOpen() {
-    try {
-        // A name longer than the buffer cannot be offered: no dialog, FileName stays.
-        if (m_FileName.size() > kOpenBuffer - 1)
-            return;
-        const QString buffer =
-            m_FileName + QString(kOpenBuffer - 1 - m_FileName.size(), QLatin1Char(' ')) + kNul;
-        m_FileName = buffer;
-
-        platform::OpenFileNameRecord ofn;
-        ofn.lStructSize = 76;
-        ofn.hwndOwner = m_hWnd;
-        // The pair list's final NUL.
-        ofn.lpstrFilter = m_Filter + kNul;
-        ofn.lpstrFile = buffer;
-        ofn.nMaxFile = kOpenBuffer;
-        ofn.lpstrFileTitle = buffer;
-        ofn.nMaxFileTitle = kOpenBuffer;
-        ofn.lpstrInitialDir = m_CurrentDir;
-        ofn.lpstrTitle = m_Title;
-        ofn.Flags = 0;
-        if (platform::dialogBackend().getOpenFileName(ofn) != 0)
-            m_FileName = platform::textBeforeNul(ofn.lpstrFile);
-        else
-            m_FileName.clear();
-    } catch (...) {
-        // The dialog could not be shown; the properties stay as they are now.
-    }
-}
-
-void clsDialog::ShowPrevOpen() {
-    try {
-        const QString buffer(kPreviewBuffer, kNul);
-        platform::OpenFileNameRecord ofn;
-        ofn.lStructSize = 76;
-        ofn.hwndOwner = m_hWnd;
-        ofn.lpstrFilter = m_Filter + kNul;
-        ofn.lpstrFile = buffer;
-        ofn.nMaxFile = kPreviewBuffer - 1;
-        ofn.lpstrFileTitle = buffer;
-        ofn.nMaxFileTitle = kPreviewBuffer - 1;
-        ofn.lpstrInitialDir = m_CurrentDir;
-        ofn.lpstrTitle = m_Title;
-        ofn.Flags = platform::OFN_EXPLORER | platform::OFN_HIDEREADONLY;
-        if (platform::dialogBackend().getOpenFileNamePreview(ofn) != 0)
-            m_FileName = platform::textBeforeNul(ofn.lpstrFile);
-    } catch (...) {
-    }
-}
-
-void clsDialog::ShowColor() {
-    try {
-        platform::ChooseColorRecord cc;
-        cc.lStructSize = 36;
-        cc.hwndOwner = m_hWnd;
-        cc.rgbResult = static_cast<quint32>(m_Color);
-        // Sixteen black custom colours every time; what the user leaves there is not kept.
-        cc.lpCustColors.fill(0);
-        cc.Flags = platform::CC_RGBINIT;
-        if (platform::dialogBackend().chooseColor(cc) != 0)
-            m_Color = static_cast<qint32>(cc.rgbResult);
-        else
-            m_Color = -1;
-    } catch (...) {
-    }
-}
-
-void clsDialog::ShowFont() {
-    try {
-        platform::DialogBackend& backend = platform::dialogBackend();
-        const int resolution = backend.logPixelsY(m_hWnd);
-
-        platform::LogFontRecord logFont;
-        logFont.lfHeight = dialogs::logFontHeight(m_FontSize, resolution);
-        logFont.lfWeight = m_FontBold ? 700 : 400;
-        logFont.lfItalic = m_FontItalic ? 1 : 0;
-        logFont.lfUnderline = m_FontUnderline ? 1 : 0;
-        logFont.lfStrikeOut = m_FontStrikethru ? 1 : 0;
-        logFont.lfFaceName = dialogs::faceNameField(m_FontName);
-
-        // The dialog works on a block of its own; it is released however the call ends.
-        auto block = std::make_unique<platform::LogFontRecord>(logFont);
-
-        platform::ChooseFontRecord cf;
-        cf.lStructSize = 60;
-        cf.hwndOwner = m_hWnd;
-        cf.lpLogFont = block.get();
-        cf.iPointSize = dialogs::tenthsFromPoints(m_FontSize);
-        cf.Flags = platform::CF_SCREENFONTS | platform::CF_PRINTERFONTS |
-                   platform::CF_INITTOLOGFONTSTRUCT | platform::CF_LIMITSIZE;
-        cf.nSizeMin = m_Min;
-        cf.nSizeMax = m_Max;
-        if (backend.chooseFont(cf) == 1) {
-            logFont = *block;
-            m_FontSize = dialogs::pointsFromTenths(cf.iPointSize);
-            m_Color = static_cast<qint32>(cf.rgbColors);
-            m_FontName = dialogs::faceNameOf(logFont.lfFaceName);
-            m_FontBold = dialogs::isBoldWeight(logFont.lfWeight);
-            m_FontItalic = logFont.lfItalic != 0;
-            m_FontUnderline = logFont.lfUnderline != 0;
-            m_FontStrikethru = logFont.lfStrikeOut != 0;
-        } else {
-            m_FontName.clear();
-        }
-    } catch (...) {
-    }
-}
-
-void clsDialog::ShowIcon() {
-    // Unlike the other dialogs, errors here reach the caller.
-    if (m_IconFile.size() > platform::MAX_PATH)
-        throw std::invalid_argument("IconFile is longer than 260 characters");
-    platform::PickIconRecord pick;
-    pick.hwndOwner = m_hWnd;
-    pick.pszIconPath = m_IconFile + QString(platform::MAX_PATH - m_IconFile.size(), kNul);
-    pick.unicode = IsWindowsNT();
-    // The picker starts on IconIndex and writes the chosen index straight into it.
-    pick.piIconIndex = &m_IconIndex;
-    if (platform::dialogBackend().pickIconDlg(pick) != 0) {
-        // The buffer comes back in the form in which it went out; both forms are QString here.
-        m_IconFile = platform::textBeforeNul(pick.pszIconPath);
-    } else {
-        m_IconFile.clear();
-    }
-}
-
-bool clsDialog::IsWindowsNT() {
-    platform::OsVersionInfo info;
-    info.dwOSVersionInfoSize = 148;
-    platform::getVersionEx(info);
-    return info.dwPlatformId == platform::VER_PLATFORM_WIN32_NT;
 }

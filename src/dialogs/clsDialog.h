@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/clsDialog.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -9,9 +11,14 @@
 // the preview dialog leaves FileName as it was.
 //
 // hWnd names the owner window by its platform::windowHandle(). Texts are held as Unicode.
+//
+// The Qt face of core::clsDialog, which decides what each dialog is handed and what its answer
+// leaves in the properties; the records go to platform::dialogBackend() in Qt's types.
 class clsDialog {
 public:
     clsDialog();
+    clsDialog(const clsDialog&) = delete;
+    clsDialog& operator=(const clsDialog&) = delete;
 
     void hWnd(qint32 lngNewValue);
     QString FileName() const;
@@ -53,28 +60,23 @@ public:
     // character past the previous occurrence, with the first character of replacewith; the
     // length never changes. Changes expression itself and returns it. An empty find or an empty
     // replacewith leaves the text as it is.
-    QString ReplaceAll(QString& expression, const QString& find, const QString& replacewith);
+    static QString ReplaceAll(QString& expression, const QString& find, const QString& replacewith);
 
 private:
-    void Class_Initialize();
-    bool IsWindowsNT();
+    // Hands the core's records to platform::dialogBackend() as Qt's records and back.
+    class Bridge final : public core::DialogBackend {
+    public:
+        int getOpenFileName(core::OpenFileNameRecord& ofn) override;
+        int getOpenFileNamePreview(core::OpenFileNameRecord& ofn) override;
+        int chooseColor(core::ChooseColorRecord& cc) override;
+        int chooseFont(core::ChooseFontRecord& cf) override;
+        int pickIconDlg(core::PickIconRecord& pick) override;
+        int logPixelsY(core::WindowId hwnd) override;
+        int getVersionEx(core::OsVersionInfo& info) override;
+    };
 
-    qint32 m_hWnd = 0;
-    QString m_FileName;
-    QString m_Filter;
-    QString m_CurrentDir;
-    QString m_Title;
-    qint32 m_Color = 0;
-    QString m_FontName;
-    qint32 m_FontSize = 0;
-    bool m_FontBold = false;
-    bool m_FontItalic = false;
-    bool m_FontStrikethru = false;
-    bool m_FontUnderline = false;
-    qint32 m_Max = 0;
-    qint32 m_Min = 0;
-    QString m_IconFile;
-    qint32 m_IconIndex = 0;
+    Bridge m_bridge;
+    core::clsDialog m_dialog;
 };
 
 // The font dialog's conversions between clsDialog's properties and the font record.

@@ -1,21 +1,15 @@
 #include "platform/OneLineFilter.h"
 
+#include "core/SettingsEdit.h"
+
 namespace platform {
 
 void OneLineFilter::strip(QString& input, int& pos) {
-    qsizetype kept = 0;
-    int cursor = pos;
-    for (qsizetype i = 0; i < input.size(); ++i) {
-        const QChar c = input[i];
-        if (c == u'\r' || c == u'\n' || c == QChar(0)) {
-            if (i < pos)
-                --cursor;
-            continue;
-        }
-        input[kept++] = c;
-    }
-    input.truncate(kept);
-    pos = cursor;
+    core::Text text = input.toStdU16String();
+    std::size_t cursor = static_cast<std::size_t>(pos);
+    core::stripLineBreaks(text, cursor);
+    input = QString::fromStdU16String(text);
+    pos = static_cast<int>(cursor);
 }
 
 QValidator::State OneLineFilter::validate(QString& input, int& pos) const {

@@ -1,6 +1,8 @@
 #include "settings/frmSet.h"
 
+#include "core/IniView.h"
 #include "ini/AnsiCodePage.h"
+#include "ini/IniFile.h"
 #include "platform/ListClickGuard.h"
 #include "platform/Twips.h"
 #include "resources/StringTable.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,11 +41,16 @@ QWidget* makeLine(QWidget* parent, int x1, int y, int x2, int colour) {
     return line;
 }
 
+QString toQString(const core::Text& text) {
+    return QString::fromStdU16String(text);
+}
+
 } // namespace
 
-frmSet::frmSet(const QStringList& names, int current, QWidget* owner) : QDialog(owner) {
+frmSet::frmSet(AppSettings& settings, int current, QWidget* owner)
+    : QDialog(owner), m_settings(settings) {
     buildControls();
-    Form_Load(names, current);
+    Form_Load(m_settings.names, current);
 }
 
 frmSet::~frmSet() = default;
@@ -174,25 +182,45 @@ void frmSet::buildControls() {
 }
 
 void frmSet::Form_Load(const QStringList& names, int current) {
-    txtWWWC->setText(modGlobal::WwwcIniPath);
+    txtWWWC->setText(m_settings.wwwcIniPath);
     {
         // The first entry added becomes the current one; the selection below shows it.
         const QSignalBlocker blocker(cboSetName);
         cboSetName->addItems(names);
     }
-    m_fileMax = modGlobal::ProfileMax;
-    if (cboSetName->count() > 0) {
-        if (modGlobal::OwnIni)
-            modProfile::LoadProfiles();
-        // One record per entry, whatever the file held.
-        EditProfiles = modGlobal::Profiles;
-        EditProfiles.resize(cboSetName->count());
-        selectEntry(current >= 0 && current < cboSetName->count() ? current : 0);
-    } else {
+    const core::CodePage& codePage = platform::ansiCodePage();
+    std::vector<core::Text> entries;
+    entries.reserve(static_cast<std::size_t>(names.size()));
+    for (const QString& name : names)
+        entries.push_back(name.toStdU16String());
+    // One record per entry, whatever the file held; without entries the file is not read.
+    const core::ProfileStore stored =
+        names.isEmpty() ? core::ProfileStore()
+                        : core::ProfileStore::load(core::IniView(
+                              platform::iniStore(),
+                              QFile::encodeName(m_settings.iniPath).toStdString(), codePage));
+    m_edit.emplace(std::move(entries), stored, current, codePage,
+                   platform::codePageOf(platform::wwwcCodeset()));
+    m_showing = true;
+    if (m_edit->current() >= 0)
+        selectEntry(m_edit->current());
+    else
         SetControlsEnabled(false, {cboSetName, chkUseProxy, mnuProfileItem[0], mnuProfileItem[1]});
-    }
     chkUseProxy_Click();
-    cmdCange->setEnabled(false);
+    m_showing = false;
+    syncApply();
+}
+
+QVector<ProfileRecord> frmSet::editProfiles() const {
+    QVector<ProfileRecord> records;
+    for (const core::ProfileFields& profile : m_edit->profiles()) {
+        const auto& v = profile.values;
+        records.append({static_cast<qint16>(core::portValue(v[0])), toQString(v[1]),
+                        core::portValue(v[2]), static_cast<qint16>(core::portValue(v[3])),
+                        static_cast<qint16>(core::portValue(v[4])), toQString(v[5]),
+                        toQString(v[6])});
+    }
+    return records;
 }
 
 bool frmSet::eventFilter(QObject* watched, QEvent* event) {
@@ -202,14 +230,15 @@ bool frmSet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmSet::cboSetName_GotFocus() {
-    StoreProfileFields(cboSetName->currentIndex());
+    StoreProfileFields();
 }
 
 // The user chose another entry, by mouse, keyboard or wheel: the fields go back into the
 // profile they were shown for before the new one is shown.
 void frmSet::cboSetName_IndexChanged(int index) {
-    if (m_shownIndex != index)
-        StoreProfileFields(m_shownIndex);
+    if (m_edit->current() != index)
+        StoreProfileFields();
+    m_edit->select(index);
     cboSetName_Click();
 }
 
@@ -225,49 +254,56 @@ void frmSet::selectEntry(int index) {
 
 void frmSet::cboSetName_Click() {
     // Choosing another profile is not itself an edit.
-    const bool applyEnabled = cmdCange->isEnabled();
+    const bool showing = m_showing;
+    m_showing = true;
     showProfile(cboSetName->currentIndex());
-    cmdCange->setEnabled(applyEnabled);
+    m_showing = showing;
+    syncApply();
 }
 
 void frmSet::showProfile(int index) {
-    if (index < 0 || index >= EditProfiles.size()) {
-        m_shownIndex = -1;
+    if (index < 0 || index >= m_edit->size())
         return;
-    }
-    m_shownIndex = index;
-    const ProfileRecord record = EditProfiles[index];
-    chkUseProxy->setChecked(record.UseProxy != 0);
-    txtServer->setText(record.Server);
-    txtPort->setText(QString::number(record.Port));
-    chkUseChach->setChecked(record.NoCache != 0);
-    chkUsePass->setChecked(record.UsePass != 0);
-    txtUser->setText(record.User);
-    txtPass->setText(record.Pass);
+    const auto& values = m_edit->profiles()[static_cast<std::size_t>(index)].values;
+    chkUseProxy->setChecked(core::flagSet(values[0]));
+    txtServer->setText(toQString(values[1]));
+    txtPort->setText(toQString(values[2]));
+    chkUseChach->setChecked(core::flagSet(values[3]));
+    chkUsePass->setChecked(core::flagSet(values[4]));
+    txtUser->setText(toQString(values[5]));
+    txtPass->setText(toQString(values[6]));
 }
 
-void frmSet::StoreProfileFields(int index) {
-    if (index < 0 || index >= EditProfiles.size())
+void frmSet::StoreProfileFields() {
+    if (m_edit->current() < 0)
         return;
     // An empty or unfinished port stands for 0, and the box says so.
     if (txtPort->text().isEmpty() || txtPort->text() == QStringLiteral("-"))
         txtPort->setText(QStringLiteral("0"));
-    ProfileRecord& record = EditProfiles[index];
-    record.UseProxy = chkUseProxy->isChecked() ? 1 : 0;
-    record.Server = txtServer->text();
-    record.Port = PortValidator::portValue(txtPort->text());
-    record.NoCache = chkUseChach->isChecked() ? 1 : 0;
-    record.UsePass = chkUsePass->isChecked() ? 1 : 0;
-    record.User = txtUser->text();
-    record.Pass = txtPass->text();
+    const auto flag = [](const QCheckBox* box) {
+        return core::Text(box->isChecked() ? u"1" : u"0");
+    };
+    m_edit->storeFields({flag(chkUseProxy), txtServer->text().toStdU16String(),
+                         txtPort->text().toStdU16String(), flag(chkUseChach), flag(chkUsePass),
+                         txtUser->text().toStdU16String(), txtPass->text().toStdU16String()});
+}
+
+void frmSet::markEdited() {
+    if (!m_showing && m_edit)
+        m_edit->edited();
+    syncApply();
+}
+
+void frmSet::syncApply() {
+    cmdCange->setEnabled(m_edit && m_edit->applyEnabled());
 }
 
 void frmSet::txtField_Change() {
-    cmdCange->setEnabled(true);
+    markEdited();
 }
 
 void frmSet::chkUseChach_Click() {
-    cmdCange->setEnabled(true);
+    markEdited();
 }
 
 void frmSet::chkUseProxy_Click() {
@@ -278,7 +314,7 @@ void frmSet::chkUseProxy_Click() {
         SetControlsEnabled(false, {lbl_1[1], lbl_1[2], txtServer, txtPort, chkUseChach, chkUsePass,
                                    lbl_1[3], lbl_1[4], txtUser, txtPass});
     }
-    cmdCange->setEnabled(true);
+    markEdited();
 }
 
 void frmSet::chkUsePass_Click() {
@@ -286,7 +322,7 @@ void frmSet::chkUsePass_Click() {
     // come alive under a cleared proxy box unless both are asked.
     SetControlsEnabled(chkUsePass->isChecked() && chkUseProxy->isChecked(),
                        {lbl_1[3], lbl_1[4], txtUser, txtPass});
-    cmdCange->setEnabled(true);
+    markEdited();
 }
 
 void frmSet::SetControlsEnabled(bool enabled, std::initializer_list<Control> controls) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "storage/modGlobal.h"
+#include "core/SettingsEdit.h"
+#include "storage/AppSettings.h"
 #include "storage/modProfile.h"
 
 #include <QByteArrayList>
@@ -9,6 +10,7 @@
 #include <QVector>
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <variant>
 
 class QAction;
@@ -20,18 +22,20 @@ class QMenu;
 class QPushButton;
 
 // The settings window: the path of wwwc.ini, the profiles' proxy values and the profile list
-// commands. It edits a working copy of the profiles; only Apply touches the program-wide table
-// and the settings file, and a successful Apply tells the owner through profilesApplied.
+// commands. What it decides lives in core::SettingsEdit, over a working copy of the profiles;
+// only Apply touches the settings file and the program's list, and a successful Apply tells the
+// owner through profilesApplied.
 class frmSet : public QDialog {
     Q_OBJECT
 public:
-    // Builds the controls and runs the load step over the names of the profile list as the main
-    // window shows it, with entry `current` chosen (-1 for none).
-    frmSet(const QStringList& names, int current, QWidget* owner);
+    // Builds the controls and runs the load step over the profile list of settings (as the main
+    // window shows it), with entry `current` chosen (-1 for none). The window keeps settings up
+    // to date: the path "..." stores, the list that Apply saves.
+    frmSet(AppSettings& settings, int current, QWidget* owner);
     ~frmSet() override;
 
     // The most profiles the table serves (indices 0 to 32767).
-    static constexpr qint32 MaxProfiles = modProfile::MaxProfileIndex + 1;
+    static constexpr qint32 MaxProfiles = core::maxProfiles;
 
     // Controls, in tab order; public so that tests can drive them as a user would.
     QLabel* lblPath = nullptr;
@@ -55,7 +59,7 @@ public:
     std::array<QAction*, 4> mnuProfileItem{};
 
     // The working copy, one record per entry of cboSetName.
-    const QVector<ProfileRecord>& editProfiles() const { return EditProfiles; }
+    QVector<ProfileRecord> editProfiles() const;
 
     // Commands of the profile list.
     void cmdMenu_Click();
@@ -86,7 +90,14 @@ private:
     void cboSetName_IndexChanged(int index);
     void selectEntry(int index);
     void showProfile(int index);
-    void StoreProfileFields(int index);
+    // The field controls go into the entry they show.
+    void StoreProfileFields();
+
+    // A user's edit: Apply becomes possible. Controls set by the program to show a profile
+    // are no edit.
+    void markEdited();
+    // cmdCange as the working copy has it.
+    void syncApply();
 
     void txtField_Change();
     void chkUseChach_Click();
@@ -97,17 +108,16 @@ private:
     void renameProfile();
     void deleteProfile();
     void addProfile();
-    bool acceptableName(const QString& name);
+    // Whether a list command took its name; if not, says why (an empty name silently).
+    bool nameTaken(const core::SettingsEdit::ListOutcome& outcome);
     // Whether every name and value of the working copy can be stored and switched; if not,
     // says which one and selects its profile.
     bool valuesFit();
     // The code pages that a server, user or password is stored in: trelvy.ini's and WWWC's.
     static QByteArrayList proxyCodesets();
 
-    QVector<ProfileRecord> EditProfiles;
-    // The entry whose record the field controls show, -1 when none.
-    int m_shownIndex = -1;
-    // The highest profile index that the settings file may still hold a section for: what it
-    // held when the window opened, or what the last save left.
-    qint32 m_fileMax = -1;
+    AppSettings& m_settings;
+    std::optional<core::SettingsEdit> m_edit;
+    // While a profile is shown, the controls' signals are no edit.
+    bool m_showing = false;
 };

@@ -1,18 +1,21 @@
 // The settings window's commands: the profile menu, Apply, OK, Cancel and the wwwc.ini chooser.
+#include "core/SettingsMessages.h"
+#include "core/StringTable.h"
 #include "dialogs/clsDialog.h"
 #include "ini/AnsiCodePage.h"
+#include "ini/IniFile.h"
 #include "platform/DialogOwner.h"
 #include "platform/MessageBox.h"
 #include "platform/WineFiles.h"
 #include "resources/StringTable.h"
-#include "settings/LineFieldValidator.h"
 #include "settings/frmSet.h"
 #include "storage/IniLayout.h"
-#include "storage/modProfile.h"
+#include "storage/clsIniFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,22 +26,17 @@ using platform::MsgBox;
 
 namespace {
 
-const QString kSetPath = QStringLiteral("wwwc.ini ファイルのパスを設定してください。");
-const QString kSaveFailed = QStringLiteral("設定を保存できませんでした。");
-const QString kBadName = QStringLiteral("設定名に改行などの制御文字は使えません。");
-const QString kTooMany = QStringLiteral("これ以上設定を追加できません。") + res::CrLf +
-                         QStringLiteral("設定は %1 個までです。").arg(frmSet::MaxProfiles);
+const QString kSetPath = QString::fromStdU16String(std::u16string(core::strings::SetWwwcPath));
 
-void reportSaveFailure() {
-    const QString path = modGlobal::OwnIni ? modGlobal::OwnIni->FileName() : QString();
-    MsgBox(kSaveFailed + res::CrLf + path, platform::vbCritical);
+void reportSaveFailure(const QString& iniPath) {
+    MsgBox(QString::fromStdU16String(core::notSavedMessage(iniPath.toStdU16String())),
+           platform::vbCritical);
 }
 
 } // namespace
 
 void frmSet::cmdMenu_Click() {
-    if (cboSetName->currentIndex() != -1)
-        StoreProfileFields(cboSetName->currentIndex());
+    StoreProfileFields();
     const QPoint corner(cmdMenu->x() + cmdMenu->width(), cmdMenu->y());
     // The chosen item's command runs once the menu has closed.
     QAction* chosen = mnuProfile->exec(mapToGlobal(corner));
@@ -64,45 +62,23 @@ void frmSet::mnuProfileItem_Click(qint16 Index) {
     }
 }
 
-// The settings file keeps one name per line: a line break would split it. A name is stored in
-// trelvy.ini's code page only, and must come back whole from a read.
-bool frmSet::acceptableName(const QString& name) {
-    for (const QChar c : name) {
-        if (c == u'\r' || c == u'\n' || c == QChar(0)) {
-            MsgBox(kBadName, platform::vbExclamation);
-            return false;
-        }
-    }
-    if (const auto problem =
-            LineFieldValidator::problem(name, {platform::ansiCodeset()}, res::Str6009)) {
-        MsgBox(*problem, platform::vbExclamation);
-        return false;
-    }
-    return true;
+bool frmSet::nameTaken(const core::SettingsEdit::ListOutcome& outcome) {
+    if (outcome.refusal == core::SettingsEdit::Refusal::None)
+        return true;
+    if (const std::optional<core::Text> message = core::refusalMessage(outcome))
+        MsgBox(QString::fromStdU16String(*message), platform::vbExclamation);
+    return false;
 }
 
 bool frmSet::valuesFit() {
-    const QByteArrayList codesets = proxyCodesets();
-    for (int i = 0; i < EditProfiles.size() && i < cboSetName->count(); ++i) {
-        const QString name = cboSetName->itemText(i);
-        std::optional<QString> problem =
-            LineFieldValidator::problem(name, {platform::ansiCodeset()}, res::Str6009);
-        const ProfileRecord& record = EditProfiles[i];
-        // In the order of iniLayout::proxyKeys, whose names the message uses.
-        const std::pair<const QString*, int> fields[] = {
-            {&record.Server, 1}, {&record.User, 5}, {&record.Pass, 6}};
-        for (const auto& [value, key] : fields) {
-            if (!problem)
-                problem = LineFieldValidator::problem(
-                    *value, codesets, res::Str6008.arg(name, res::ProxyFieldNames[key]));
-        }
-        if (problem) {
-            selectEntry(i);
-            MsgBox(*problem, platform::vbCritical);
-            return false;
-        }
-    }
-    return true;
+    const std::optional<core::SettingsEdit::UnfitField> unfit = m_edit->unfitField();
+    if (!unfit)
+        return true;
+    const QString name = cboSetName->itemText(unfit->profile);
+    selectEntry(unfit->profile);
+    MsgBox(QString::fromStdU16String(core::unfitFieldMessage(*unfit, name.toStdU16String())),
+           platform::vbCritical);
+    return false;
 }
 
 void frmSet::renameProfile() {
@@ -111,30 +87,29 @@ void frmSet::renameProfile() {
         return;
     const QString name =
         platform::InputBox(res::Str4001, res::Str4003, cboSetName->itemText(index));
-    if (name.isEmpty() || !acceptableName(name))
+    if (!nameTaken(m_edit->rename(name.toStdU16String())))
         return;
     cboSetName->setItemText(index, name);
-    cmdCange->setEnabled(true);
+    syncApply();
 }
 
 void frmSet::deleteProfile() {
     const int index = cboSetName->currentIndex();
-    if (index < 0 || index >= EditProfiles.size())
+    if (index < 0 || index >= m_edit->size())
         return;
     if (MsgBox(cboSetName->itemText(index) + res::Str3003,
                platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) !=
         platform::vbYes)
         return;
     // The fields show the profile being deleted; nothing of them is kept.
-    m_shownIndex = -1;
-    EditProfiles.remove(index);
+    m_edit->remove();
     {
         const QSignalBlocker blocker(cboSetName);
         cboSetName->removeItem(index);
     }
-    if (!EditProfiles.isEmpty()) {
-        selectEntry(0);
-        cmdCange->setEnabled(true);
+    if (m_edit->size() > 0) {
+        selectEntry(m_edit->current());
+        syncApply();
         return;
     }
     SetControlsEnabled(false, {cboSetName, chkUseProxy, lbl_1[1], lbl_1[2], txtServer, txtPort,
@@ -148,67 +123,55 @@ void frmSet::deleteProfile() {
     chkUsePass->setChecked(false);
     txtUser->clear();
     txtPass->clear();
-    cmdCange->setEnabled(true);
+    syncApply();
 }
 
 void frmSet::addProfile() {
-    if (EditProfiles.size() >= MaxProfiles) {
-        MsgBox(kTooMany, platform::vbExclamation);
+    if (!m_edit->canAdd()) {
+        nameTaken({core::SettingsEdit::Refusal::TooMany, std::nullopt});
         return;
     }
     const QString name = platform::InputBox(res::Str4002, res::Str4004);
-    if (name.isEmpty() || !acceptableName(name))
+    if (name.isEmpty())
         return;
-    EditProfiles.append(ProfileRecord{});
+    // The new entry becomes the chosen one: the fields go into the one they show first.
+    StoreProfileFields();
+    if (!nameTaken(m_edit->add(name.toStdU16String())))
+        return;
     {
         const QSignalBlocker blocker(cboSetName);
         cboSetName->addItem(name);
     }
-    selectEntry(cboSetName->count() - 1);
-    SetControlsEnabled(true,
-                       {cboSetName, chkUseProxy, mnuProfileItem[0], mnuProfileItem[1], cmdCange});
+    selectEntry(m_edit->current());
+    SetControlsEnabled(true, {cboSetName, chkUseProxy, mnuProfileItem[0], mnuProfileItem[1]});
+    syncApply();
 }
 
 bool frmSet::cmdCange_Click() {
-    // The program-wide table changes before the save, which writes it; a save that fails puts
-    // it back, so that the program goes on as its settings file still is.
-    if (!EditProfiles.isEmpty())
-        StoreProfileFields(cboSetName->currentIndex());
+    StoreProfileFields();
     // Nothing is saved that the file could not hold as it is or that a switch would refuse.
     if (!valuesFit()) {
-        cmdCange->setEnabled(true);
+        m_edit->edited();
+        syncApply();
         return false;
     }
-    const QVector<ProfileRecord> profilesBefore = modGlobal::Profiles;
-    const qint32 profileMaxBefore = modGlobal::ProfileMax;
-    modGlobal::ProfileMax = static_cast<qint32>(EditProfiles.size()) - 1;
-    if (EditProfiles.isEmpty()) {
-        modGlobal::Profiles.clear();
-    } else {
-        modGlobal::Profiles = EditProfiles;
-    }
 
-    if (modGlobal::WwwcIniPath.isEmpty() &&
+    if (m_settings.wwwcIniPath.isEmpty() &&
         MsgBox(kSetPath, platform::vbCritical | platform::vbYesNo) == platform::vbYes)
         cmdRef_Click();
 
-    const bool saved =
-        modGlobal::OwnIni &&
-        modProfile::SaveProfiles([this](qint32 i) { return cboSetName->itemText(i); }, m_fileMax);
-    if (!saved) {
-        modGlobal::Profiles = profilesBefore;
-        modGlobal::ProfileMax = profileMaxBefore;
-        reportSaveFailure();
-        cmdCange->setEnabled(true);
+    const core::SettingsEdit::ApplyOutcome outcome =
+        m_edit->apply(platform::iniStore(), QFile::encodeName(m_settings.iniPath).toStdString());
+    syncApply();
+    if (outcome.status != core::SettingsEdit::ApplyOutcome::Status::Saved) {
+        reportSaveFailure(m_settings.iniPath);
         return false;
     }
-    // The save removed whatever lay above the new highest index.
-    m_fileMax = modGlobal::ProfileMax;
-    cmdCange->setEnabled(false);
     QStringList names;
     names.reserve(cboSetName->count());
     for (int i = 0; i < cboSetName->count(); ++i)
         names.append(cboSetName->itemText(i));
+    m_settings.names = names;
     emit profilesApplied(names, names.isEmpty() ? -1 : cboSetName->currentIndex());
     return true;
 }
@@ -231,7 +194,7 @@ void frmSet::cmdRef_Click() {
         dialog.FileName(QStringLiteral("wwwc.ini"));
         dialog.Title(QStringLiteral("wwwc.ini の選択"));
         // Where the file already is, else where Wine keeps a Windows program's files.
-        dialog.CurrentDir(platform::chooserStartFolder(modGlobal::WwwcIniPath));
+        dialog.CurrentDir(platform::chooserStartFolder(m_settings.wwwcIniPath));
         dialog.ShowOpen();
         QString chosen = dialog.FileName();
         // A dialog that could not be shown leaves its padded buffer, NUL included: no path.
@@ -241,12 +204,12 @@ void frmSet::cmdRef_Click() {
                 !existing.isEmpty())
                 chosen = existing;
             txtWWWC->setText(chosen);
-            modGlobal::WwwcIniPath = chosen;
-            if (modGlobal::OwnIni) {
-                modGlobal::OwnIni->WriteData(iniLayout::profile, iniLayout::wwwcIni, chosen);
-                if (!modGlobal::OwnIni->LastWriteOk())
-                    reportSaveFailure();
-            }
+            m_settings.wwwcIniPath = chosen;
+            clsIniFiles ini;
+            ini.IniFileName(m_settings.iniPath);
+            ini.WriteData(iniLayout::profile, iniLayout::wwwcIni, chosen);
+            if (!ini.LastWriteOk())
+                reportSaveFailure(m_settings.iniPath);
             return;
         }
         if (MsgBox(kSetPath, platform::vbInformation | platform::vbYesNo) != platform::vbYes)

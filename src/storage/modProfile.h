@@ -1,13 +1,26 @@
 #pragma once
 
-#include "storage/modGlobal.h"
+#include "storage/clsIniFiles.h"
 
 #include <QString>
 #include <QStringList>
-#include <array>
-#include <functional>
 #include <optional>
 
+// One profile's seven proxy values as numbers and texts; the name lives in the profile lists.
+struct ProfileRecord {
+    qint16 UseProxy = 0;
+    QString Server;
+    qint32 Port = 0;
+    qint16 NoCache = 0;
+    qint16 UsePass = 0;
+    QString User;
+    QString Pass;
+
+    bool operator==(const ProfileRecord&) const = default;
+};
+
+// The profile list as the Qt front end reads it; the profiles' values are loaded and saved by
+// core::ProfileStore.
 namespace modProfile {
 
 // The highest number of profiles the table serves (indices 0 to 32767).
@@ -25,15 +38,5 @@ qint32 profileCountFromText(const QString& text);
 
 // The names of the profiles, PROFILE.0 to PROFILE.COUNT, as the list shows them.
 QStringList profileNames(clsIniFiles& ownIni);
-
-void LoadProfiles();
-void LoadProfile(qint16 index);
-
-// Writes PROFILE.COUNT, then each profile's name (from nameOf) before its seven keys, as one
-// write of the settings file. Name keys and sections of indices ProfileMax + 1 to staleMax,
-// left over from profiles deleted since the last save, are removed in the same write.
-// Returns whether it reached the disk.
-bool SaveProfiles(const std::function<QString(qint32)>& nameOf, qint32 staleMax = -1);
-void SaveProfile(qint16 index, const std::function<QString(qint32)>& nameOf);
 
 } // namespace modProfile

@@ -23,7 +23,6 @@ TEST_F(MainTest, ProfileArgumentSwitchesWithoutShowingAWindow) {
     EXPECT_FALSE(result.runEventLoop);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(modMain::mainForm(), nullptr) << "a command-line switch builds no window";
-    EXPECT_EQ(modGlobal::OwnIni, nullptr) << "the close step ran";
     // The first item that begins with the name is Home2 (index 0), whose section is empty.
     EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")),
               "[PROXY]\nProxy=\npServer=\npPort=\npNoCache=\npUsePass=\npUser=\npPass=\n");
@@ -42,7 +41,6 @@ TEST_F(MainTest, UnknownNameSaysSoAndLeavesWwwcIniAlone) {
         EXPECT_EQ(messages.messages().back().style, 16);
         EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")), "[PROXY]\nProxy=0\n");
         modMain::releaseMainForm();
-        modGlobal::reset();
     }
 }
 
@@ -55,7 +53,6 @@ TEST_F(MainTest, WithoutANameTheWindowIsShown) {
         EXPECT_TRUE(modMain::mainForm()->isVisible()) << line;
         modMain::mainForm()->Unload();
         modMain::releaseMainForm();
-        modGlobal::reset();
     }
 }
 
@@ -66,7 +63,6 @@ TEST_F(MainTest, FailedSwitchUnderProfileArgumentEndsWithStatusOne) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(messages.messages().back().text, res::Str3002);
     EXPECT_EQ(modMain::mainForm(), nullptr);
-    EXPECT_EQ(modGlobal::OwnIni, nullptr) << "the close step ran";
 }
 
 // Under /p a trelvy.ini that cannot be read is said to be so, with status 2, and nothing is

@@ -2,7 +2,6 @@
 
 #include "app/frmMain.h"
 #include "app/modMain.h"
-#include "storage/modGlobal.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
@@ -15,7 +14,6 @@
 class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        modGlobal::reset();
         qputenv("XDG_CONFIG_HOME", dir.root().toLocal8Bit());
         dir.write(QStringLiteral("trelvy/.keep"), {});
     }
@@ -24,7 +22,6 @@ protected:
             modMain::mainForm()->Unload();
         modMain::releaseMainForm();
         m_form.reset();
-        modGlobal::reset();
         qunsetenv("XDG_CONFIG_HOME");
     }
 

@@ -41,8 +41,9 @@ TEST_F(frmMainTest, FirstStartHasNoProfilesAndCloseWritesOnlyThePosition) {
     EXPECT_FALSE(form.cboSetName->isEnabled());
     EXPECT_FALSE(form.cmdChange->isEnabled());
     EXPECT_TRUE(form.cmdSet->isEnabled());
-    EXPECT_EQ(modGlobal::ProfileMax, -1);
-    EXPECT_TRUE(modGlobal::WwwcIniPath.isEmpty());
+    ASSERT_NE(form.settings(), nullptr);
+    EXPECT_EQ(form.settings()->names.size() - 1, -1);
+    EXPECT_TRUE(form.settings()->wwwcIniPath.isEmpty());
     EXPECT_TRUE(form.lblVersion[0]->text().startsWith(res::Str2001 + QLatin1Char('\n')));
     EXPECT_EQ(form.lblVersion[0]->text(), form.lblVersion[1]->text());
 
@@ -50,7 +51,7 @@ TEST_F(frmMainTest, FirstStartHasNoProfilesAndCloseWritesOnlyThePosition) {
     form.move(100, 50);
     form.Unload();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(modGlobal::OwnIni, nullptr);
+    EXPECT_EQ(form.settings(), nullptr) << "the close step ran";
     const QByteArray text = ini();
     EXPECT_TRUE(text.startsWith("[WINPOS]")) << text.constData();
     EXPECT_TRUE(text.contains("Left=1500")) << text.constData();
@@ -215,13 +216,12 @@ TEST_F(frmMainTest, CloseStoresPositionOnlyInTheNormalState) {
 TEST_F(frmMainTest, DamagedNumbersReadAsDefaults) {
     writeIni("[WINPOS]\nLeft=abc\nTop=-99999999\n[PROFILE]\nPROFILE.COUNT=two\n");
     frmMain& form = load();
-    EXPECT_EQ(modGlobal::ProfileMax, -1);
+    EXPECT_EQ(form.settings()->names.size() - 1, -1);
     EXPECT_FALSE(form.cboSetName->isEnabled());
     form.Unload();
 
     writeIni("[PROFILE]\nPROFILE.COUNT=99999\n");
-    load();
-    EXPECT_EQ(modGlobal::ProfileMax, 32767);
+    EXPECT_EQ(load().settings()->names.size() - 1, 32767);
 }
 
 // A stored position that is no number, off every screen, or beyond what a screen can hold
@@ -319,7 +319,6 @@ TEST_F(frmMainTest, SettingsWindowAppliesItsListToTheMainWindow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        modGlobal::reset();
         setUpProfiles();
         frmMain& form = load();
         form.show();
@@ -348,7 +347,7 @@ TEST_F(frmMainTest, SettingsWindowAppliesItsListToTheMainWindow) {
         EXPECT_EQ(form.cboSetName->currentIndex(), c.current);
         EXPECT_EQ(form.cboSetName->isEnabled(), !c.entries.isEmpty());
         EXPECT_EQ(form.cmdChange->isEnabled(), !c.entries.isEmpty());
-        EXPECT_EQ(modGlobal::ProfileMax, c.entries.size() - 1);
+        EXPECT_EQ(form.settings()->names, c.entries);
         form.Unload();
     }
 }

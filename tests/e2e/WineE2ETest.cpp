@@ -8,7 +8,6 @@
 #include "core/Clock.h"
 #include "platform/x11/PeerWindows.h"
 #include "resources/StringTable.h"
-#include "storage/modGlobal.h"
 #include "support/ScriptedMessages.h"
 
 #include <QDir>
@@ -360,7 +359,6 @@ TEST_F(WineE2ETest, TheMainWindowLooksForWwwcAgainWhenChangeIsPressed) {
         SCOPED_TRACE(answer == platform::vbYes ? "Yes" : "No");
         wwwcIni = setUpProfiles();
         const QByteArray before = readFile(wwwcIni);
-        modGlobal::reset();
         ScriptedMessages messages;
         const modMain::MainResult result = modMain::Main(QString());
         ASSERT_TRUE(result.runEventLoop);
@@ -384,7 +382,6 @@ TEST_F(WineE2ETest, TheMainWindowLooksForWwwcAgainWhenChangeIsPressed) {
         }
         modMain::releaseMainForm();
     }
-    modGlobal::reset();
     qunsetenv("XDG_CONFIG_HOME");
 }
 
@@ -393,7 +390,6 @@ TEST_F(WineE2ETest, TheMainWindowLooksForWwwcAgainWhenChangeIsPressed) {
 TEST_F(WineE2ETest, TheMessageSaysWwwcDidNotCloseAndTheProgramEnds) {
     const auto wwwc = startWwwc({QStringLiteral("--ignore-close")});
     qputenv("XDG_CONFIG_HOME", dir.path(QStringLiteral("config")).toLocal8Bit());
-    modGlobal::reset();
     ScriptedMessages messages;
     messages.expectMessage(platform::vbOK);
     const modMain::MainResult result = modMain::Main(QStringLiteral("/s"));
@@ -404,7 +400,6 @@ TEST_F(WineE2ETest, TheMessageSaysWwwcDidNotCloseAndTheProgramEnds) {
     EXPECT_EQ(messages.messages()[0].text, res::Str1003 + res::CrLf + res::Str1004);
     EXPECT_EQ(messages.messages()[0].style, platform::vbExclamation);
     EXPECT_TRUE(wwwc->running());
-    modGlobal::reset();
     qunsetenv("XDG_CONFIG_HOME");
 }
 

@@ -11,10 +11,8 @@
 #include <QTimer>
 
 SettingsTest::SettingsTest() {
-    modGlobal::reset();
     iniPath = dir.path(QStringLiteral("trelvy.ini"));
-    modGlobal::OwnIni = std::make_unique<clsIniFiles>();
-    modGlobal::OwnIni->IniFileName(iniPath);
+    settings.iniPath = iniPath;
     mainList = owner.cboSetName;
     mainChange = owner.cmdChange;
     mainList->setEnabled(false);
@@ -22,7 +20,6 @@ SettingsTest::SettingsTest() {
 }
 
 SettingsTest::~SettingsTest() {
-    modGlobal::reset();
     platform::setAnsiCodesetForTesting({});
     platform::setWwwcCodesetForTesting({});
 }
@@ -52,8 +49,7 @@ void SettingsTest::givenProfiles(const std::vector<NamedProfile>& profiles, int 
     file.write(text.toUtf8());
     file.close();
 
-    modGlobal::ProfileMax = count - 1;
-    modGlobal::WwwcIniPath = wwwcPath;
+    settings.wwwcIniPath = wwwcPath;
     mainList->clear();
     for (const NamedProfile& p : profiles)
         mainList->addItem(p.name);
@@ -63,7 +59,8 @@ void SettingsTest::givenProfiles(const std::vector<NamedProfile>& profiles, int 
 }
 
 std::unique_ptr<frmSet> SettingsTest::openWindow() {
-    auto form = std::make_unique<frmSet>(mainEntries(), mainList->currentIndex(), &owner);
+    settings.names = mainEntries();
+    auto form = std::make_unique<frmSet>(settings, mainList->currentIndex(), &owner);
     QObject::connect(form.get(), &frmSet::profilesApplied, &owner, &frmMain::showAppliedProfiles);
     form->show();
     QApplication::setActiveWindow(form.get());
@@ -92,6 +89,13 @@ std::vector<NamedProfile> SettingsTest::profilesInFile() const {
         profiles.push_back(p);
     }
     return profiles;
+}
+
+QVector<ProfileRecord> SettingsTest::recordsInFile() const {
+    QVector<ProfileRecord> records;
+    for (const NamedProfile& profile : profilesInFile())
+        records.append(profile.record);
+    return records;
 }
 
 QString SettingsTest::fileValue(const QString& section, const QString& key) const {

@@ -2,7 +2,8 @@
 
 #include "app/frmMain.h"
 #include "settings/frmSet.h"
-#include "storage/modGlobal.h"
+#include "storage/AppSettings.h"
+#include "storage/modProfile.h"
 #include "support/Printers.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessages.h"
@@ -66,12 +67,13 @@ protected:
     // step does, with entry `selected` chosen.
     void givenProfiles(const std::vector<NamedProfile>& profiles, int selected = 0,
                        const QString& wwwcPath = {});
-    // Loads the window over the main window's list and shows it (without a modal loop), as the
-    // main window would.
+    // Loads the window over the main window's list (settings.names) and shows it (without a modal
+    // loop), as the main window would.
     std::unique_ptr<frmSet> openWindow();
 
     // What trelvy.ini holds, read through a fresh INI object.
     std::vector<NamedProfile> profilesInFile() const;
+    QVector<ProfileRecord> recordsInFile() const;
     QString fileValue(const QString& section, const QString& key) const;
     QStringList sectionsInFile() const;
     QStringList keysInFile(const QString& section) const;
@@ -90,6 +92,8 @@ protected:
 
     TempDir dir;
     QString iniPath;
+    // What the main window's load step read, as the window is handed it.
+    AppSettings settings;
     frmMain owner;
     // The main window's profile list and Change button.
     QComboBox* mainList = nullptr;

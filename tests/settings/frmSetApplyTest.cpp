@@ -34,8 +34,8 @@ TEST_F(SettingsTest, ApplyRebuildsTheMainListWithTheSameSelectionAndSavesEveryth
     EXPECT_EQ(mainList->currentIndex(), 1);
     EXPECT_TRUE(mainList->isEnabled());
     EXPECT_TRUE(mainChange->isEnabled());
-    EXPECT_EQ(modGlobal::ProfileMax, 2);
-    EXPECT_EQ(modGlobal::Profiles, form->editProfiles());
+    EXPECT_EQ(settings.names, mainEntries());
+    EXPECT_EQ(recordsInFile(), form->editProfiles());
     NamedProfile c = profileC();
     c.record.Server = QStringLiteral("new.example");
     EXPECT_EQ(profilesInFile(), (std::vector<NamedProfile>{
@@ -81,7 +81,7 @@ TEST_F(SettingsTest, ApplyWithoutPathAsksForItAndSavesWhateverTheAnswer) {
 
         EXPECT_EQ(lastMessage().style, platform::vbCritical | platform::vbYesNo);
         EXPECT_EQ(form->txtWWWC->text(), yes ? kChosen : QString());
-        EXPECT_EQ(modGlobal::WwwcIniPath, yes ? kChosen : QString());
+        EXPECT_EQ(settings.wwwcIniPath, yes ? kChosen : QString());
         EXPECT_EQ(fileValue(QStringLiteral("PROFILE"), QStringLiteral("WWWC.INI")),
                   yes ? kChosen : QStringLiteral("<absent>"));
         EXPECT_EQ(profilesInFile(), std::vector<NamedProfile>{profileA()});
@@ -123,7 +123,7 @@ TEST_F(SettingsTest, ChooserAsksAgainAfterACancelledDialog) {
         EXPECT_EQ(lastMessage().style, platform::vbInformation | platform::vbYesNo);
         const QString path = c.retry ? kChosen : QStringLiteral("/old/wwwc.ini");
         EXPECT_EQ(form->txtWWWC->text(), path);
-        EXPECT_EQ(modGlobal::WwwcIniPath, path);
+        EXPECT_EQ(settings.wwwcIniPath, path);
         if (c.retry) {
             ASSERT_EQ(dialogs.opens().size(), 2u);
             EXPECT_TRUE(dialogs.opens()[1].lpstrFile.startsWith(QStringLiteral("wwwc.ini")));
@@ -134,7 +134,7 @@ TEST_F(SettingsTest, ChooserAsksAgainAfterACancelledDialog) {
         // The path stays chosen when the window is cancelled.
         click(form->cmdCancel);
         EXPECT_EQ(fileValue(QStringLiteral("PROFILE"), QStringLiteral("WWWC.INI")), path);
-        EXPECT_EQ(modGlobal::WwwcIniPath, path);
+        EXPECT_EQ(settings.wwwcIniPath, path);
     }
 }
 
@@ -170,12 +170,12 @@ TEST_F(SettingsTest, EscapeCloseBoxAndCancelDropTheEditsEnterApplies) {
 TEST_F(SettingsTest, ASaveThatFailsIsReportedAndChangesNothing) {
     ASSERT_TRUE(QDir(dir.root()).mkdir(QStringLiteral("conf")));
     iniPath = dir.path(QStringLiteral("conf/trelvy.ini"));
-    modGlobal::OwnIni->IniFileName(iniPath);
+    settings.iniPath = iniPath;
     givenProfiles(threeProfiles(), 1, QStringLiteral("/srv/wwwc.ini"));
     const QByteArray bytes = dir.read(QStringLiteral("conf/trelvy.ini"));
 
     auto form = openWindow();
-    const QVector<ProfileRecord> profiles = modGlobal::Profiles;
+    const QStringList names = settings.names;
     boxes.expectMessage(platform::vbYes);
     form->mnuProfileItem_Click(1);
     typeInto(form->txtServer, QStringLiteral("lost?.example"));
@@ -191,8 +191,8 @@ TEST_F(SettingsTest, ASaveThatFailsIsReportedAndChangesNothing) {
         EXPECT_EQ(lastMessage().style, platform::vbCritical);
         EXPECT_TRUE(form->cmdCange->isEnabled());
         EXPECT_TRUE(form->isVisible()) << "the edits can still be saved or dropped";
-        EXPECT_EQ(modGlobal::ProfileMax, 2);
-        EXPECT_EQ(modGlobal::Profiles, profiles);
+        EXPECT_EQ(settings.names, names);
+        EXPECT_EQ(dir.read(QStringLiteral("moved/trelvy.ini")), bytes);
         EXPECT_EQ(mainEntries(), (QStringList{profileA().name, profileB().name, profileC().name}));
         EXPECT_EQ(mainList->currentIndex(), 1);
     }
@@ -215,7 +215,7 @@ TEST_F(SettingsTest, ASaveThatFailsIsReportedAndChangesNothing) {
 
 TEST_F(SettingsTest, AChosenPathThatCannotBeWrittenIsReported) {
     dir.write(QStringLiteral("plain"), "x");
-    modGlobal::OwnIni->IniFileName(dir.path(QStringLiteral("plain/trelvy.ini")));
+    settings.iniPath = dir.path(QStringLiteral("plain/trelvy.ini"));
     ScriptedDialogs dialogs;
     auto form = openWindow();
     dialogs.expectOpenChoice(kChosen);
@@ -228,7 +228,7 @@ TEST_F(SettingsTest, AChosenPathThatCannotBeWrittenIsReported) {
 
 // The real input box, answered by typing into it as a user would.
 TEST_F(SettingsTest, AddThroughTheRealInputBox) {
-    modGlobal::WwwcIniPath = QStringLiteral("/srv/wwwc.ini");
+    settings.wwwcIniPath = QStringLiteral("/srv/wwwc.ini");
     auto form = openWindow();
     platform::setMessageService(nullptr);
     bool answered = false;
@@ -270,7 +270,6 @@ TEST_F(SettingsTest, OkKeepsTheBytesOfTextTheCodePageCannotDecode) {
     givenProfiles({}, 0, QStringLiteral("/srv/wwwc.ini"));
     dir.write(QStringLiteral("trelvy.ini"), file);
     // The main window's load step fills its list from the file.
-    modGlobal::ProfileMax = 1;
     for (const char* key : {"PROFILE.0", "PROFILE.1"})
         mainList->addItem(fileValue(QStringLiteral("PROFILE"), QString::fromLatin1(key)));
     mainList->setCurrentIndex(0);

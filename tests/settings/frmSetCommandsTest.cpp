@@ -45,14 +45,14 @@ TEST_F(SettingsTest, DeleteKeepsNamesAndRecordsPairedUntilApplied) {
         EXPECT_TRUE(form->cmdCange->isEnabled());
         // Nothing outside the window changes before Apply.
         EXPECT_EQ(dir.read(QStringLiteral("trelvy.ini")), before);
-        EXPECT_EQ(modGlobal::ProfileMax, 2);
+        EXPECT_EQ(settings.names.size() - 1, 2);
         EXPECT_EQ(mainList->count(), 3);
 
         click(form->cmdCange);
         EXPECT_EQ(profilesInFile(), kept);
         EXPECT_FALSE(sectionsInFile().contains(QStringLiteral("PROFILE.2")));
         EXPECT_FALSE(keysInFile(QStringLiteral("PROFILE")).contains(QStringLiteral("PROFILE.2")));
-        EXPECT_EQ(modGlobal::ProfileMax, 1);
+        EXPECT_EQ(settings.names.size() - 1, 1);
         EXPECT_EQ(mainEntries(), (QStringList{kept[0].name, kept[1].name}));
     }
 }
@@ -93,8 +93,8 @@ TEST_F(SettingsTest, DeletingTheOnlyProfileEmptiesTheWindowAndApplyEmptiesTheMai
     EXPECT_EQ(mainList->count(), 0);
     EXPECT_FALSE(mainList->isEnabled());
     EXPECT_FALSE(mainChange->isEnabled());
-    EXPECT_EQ(modGlobal::ProfileMax, -1);
-    EXPECT_TRUE(modGlobal::Profiles.isEmpty());
+    EXPECT_EQ(settings.names.size() - 1, -1);
+    EXPECT_TRUE(recordsInFile().isEmpty());
     EXPECT_EQ(fileValue(QStringLiteral("PROFILE"), QStringLiteral("PROFILE.COUNT")),
               QStringLiteral("-1"));
     EXPECT_FALSE(sectionsInFile().contains(QStringLiteral("PROFILE.0")));
@@ -104,7 +104,7 @@ TEST_F(SettingsTest, DeletingTheOnlyProfileEmptiesTheWindowAndApplyEmptiesTheMai
 }
 
 TEST_F(SettingsTest, AddingTheFirstProfileEnablesTheListHereAndInTheMainWindowOnApply) {
-    modGlobal::WwwcIniPath = QStringLiteral("/srv/wwwc.ini");
+    settings.wwwcIniPath = QStringLiteral("/srv/wwwc.ini");
     auto form = openWindow();
     boxes.expectInput(QStringLiteral("Office"));
     form->mnuProfileItem_Click(3);
@@ -124,14 +124,14 @@ TEST_F(SettingsTest, AddingTheFirstProfileEnablesTheListHereAndInTheMainWindowOn
     EXPECT_EQ(form->txtPort->text(), QStringLiteral("0"));
     EXPECT_EQ(form->editProfiles(), QVector<ProfileRecord>{ProfileRecord{}});
     EXPECT_TRUE(form->cmdCange->isEnabled());
-    EXPECT_EQ(modGlobal::ProfileMax, -1) << "the table changes on Apply only";
+    EXPECT_EQ(settings.names.size() - 1, -1) << "the list changes on Apply only";
 
     click(form->cmdCange);
     EXPECT_EQ(mainEntries(), QStringList{QStringLiteral("Office")});
     EXPECT_EQ(mainList->currentIndex(), 0);
     EXPECT_TRUE(mainList->isEnabled());
     EXPECT_TRUE(mainChange->isEnabled());
-    EXPECT_EQ(modGlobal::ProfileMax, 0);
+    EXPECT_EQ(settings.names.size() - 1, 0);
     EXPECT_EQ(profilesInFile(), (std::vector<NamedProfile>{{QStringLiteral("Office"), {}}}));
 }
 
@@ -322,15 +322,15 @@ TEST_F(SettingsTest, CancelAfterListCommandsLeavesEverythingAsItWas) {
         givenProfiles(threeProfiles(), 1, QStringLiteral("/srv/wwwc.ini"));
         const QByteArray bytes = dir.read(QStringLiteral("trelvy.ini"));
         auto form = openWindow();
-        const QVector<ProfileRecord> profiles = modGlobal::Profiles;
+        const QVector<ProfileRecord> profiles = recordsInFile();
         c.steps(boxes, *form);
         click(form->cmdCancel);
 
         EXPECT_FALSE(form->isVisible());
         EXPECT_EQ(form->result(), QDialog::Rejected);
         EXPECT_EQ(dir.read(QStringLiteral("trelvy.ini")), bytes);
-        EXPECT_EQ(modGlobal::ProfileMax, 2);
-        EXPECT_EQ(modGlobal::Profiles, profiles);
+        EXPECT_EQ(settings.names.size() - 1, 2);
+        EXPECT_EQ(recordsInFile(), profiles);
         EXPECT_EQ(mainEntries(), (QStringList{profileA().name, profileB().name, profileC().name}));
         EXPECT_EQ(mainList->currentIndex(), 1);
         EXPECT_TRUE(mainList->isEnabled());
@@ -341,7 +341,6 @@ TEST_F(SettingsTest, CancelAfterListCommandsLeavesEverythingAsItWas) {
 TEST_F(SettingsTest, AddBeyondTheTablesLimitIsRefusedWithAMessage) {
     // The main list alone decides how many profiles the window opens with; their sections
     // need not exist.
-    modGlobal::ProfileMax = frmSet::MaxProfiles - 1;
     QStringList names;
     for (int i = 0; i < frmSet::MaxProfiles; ++i)
         names.append(QString::number(i));

@@ -81,13 +81,13 @@ void expectShows(const frmSet& form, const ProfileRecord& r) {
 } // namespace
 
 TEST_F(SettingsTest, OpensWithoutProfilesWithOnlyThePathAndAddUsable) {
-    modGlobal::WwwcIniPath = QStringLiteral("/home/user/.wwwc/wwwc.ini");
+    settings.wwwcIniPath = QStringLiteral("/home/user/.wwwc/wwwc.ini");
     auto form = openWindow();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Marovin For WWWC - 設定"));
     EXPECT_EQ(form->cboSetName->count(), 0);
     EXPECT_TRUE(form->editProfiles().isEmpty());
     expectSituation(*form, Situation::NoProfiles);
-    EXPECT_EQ(form->txtWWWC->text(), modGlobal::WwwcIniPath);
+    EXPECT_EQ(form->txtWWWC->text(), settings.wwwcIniPath);
     EXPECT_EQ(form->txtPort->text(), QStringLiteral("0"));
     EXPECT_FALSE(form->chkUseProxy->isChecked());
     EXPECT_FALSE(form->cmdCange->isEnabled());

@@ -13,8 +13,8 @@ declare -A may=(
   [platform/x11]="core platform/posix platform/x11"
   [platform/win32]="core platform/win32"
   [storage]="storage ini core platform/posix"
-  [dialogs]="dialogs platform resources"
-  [settings]="settings storage dialogs platform ini resources"
+  [dialogs]="dialogs platform resources core"
+  [settings]="settings storage dialogs platform ini resources core"
   [app]="app settings storage dialogs platform platform/x11 platform/posix ini resources core"
   [cli]="cli core platform/posix platform/x11"
   # The Windows front end: the main window opens the settings window, which reads the context

@@ -1,11 +1,11 @@
 #include "win32/settings/frmSet.h"
 
-#include "core/Format.h"
 #include "core/IniLayout.h"
 #include "core/IniView.h"
 #include "core/PathText.h"
 #include "core/ProfileStore.h"
 #include "core/SettingsEdit.h"
+#include "core/SettingsMessages.h"
 #include "core/StringTable.h"
 #include "core/clsDialog.h"
 #include "win32/dialogs/Win32DialogBackend.h"
@@ -14,10 +14,8 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <initializer_list>
 #include <optional>
-#include <string>
 
 using core::Text;
 using core::TextView;
@@ -39,6 +37,7 @@ private:
     bool checked(int id) const { return IsDlgButtonChecked(m_hwnd, id) == BST_CHECKED; }
 
     void Form_Load();
+    void widenCaptions();
     void placeOverOwner();
     INT_PTR onCommand(int id, int code, HWND control);
     void close();
@@ -54,6 +53,7 @@ private:
     void txtPort_Change();
     void chkUseProxy_Click();
     void chkUsePass_Click();
+    void checkBox_Click();
     void enablingRule();
     void SetControlsEnabled(bool enabled, std::initializer_list<int> controls);
     void refreshApply();
@@ -64,7 +64,6 @@ private:
     void deleteProfile();
     void addProfile();
     void showRefusal(const core::SettingsEdit::ListOutcome& outcome);
-    Text problemText(TextView field, const core::FieldProblem& problem) const;
 
     bool cmdCange_Click();
     void cmdOK_Click();
@@ -126,6 +125,7 @@ INT_PTR CALLBACK frmSet::dialogProc(HWND window, UINT message, WPARAM wParam, LP
         auto* form = reinterpret_cast<frmSet*>(lParam);
         SetWindowLongPtrW(window, DWLP_USER, lParam);
         form->m_hwnd = window;
+        form->widenCaptions();
         form->Form_Load();
         form->placeOverOwner();
         // The path box takes the focus first.
@@ -242,6 +242,33 @@ void frmSet::Form_Load() {
     }
     enablingRule();
     refreshApply();
+}
+
+// The table's widths were made for another font: a caption that needs more room runs on to the
+// right rather than losing its end.
+void frmSet::widenCaptions() {
+    HDC dc = GetDC(m_hwnd);
+    const HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(m_hwnd, WM_GETFONT, 0, 0)));
+    for (const int id : {IDC_LBLPATH, IDC_LBL_1_0, IDC_LBL_1_1, IDC_LBL_1_2, IDC_LBL_1_3,
+                         IDC_LBL_1_4, IDC_CHKUSEPROXY, IDC_CHKUSECHACH, IDC_CHKUSEPASS}) {
+        HWND caption = item(id);
+        const Text text = win32ui::controlText(caption);
+        RECT needed{};
+        DrawTextW(dc, reinterpret_cast<const wchar_t*>(text.c_str()), -1, &needed,
+                  DT_CALCRECT | DT_SINGLELINE);
+        int width = needed.right - needed.left;
+        // A check box's caption stands right of its box.
+        if (id == IDC_CHKUSEPROXY || id == IDC_CHKUSECHACH || id == IDC_CHKUSEPASS)
+            width += GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE) * 2;
+        RECT place{};
+        GetWindowRect(caption, &place);
+        if (width > place.right - place.left)
+            SetWindowPos(caption, nullptr, 0, 0, width, place.bottom - place.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(m_hwnd, dc);
 }
 
 void frmSet::placeOverOwner() {
@@ -382,14 +409,15 @@ void frmSet::txtPort_Change() {
 }
 
 void frmSet::chkUseProxy_Click() {
-    if (m_filling)
-        return;
-    enablingRule();
-    m_edit->edited();
-    refreshApply();
+    checkBox_Click();
 }
 
 void frmSet::chkUsePass_Click() {
+    checkBox_Click();
+}
+
+// Either box of the enabling rule, ticked or cleared by the user.
+void frmSet::checkBox_Click() {
     if (m_filling)
         return;
     enablingRule();
@@ -453,34 +481,9 @@ void frmSet::mnuProfileItem_Click(short Index) {
     }
 }
 
-Text frmSet::problemText(TextView field, const core::FieldProblem& problem) const {
-    const Text codePage = core::asciiText(problem.codePage);
-    if (problem.kind == core::FieldProblem::Kind::Unfit)
-        return core::formatMessage(Str6006, {field, codePage});
-    return core::formatMessage(
-        Str6007, {field, codePage, core::asciiText(std::to_string(core::IniView::maxValueBytes))});
-}
-
 void frmSet::showRefusal(const core::SettingsEdit::ListOutcome& outcome) {
-    using Refusal = core::SettingsEdit::Refusal;
-    switch (outcome.refusal) {
-    case Refusal::LineBreak:
-        win32ui::msgBox(m_hwnd, NameHasLineBreak, MB_ICONEXCLAMATION);
-        break;
-    case Refusal::Unfit:
-    case Refusal::TooLong:
-        if (outcome.problem)
-            win32ui::msgBox(m_hwnd, problemText(Str6009, *outcome.problem), MB_ICONEXCLAMATION);
-        break;
-    case Refusal::TooMany:
-        win32ui::msgBox(m_hwnd,
-                        core::formatMessage(TooManyProfiles,
-                                            {core::asciiText(std::to_string(core::maxProfiles))}),
-                        MB_ICONEXCLAMATION);
-        break;
-    default:
-        break;
-    }
+    if (const std::optional<Text> message = core::refusalMessage(outcome))
+        win32ui::msgBox(m_hwnd, *message, MB_ICONEXCLAMATION);
 }
 
 void frmSet::renameProfile() {
@@ -544,6 +547,8 @@ void frmSet::addProfile() {
     const Text name = win32ui::inputBox(m_hwnd, Str4002, Str4004);
     if (name.empty())
         return;
+    // The new entry becomes the chosen one: the fields go into the one they show first.
+    StoreProfileFields(m_edit->current());
     const auto outcome = m_edit->add(name);
     if (outcome.refusal != core::SettingsEdit::Refusal::None) {
         showRefusal(outcome);
@@ -569,11 +574,7 @@ bool frmSet::cmdCange_Click() {
             SendMessageW(item(IDC_CBOSETNAME), CB_SETCURSEL, unfit->profile, 0);
             showProfile(unfit->profile);
         }
-        const Text field =
-            unfit->key < 0
-                ? Text(Str6009)
-                : core::formatMessage(Str6008, {profile.name, ProxyFieldNames[unfit->key]});
-        win32ui::msgBox(m_hwnd, problemText(field, unfit->problem), MB_ICONHAND);
+        win32ui::msgBox(m_hwnd, core::unfitFieldMessage(*unfit, profile.name), MB_ICONHAND);
         m_edit->edited();
         refreshApply();
         return false;
@@ -609,9 +610,7 @@ void frmSet::cmdCancel_Click() {
 }
 
 void frmSet::reportSaveFailure() {
-    win32ui::msgBox(m_hwnd,
-                    Text(SettingsNotSaved) + Text(CrLf) + core::pathText(m_app.settingsPath),
-                    MB_ICONHAND);
+    win32ui::msgBox(m_hwnd, core::notSavedMessage(core::pathText(m_app.settingsPath)), MB_ICONHAND);
 }
 
 void frmSet::cmdRef_Click() {

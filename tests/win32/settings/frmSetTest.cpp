@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
+#include <iterator>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -462,6 +465,153 @@ TEST_F(frmSetTest, AValueTheCodePageCannotHoldIsRefusedOnApply) {
     EXPECT_EQ(seen[0].text,
               u"設定「Home」のユーザに、文字コード CP932 で保存できない文字があります。");
     EXPECT_TRUE(enabled(IDC_CMDCANGE));
+}
+
+TEST_F(frmSetTest, EnterPressesOkEscapeCancelsAndTheTabOrderIsTheTables) {
+    open(twoProfiles, {u"Office", u"Home"}, 1);
+    // Every control enabled: the tab stops in the layout table's order.
+    const int order[] = {IDC_TXTWWWC,     IDC_CMDREF,    IDC_CBOSETNAME, IDC_CMDMENU,
+                         IDC_CHKUSEPROXY, IDC_TXTSERVER, IDC_TXTPORT,    IDC_CHKUSECHACH,
+                         IDC_CHKUSEPASS,  IDC_TXTUSER,   IDC_TXTPASS,    IDC_CMDOK,
+                         IDC_CMDCANCEL};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        EXPECT_EQ(GetDlgCtrlID(GetNextDlgTabItem(window, item(order[i - 1]), FALSE)), order[i])
+            << order[i - 1];
+    // Apply is a tab stop too once enabled.
+    type(IDC_TXTSERVER, u"typed");
+    EXPECT_EQ(GetDlgCtrlID(GetNextDlgTabItem(window, item(IDC_CMDCANCEL), FALSE)), IDC_CMDCANGE);
+
+    // Typing a path changes nothing.
+    type(IDC_TXTWWWC, u"D:\\typed.ini");
+    MSG escape{item(IDC_TXTSERVER), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_TRUE(IsDialogMessageW(window, &escape));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(stored("PROFILE.1", "pServer"), "home.example");
+    EXPECT_EQ(stored("PROFILE", "WWWC.INI"), "C:\\wwwc\\wwwc.ini");
+
+    open(twoProfiles, {u"Office", u"Home"}, 1);
+    type(IDC_TXTSERVER, u"entered");
+    MSG enter{item(IDC_TXTSERVER), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_TRUE(IsDialogMessageW(window, &enter));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(stored("PROFILE.1", "pServer"), "entered");
+
+    // The close box is Cancel.
+    open(twoProfiles, {u"Office", u"Home"}, 1);
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    MSG posted;
+    while (PeekMessageW(&posted, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&posted);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(applied.size(), 1u);
+}
+
+// The pop-up menu, answered from a second thread by the keys a user would press, and what it
+// showed.
+struct MenuSeen {
+    bool shown = false;
+    bool renameGreyed = false;
+    bool deleteGreyed = false;
+    POINT corner{};
+};
+
+class MenuKeys {
+public:
+    explicit MenuKeys(std::vector<WPARAM> keys) : m_thread(GetCurrentThreadId()) {
+        m_worker = std::thread([this, keys] {
+            HWND menu = nullptr;
+            for (int i = 0; i < 500 && !menu && !m_closed; ++i) {
+                EnumThreadWindows(
+                    m_thread,
+                    [](HWND window, LPARAM param) -> BOOL {
+                        wchar_t name[16] = {};
+                        GetClassNameW(window, name, 16);
+                        if (std::wstring(name) == L"#32768" && IsWindowVisible(window)) {
+                            *reinterpret_cast<HWND*>(param) = window;
+                            return FALSE;
+                        }
+                        return TRUE;
+                    },
+                    reinterpret_cast<LPARAM>(&menu));
+                Sleep(10);
+            }
+            if (!menu)
+                return;
+            HMENU items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+            seen.renameGreyed =
+                (GetMenuState(items, IDM_PROFILEITEM_0, MF_BYCOMMAND) & MF_GRAYED) != 0;
+            seen.deleteGreyed =
+                (GetMenuState(items, IDM_PROFILEITEM_1, MF_BYCOMMAND) & MF_GRAYED) != 0;
+            RECT place{};
+            GetWindowRect(menu, &place);
+            seen.corner = {place.left, place.top};
+            for (WPARAM key : keys)
+                PostMessageW(menu, WM_KEYDOWN, key, 0);
+            seen.shown = true;
+        });
+    }
+    // What the menu showed, once it has closed.
+    MenuSeen closed() {
+        m_closed = true;
+        m_worker.join();
+        return seen;
+    }
+    ~MenuKeys() {
+        if (m_worker.joinable())
+            closed();
+    }
+
+private:
+    DWORD m_thread;
+    std::atomic<bool> m_closed{false};
+    MenuSeen seen;
+    std::thread m_worker;
+};
+
+// Clicks the menu button and answers the menu with keys. Another program's window that comes
+// to the front closes a pop-up menu at once (the tests run side by side): then it is tried
+// again.
+MenuSeen popUp(HWND window, std::vector<WPARAM> keys) {
+    MenuSeen seen;
+    for (int attempt = 0; attempt < 3 && !seen.shown; ++attempt) {
+        MenuKeys answer(keys);
+        SendMessageW(GetDlgItem(window, IDC_CMDMENU), BM_CLICK, 0, 0);
+        seen = answer.closed();
+    }
+    return seen;
+}
+
+TEST_F(frmSetTest, TheMenuOpensAtTheButtonsCornerAfterStoringTheFields) {
+    open(twoProfiles, {u"Office", u"Home"}, 1);
+    type(IDC_TXTPORT, u"");
+    const MenuSeen seen = popUp(window, {VK_ESCAPE});
+    ASSERT_TRUE(seen.shown);
+    EXPECT_FALSE(seen.renameGreyed);
+    RECT button{};
+    GetWindowRect(item(IDC_CMDMENU), &button);
+    EXPECT_EQ(seen.corner.x, button.right);
+    EXPECT_EQ(seen.corner.y, button.top);
+    // Dismissed: the fields were stored, the empty port became 0.
+    EXPECT_EQ(text(IDC_TXTPORT), u"0");
+    EXPECT_EQ(entries().size(), 2u);
+
+    // The last item, Add, chosen with the keys: its input box follows.
+    type(IDC_TXTUSER, u"kept");
+    BoxScript boxes;
+    boxes.type(IDC_INPUTTEXT, u"Third");
+    ASSERT_TRUE(popUp(window, {VK_UP, VK_RETURN}).shown);
+    EXPECT_EQ(entries(), (std::vector<Text>{u"Office", u"Home", u"Third"}));
+    choose(1);
+    EXPECT_EQ(text(IDC_TXTUSER), u"kept") << "the edits went into Home before the menu opened";
+    EXPECT_EQ(boxes.unexpected(), 0);
+}
+
+TEST_F(frmSetTest, WithoutProfilesTheMenuOffersOnlyAdd) {
+    open("", {}, -1);
+    const MenuSeen seen = popUp(window, {VK_ESCAPE});
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.renameGreyed);
+    EXPECT_TRUE(seen.deleteGreyed);
 }
 
 } // namespace
