@@ -2,6 +2,7 @@
 // line as a shortcut starts it.
 #include "support/Ids.h"
 #include "support/Session.h"
+#include "support/Wine.h"
 
 #include "core/StringTable.h"
 
@@ -112,6 +113,24 @@ TEST_F(MainWindowE2ETest, ChangeWithoutAUsableWwwcIniSaysWhyAndStays) {
     }
 }
 
+// A switch whose write to wwwc.ini fails says so with the file's path; the window stays.
+TEST_F(MainWindowE2ETest, ChangeThatCannotWriteWwwcIniSaysSoAndStays) {
+    setUpProfiles();
+    const std::wstring path = wine::windowsPath(wwwcPath());
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    start();
+    const HWND main = waitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    step("press Change with wwwc.ini read-only");
+    ASSERT_TRUE(ui::clickPosted(main, frmMain::cmdChange));
+    const Box box = answerMessageBox(IDOK);
+    EXPECT_EQ(box.text, wide(strings::WwwcNotWritten) + wide(strings::CrLf) + path);
+    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+    EXPECT_TRUE(trelvy->running()) << "the main window stays";
+    EXPECT_EQ(wwwc(), kWwwcBefore);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // trelvy.exe /p name, as a desktop shortcut per profile starts it: no window, the switch, the
 // end. A name is the start of a profile's name, in any case.
 TEST_F(MainWindowE2ETest, CommandLineSwitchesWithoutAWindow) {
@@ -162,8 +181,13 @@ TEST_F(MainWindowE2ETest, SettingsOpensModallyOverTheMainWindow) {
     RECT mainPlace{}, settingsPlace{};
     GetWindowRect(main, &mainPlace);
     GetWindowRect(window, &settingsPlace);
-    EXPECT_GT(settingsPlace.left, mainPlace.left) << "opened right of and below the main window";
-    EXPECT_GT(settingsPlace.top, mainPlace.top);
+    // 300 twips right of and below the main window, in this screen's pixels.
+    const HDC screen = GetDC(nullptr);
+    const int offsetX = MulDiv(300, GetDeviceCaps(screen, LOGPIXELSX), 1440);
+    const int offsetY = MulDiv(300, GetDeviceCaps(screen, LOGPIXELSY), 1440);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(settingsPlace.left - mainPlace.left, offsetX);
+    EXPECT_EQ(settingsPlace.top - mainPlace.top, offsetY);
 
     step("close the settings with Cancel");
     ASSERT_TRUE(ui::click(window, frmSet::cmdCancel));

@@ -6,6 +6,8 @@
 
 #include "core/StringTable.h"
 
+#include <cstring>
+
 namespace e2e {
 namespace {
 
@@ -292,6 +294,61 @@ TEST_F(SettingsE2ETest, ApplyWithoutAPathAsksAndSavesOnNo) {
     EXPECT_TRUE(poll([&] { return readIni(settings())["PROFILE.0"]["pServer"] == "other.proxy"; }));
     EXPECT_TRUE(poll([&] { return !ui::isEnabled(window, frmSet::cmdCange); }));
     EXPECT_EQ(readIni(settings())["PROFILE"].count("WWWC.INI"), 0u);
+}
+
+// An Apply that cannot write trelvy.ini says so with its path and leaves Apply enabled.
+TEST_F(SettingsE2ETest, ApplyThatCannotSaveSaysSoAndStaysEnabled) {
+    setUpProfiles();
+    const std::wstring own = dir.path("trelvy.ini").wstring();
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    ASSERT_TRUE(SetFileAttributesW(own.c_str(), FILE_ATTRIBUTE_READONLY));
+    const core::Bytes before = settings();
+    step("edit the server, Apply with trelvy.ini read-only");
+    ASSERT_TRUE(ui::setText(window, frmSet::txtServer, L"new.example"));
+    ASSERT_TRUE(ui::clickPosted(window, frmSet::cmdCange));
+    const Box box = answerMessageBox(IDOK);
+    EXPECT_EQ(box.text, wide(strings::SettingsNotSaved) + wide(strings::CrLf) + own);
+    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+    EXPECT_TRUE(poll([&] { return ui::isEnabled(window, frmSet::cmdCange); }))
+        << "Apply stays enabled for another try";
+    EXPECT_EQ(settings(), before);
+    SetFileAttributesW(own.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A line copied from elsewhere brings its line break along; pasted (Ctrl+V) into the server and
+// password boxes it arrives without it, and the switch carries the pasted values to wwwc.ini.
+TEST_F(SettingsE2ETest, PastedLinesKeepNoLineBreak) {
+    setUpProfiles();
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    const auto paste = [&](int box, const std::wstring& copied) {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        const std::size_t size = (copied.size() + 1) * sizeof(wchar_t);
+        const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+        std::memcpy(GlobalLock(memory), copied.c_str(), size);
+        GlobalUnlock(memory);
+        SetClipboardData(CF_UNICODETEXT, memory);
+        CloseClipboard();
+        ASSERT_TRUE(ui::setText(window, box, L""));
+        SendMessageW(ui::control(window, box), WM_PASTE, 0, 0);
+    };
+    step("paste a copied line into the server box and the password box");
+    ASSERT_NO_FATAL_FAILURE(paste(frmSet::txtServer, L"new.example\r\n"));
+    EXPECT_EQ(ui::text(window, frmSet::txtServer), L"new.example");
+    ASSERT_NO_FATAL_FAILURE(paste(frmSet::txtPass, L"pasted-pw\r\n"));
+    step("OK");
+    ASSERT_TRUE(ui::click(window, frmSet::cmdOK));
+    ASSERT_TRUE(ui::waitUntilGone(window)) << "the save failed and kept the window open";
+    Ini ini = readIni(settings());
+    EXPECT_EQ(ini["PROFILE.0"]["pServer"], "new.example");
+    EXPECT_EQ(ini["PROFILE.0"]["pPass"], "pasted-pw");
+    step("switch to Office");
+    ASSERT_TRUE(poll([&] { return IsWindowEnabled(main) != FALSE; }));
+    ASSERT_TRUE(ui::clickPosted(main, frmMain::cmdChange));
+    ASSERT_TRUE(trelvy->waitForExit());
+    Ini proxy = readIni(wwwc());
+    EXPECT_EQ(proxy["PROXY"]["pServer"], "new.example");
+    EXPECT_EQ(proxy["PROXY"]["pPass"], "pasted-pw");
 }
 
 } // namespace
