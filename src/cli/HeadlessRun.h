@@ -33,9 +33,6 @@ struct HeadlessContext {
     std::function<bool(core::BytesView)> writeOutput;
 };
 
-// The message line of a box with text, as standard error shows it.
-core::Text messageLine(core::TextView text);
-
 // --list, --current, --help, --version: prints and returns the exit status.
 int runShellOption(core::CommandLine::Option option, const HeadlessContext& context,
                    std::string_view version);

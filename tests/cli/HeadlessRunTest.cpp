@@ -1,5 +1,6 @@
 #include "HeadlessFixture.h"
 #include "core/CommandLine.h"
+#include "core/CommandLineRun.h"
 #include "core/PathText.h"
 
 #include <gtest/gtest.h>
@@ -154,7 +155,7 @@ TEST_F(HeadlessRunTest, SwitchesOrSaysWhyNot) {
         EXPECT_EQ(run(c.commandLine), c.exit);
         std::vector<core::Text> lines;
         for (const core::Text& error : c.errors)
-            lines.push_back(cli::messageLine(error));
+            lines.push_back(core::messageLine(error));
         EXPECT_EQ(errors, lines) << utf8(errors);
         EXPECT_EQ(dir.read("wwwc.ini"), c.after == After::Switched ? wwwcIni("30", kOfficeProxy)
                                         : c.after == After::SavedThenSwitched
@@ -177,7 +178,7 @@ TEST_F(HeadlessRunTest, ATrelvyIniThatCannotBeReadEndsWithStatusTwo) {
     std::filesystem::create_directory(settingsPath()); // cannot be read, even by root
     runWwwc();
     EXPECT_EQ(run("/p office /s"), 2);
-    EXPECT_EQ(errors, std::vector<core::Text>{cli::messageLine(
+    EXPECT_EQ(errors, std::vector<core::Text>{core::messageLine(
                           joined(str::Str6003, core::pathText(settingsPath())))})
         << utf8(errors);
     EXPECT_EQ(peers.closeRequests, 0);

@@ -1,5 +1,6 @@
 #include "HeadlessFixture.h"
 #include "core/CommandLine.h"
+#include "core/CommandLineRun.h"
 #include "core/PathText.h"
 #include "core/ShellAnswers.h"
 
@@ -83,7 +84,7 @@ TEST_F(ShellOptionsTest, SettingsThatCannotBeReadAreReportedWithStatusTwo) {
     for (const Option option : {Option::List, Option::Current}) {
         EXPECT_EQ(run(option), 2);
         EXPECT_EQ(out, "");
-        EXPECT_EQ(errors, std::vector<core::Text>{cli::messageLine(
+        EXPECT_EQ(errors, std::vector<core::Text>{core::messageLine(
                               joined(str::Str6003, core::pathText(settingsPath())))})
             << utf8(errors);
         // The answer itself, before it is printed.
@@ -353,7 +354,7 @@ TEST_F(CurrentProfileTest, WithoutWwwcIniItSaysSoWithStatusTwo) {
         out.clear();
         EXPECT_EQ(cli::runShellOption(Option::Current, context(), version::Full), 2) << c.why;
         EXPECT_EQ(out, "") << c.why;
-        EXPECT_EQ(errors, std::vector<core::Text>{cli::messageLine(c.error)}) << c.why;
+        EXPECT_EQ(errors, std::vector<core::Text>{core::messageLine(c.error)}) << c.why;
     }
     // No settings file at all: no path either.
     std::filesystem::remove(settingsPath());

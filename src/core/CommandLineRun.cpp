@@ -1,0 +1,148 @@
+#include "core/CommandLineRun.h"
+
+#include "core/Format.h"
+#include "core/IniLayout.h"
+#include "core/IniView.h"
+#include "core/PathText.h"
+#include "core/ProfileList.h"
+#include "core/StringTable.h"
+#include "core/Target.h"
+
+namespace core {
+
+namespace str = strings;
+
+Text joinLines(TextView first, TextView second) {
+    Text text(first);
+    text.append(str::CrLf);
+    text.append(second);
+    return text;
+}
+
+Text messageLine(TextView text) {
+    Text line(str::Str4005);
+    line.append(u": ");
+    // A two-line message is one line here.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.substr(i, 2) == str::CrLf) {
+            line.push_back(u' ');
+            ++i;
+        } else {
+            line.push_back(text[i]);
+        }
+    }
+    return line;
+}
+
+int runShellOption(CommandLine::Option option, const ShellContext& context,
+                   const std::function<void(TextView)>& writeError,
+                   const std::function<bool(BytesView)>& writeOutput) {
+    const ShellAnswer answer = answerShellOption(option, context);
+    if (!answer.error.empty())
+        writeError(messageLine(answer.error));
+    // Output that could not be written is a failure the calling script must see.
+    if (!writeOutput(answer.out) && answer.status == 0)
+        return option == CommandLine::Option::Current ? 2 : 1;
+    return answer.status;
+}
+
+std::optional<Text> switchFailureMessage(const SwitchOutcome& outcome,
+                                         const CodePage& wwwcCodePage) {
+    using Status = SwitchOutcome::Status;
+    switch (outcome.status) {
+    case Status::Switched:
+    case Status::NoProfile:
+    case Status::WwwcRefused:
+    case Status::WwwcStayed:
+        return std::nullopt;
+    case Status::NoPath:
+        return Text(str::Str3002);
+    case Status::FileMissing:
+        return joinLines(str::Str3001, str::Str3002);
+    case Status::UnfitValue:
+        // WWWC reads its file in a code page of its own: a value that it cannot hold stops the
+        // switch before WWWC is closed for it.
+        return formatMessage(str::Str6005,
+                             {outcome.profileName, str::ProxyFieldNames[outcome.unfitKey],
+                              asciiText(wwwcCodePage.name())});
+    case Status::NotWritable:
+    case Status::NotWritten:
+        return joinLines(str::WwwcNotWritten, pathText(outcome.path));
+    }
+    return std::nullopt;
+}
+
+WwwcStep clearWwwc(PeerWindows& peers, Clock& clock, const std::function<Path()>& wwwcIni,
+                   bool silent, const ShowMessage& showMessage) {
+    const std::vector<PeerWindow> found = peers.find(wwwc, clock, findBound);
+    if (found.empty())
+        return WwwcStep::Clear;
+    const std::vector<WindowHandle> windows = peers.writing(found, wwwc, wwwcIni());
+    if (windows.empty())
+        return WwwcStep::Clear;
+    if (!silent && showMessage(joinLines(str::Str1001, str::Str1002),
+                               box::exclamation | box::yesNo) != box::answerYes)
+        return WwwcStep::Refused;
+    // A WWWC that stays (a dialog of its own open, or hung) would overwrite a switch made now
+    // when it does exit: nothing is switched, and the user is told why.
+    if (!peers.close(windows, clock, closeBound)) {
+        showMessage(joinLines(str::Str1003, str::Str1004), box::exclamation);
+        return WwwcStep::Stayed;
+    }
+    return WwwcStep::Clear;
+}
+
+int switchFromCommandLine(const CommandLine& commandLine, const CommandLineSwitch& run) {
+    if (run.store.fileState(run.settingsPath) == IniFileState::Unreadable) {
+        run.showMessage(joinLines(str::Str6003, pathText(run.settingsPath)), box::stop);
+        return 2;
+    }
+    const IniView settings(run.store, run.settingsPath, run.ownCodePage);
+
+    // The load step: the stored position and the list.
+    const Text left = settings.readText(iniLayout::winPos, iniLayout::left);
+    const Text top = settings.readText(iniLayout::winPos, iniLayout::top);
+    std::optional<Point> placed;
+    if (parseCoordinate(left) || parseCoordinate(top))
+        placed = storedPosition(left, top, mainWindowSize(run.screens), run.current, run.screens);
+    std::vector<Text> names;
+    for (const Bytes& name : profileNames(settings))
+        names.push_back(run.ownCodePage.decode(name));
+
+    bool switched = false;
+    bool endProgram = false;
+    const int index = findProfile(names, commandLine.profile, run.textCase);
+    if (index == -1) {
+        run.showMessage(str::Str3004, box::stop);
+    } else {
+        SwitchServices services;
+        services.findWwwcIni = run.findWwwcIni;
+        services.clearWwwc = [&](const Path& wwwcIni) {
+            return clearWwwc(
+                run.peers, run.clock, [&wwwcIni] { return wwwcIni; }, commandLine.silent,
+                run.showMessage);
+        };
+        const Text storedPath = settings.readText(iniLayout::profile, iniLayout::wwwcIni);
+        const SwitchOutcome outcome =
+            switchProfile(settings, storedPath, index, run.wwwcCodePage, services);
+        if (const auto message = switchFailureMessage(outcome, run.wwwcCodePage))
+            run.showMessage(*message, box::stop);
+        switched = outcome.status == SwitchOutcome::Status::Switched;
+        endProgram = outcome.status == SwitchOutcome::Status::WwwcRefused ||
+                     outcome.status == SwitchOutcome::Status::WwwcStayed;
+    }
+
+    // The close step: a placed window's position goes back as the window would write it; not
+    // when the program ends over a WWWC, which leaves both files as they were.
+    if (placed && !endProgram) {
+        run.store.writeValue(
+            run.settingsPath, iniLayout::winPos, iniLayout::left,
+            coordinateText(static_cast<float>(placed->x * run.screens.twipsPerPixelX)));
+        run.store.writeValue(
+            run.settingsPath, iniLayout::winPos, iniLayout::top,
+            coordinateText(static_cast<float>(placed->y * run.screens.twipsPerPixelY)));
+    }
+    return switched ? 0 : 1;
+}
+
+} // namespace core

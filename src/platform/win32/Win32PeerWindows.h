@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/PeerWindows.h"
+
+namespace win32 {
+
+// The target's main windows on this desktop.
+//
+// find: every top-level window of the target's window class (compared as Windows compares
+// class names, ignoring case), hidden ones too, one a process, a shown one before a hidden one
+// of the same process and the shown ones first.
+//
+// writing: every one of them. Windows does not tell which file a program writes, and a WWWC
+// can be started with another settings file than the one in its folder.
+//
+// close: each window in turn is asked to close with WM_CLOSE, posted, and its process is
+// waited for, not the window alone: WWWC writes its settings after its window is gone. A
+// window that is disabled has a dialog of its own open (WWWC asks something): the request waits
+// until the user has answered it, within the bound, as a close button would.
+class Win32PeerWindows final : public core::PeerWindows {
+public:
+    std::vector<core::PeerWindow> find(const core::Target& target, core::Clock& clock,
+                                       std::chrono::milliseconds bound) override;
+    std::vector<core::WindowHandle> writing(const std::vector<core::PeerWindow>& found,
+                                            const core::Target& target,
+                                            const core::Path& file) override;
+    bool close(const std::vector<core::WindowHandle>& windows, core::Clock& clock,
+               std::chrono::milliseconds bound) override;
+};
+
+} // namespace win32

@@ -1,0 +1,129 @@
+#include "win32/modMain.h"
+
+#include "win32/AppContext.h"
+#include "win32/Console.h"
+#include "win32/MessageBox.h"
+#include "win32/Twips.h"
+#include "win32/frmMain.h"
+
+#include "core/CommandLine.h"
+#include "core/CommandLineRun.h"
+#include "core/IniLayout.h"
+#include "core/IniView.h"
+#include "core/StringTable.h"
+#include "platform/win32/Win32CodePages.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32Paths.h"
+#include "platform/win32/Win32PeerWindows.h"
+#include "platform/win32/Win32TextCase.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "Version.h"
+
+namespace win32ui {
+
+namespace {
+
+// A box of the start, before the main window exists.
+int startMessage(core::TextView text, int style) {
+    return messageBox(nullptr, text, style);
+}
+
+// Where a dialog template marked to be centred opens: the middle of the main screen's work
+// area.
+core::Point centred(const core::ScreenLayout& screens) {
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    const core::Size size = core::mainWindowSize(screens);
+    return {area.left + (area.right - area.left - size.width) / 2,
+            area.top + (area.bottom - area.top - size.height) / 2};
+}
+
+} // namespace
+
+core::Text commandLineText() {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    core::Text line;
+    if (!arguments)
+        return line;
+    for (int i = 1; i < count; ++i) {
+        if (i > 1)
+            line.push_back(u' ');
+        for (const wchar_t* c = arguments[i]; *c; ++c)
+            line.push_back(static_cast<char16_t>(*c));
+    }
+    LocalFree(arguments);
+    return line;
+}
+
+int Main(HINSTANCE instance, core::TextView commandLine) {
+    const core::CodePage codePage = win32::ansiCodePage();
+    const win32::Win32TextCase textCase;
+    const core::CommandLine parsed = core::parseCommandLine(commandLine, textCase);
+    Console console(codePage);
+
+    // A switch without a name is a mistake of the caller.
+    if (parsed.option == core::CommandLine::Option::None && parsed.profileNameMissing) {
+        console.writeErrorLine(core::strings::Str6004);
+        return 2;
+    }
+
+    win32::Win32FileSystem files;
+    core::SteadyClock clock;
+    core::IniStore store(files, clock);
+    win32::Win32PeerWindows peers;
+    const core::Path settingsPath = win32::settingsFilePath();
+
+    if (parsed.option != core::CommandLine::Option::None) {
+        const core::IniView settings(store, settingsPath, codePage);
+        return core::runShellOption(
+            parsed.option, {settings, codePage, codePage, win32::findOrdinaryFile, version::Full},
+            [&console](core::TextView text) { console.writeErrorLine(text); },
+            [&console](core::BytesView bytes) { return console.writeOutput(bytes); });
+    }
+
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    if (parsed.switchRequested()) {
+        // The window is loaded but never shown: its steps run on the profile list alone.
+        const core::ScreenLayout screens = screenLayout(windowDpi(nullptr));
+        const core::CommandLineSwitch run{
+            store,        settingsPath, codePage,        codePage,
+            textCase,     peers,        clock,           win32::findOrdinaryFile,
+            startMessage, screens,      centred(screens)};
+        return core::switchFromCommandLine(parsed, run);
+    }
+
+    // WWWC is looked for at every start; a WWWC that the user keeps, or that stays, ends the
+    // program before any file is read or written.
+    const auto storedWwwcIni = [&]() -> core::Path {
+        const core::IniView settings(store, settingsPath, codePage);
+        return win32::findOrdinaryFile(
+                   settings.readText(core::iniLayout::profile, core::iniLayout::wwwcIni))
+            .value_or(core::Path());
+    };
+    if (core::clearWwwc(peers, clock, storedWwwcIni, parsed.silent, startMessage) !=
+        core::WwwcStep::Clear)
+        return 0;
+
+    AppContext app{instance, store, settingsPath, codePage, textCase, peers, clock};
+    frmMain form(app, parsed.silent);
+    form.Load();
+    if (!form.isLoaded())
+        return 1;
+    form.Show();
+    MSG message;
+    while (form.isLoaded() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (form.isDialogMessage(message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+} // namespace win32ui

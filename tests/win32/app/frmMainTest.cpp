@@ -1,0 +1,261 @@
+#include "win32/frmMain.h"
+#include "win32/resource.h"
+
+#include "core/CommandLineRun.h"
+#include "core/IniStore.h"
+#include "core/StringTable.h"
+#include "core/support/InstantClock.h"
+#include "core/support/TempFolder.h"
+#include "platform/win32/Win32CodePages.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32TextCase.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+// The main window made in the test from its template and driven by window messages, over a
+// trelvy.ini in a scratch folder. WWWC is never running here.
+namespace {
+
+class NoWwwc final : public core::PeerWindows {
+public:
+    std::vector<core::PeerWindow> find(const core::Target&, core::Clock&,
+                                       std::chrono::milliseconds) override {
+        return {};
+    }
+    std::vector<core::WindowHandle> writing(const std::vector<core::PeerWindow>&,
+                                            const core::Target&, const core::Path&) override {
+        return {};
+    }
+    bool close(const std::vector<core::WindowHandle>&, core::Clock&,
+               std::chrono::milliseconds) override {
+        return true;
+    }
+};
+
+std::wstring wide(core::TextView text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+std::wstring textOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)), L'\0');
+    GetWindowTextW(window, text.data(), static_cast<int>(text.size() + 1));
+    return text;
+}
+
+// Answers the first message box owned by owner with OK from another thread, and keeps its
+// title and text: the box's own loop runs on the test's thread meanwhile.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(HWND owner)
+        : m_thread([this, owner] {
+              for (int i = 0; i < 3000 && !m_done; ++i) {
+                  HWND box = nullptr;
+                  while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr))) {
+                      if (box != owner && GetWindow(box, GW_OWNER) == owner) {
+                          title = textOf(box);
+                          text = textOf(GetDlgItem(box, 0xFFFF));
+                          PostMessageW(box, WM_COMMAND, IDOK, 0);
+                          m_done = true;
+                          return;
+                      }
+                  }
+                  Sleep(10);
+              }
+          }) {}
+    ~BoxAnswerer() {
+        m_done = true;
+        m_thread.join();
+    }
+
+    std::wstring title;
+    std::wstring text;
+
+private:
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+class frmMainTest : public ::testing::Test {
+protected:
+    frmMainTest()
+        : store(files, clock), codePage(win32::ansiCodePage()), app{GetModuleHandleW(nullptr),
+                                                                    store,
+                                                                    folder.path("trelvy.ini"),
+                                                                    codePage,
+                                                                    textCase,
+                                                                    peers,
+                                                                    clock} {}
+
+    void writeSettings(const std::string& extra = {}) {
+        folder.write("trelvy.ini",
+                     "[PROFILE]\r\nPROFILE.COUNT=1\r\nPROFILE.0=Office\r\nPROFILE.1=Home\r\n" +
+                         extra + "[PROFILE.1]\r\nProxy=1\r\npServer=proxy.home\r\n");
+    }
+    int selected(const frmMain& form) const {
+        return static_cast<int>(SendMessageW(form.control(IDC_CBOSETNAME), CB_GETCURSEL, 0, 0));
+    }
+
+    TempFolder folder;
+    win32::Win32FileSystem files;
+    InstantClock clock;
+    core::IniStore store;
+    const core::CodePage codePage;
+    const win32::Win32TextCase textCase;
+    NoWwwc peers;
+    win32ui::AppContext app;
+};
+
+TEST_F(frmMainTest, LoadsTheListTheCaptionsAndTheLayoutInTwips) {
+    writeSettings();
+    frmMain form(app, false);
+    form.Load();
+    ASSERT_TRUE(form.isLoaded());
+    EXPECT_FALSE(IsWindowVisible(form.window()));
+
+    EXPECT_EQ(form.profileNames(), (std::vector<core::Text>{u"Office", u"Home"}));
+    EXPECT_EQ(selected(form), 0);
+    EXPECT_TRUE(IsWindowEnabled(form.control(IDC_CMDCHANGE)));
+    EXPECT_TRUE(IsWindowEnabled(form.control(IDC_CBOSETNAME)));
+
+    EXPECT_EQ(textOf(form.window()), L"Marovin For WWWC");
+    EXPECT_EQ(textOf(form.control(IDC_LBL_1)), L"設定名(&N) :");
+    EXPECT_EQ(textOf(form.control(IDC_CMDCHANGE)), L"変更(&C)");
+    EXPECT_EQ(textOf(form.control(IDC_CMDSET)), L"設定(&S)...");
+    const std::wstring version =
+        wide(core::joinLines(core::strings::Str2001, core::strings::Str2002));
+    EXPECT_EQ(textOf(form.control(IDC_LBLVERSION_0)), version);
+    EXPECT_EQ(textOf(form.control(IDC_LBLVERSION_1)), version);
+    EXPECT_EQ(SendMessageW(form.window(), DM_GETDEFID, 0, 0),
+              MAKELRESULT(IDC_CMDCHANGE, DC_HASDEFID));
+
+    // 15 twips a pixel at 96 dpi: the client area and each control where the layout puts them.
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    const auto px = [dpi](int twips) { return MulDiv(twips, dpi, 1440); };
+    RECT client{};
+    GetClientRect(form.window(), &client);
+    EXPECT_EQ(client.right, px(3900));
+    EXPECT_EQ(client.bottom, px(1440));
+    struct Row {
+        int id;
+        int left, top, width, height;
+    };
+    for (const Row& row :
+         {Row{IDC_LBL_1, 240, 240, 975, 195}, Row{IDC_CMDCHANGE, 1680, 600, 975, 375},
+          Row{IDC_CMDSET, 2700, 600, 975, 375}}) {
+        RECT r{};
+        GetWindowRect(form.control(row.id), &r);
+        MapWindowPoints(nullptr, form.window(), reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.left, px(row.left)) << row.id;
+        EXPECT_EQ(r.top, px(row.top)) << row.id;
+        EXPECT_EQ(r.right - r.left, px(row.width)) << row.id;
+        EXPECT_EQ(r.bottom - r.top, px(row.height)) << row.id;
+    }
+    // The normal copy of the version lies above the highlight-coloured one.
+    for (HWND child = GetWindow(form.window(), GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if (child == form.control(IDC_LBLVERSION_0))
+            ADD_FAILURE() << "the highlight copy lies above the normal one";
+        if (child == form.control(IDC_LBLVERSION_1))
+            break;
+    }
+}
+
+TEST_F(frmMainTest, WithoutProfilesTheListAndChangeAreDisabledAndOnlyAShownWindowStoresItsPlace) {
+    {
+        frmMain form(app, false);
+        form.Load();
+        EXPECT_TRUE(form.profileNames().empty());
+        EXPECT_FALSE(IsWindowEnabled(form.control(IDC_CMDCHANGE)));
+        EXPECT_FALSE(IsWindowEnabled(form.control(IDC_CBOSETNAME)));
+        // Enter without a usable Change does nothing.
+        SendMessageW(form.window(), WM_COMMAND, MAKEWPARAM(IDC_CMDCHANGE, BN_CLICKED), 0);
+        SendMessageW(form.window(), WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(form.isLoaded());
+        form.Unload();
+    }
+    // Never shown nor moved: its place means nothing, and no file is made for it.
+    EXPECT_FALSE(std::filesystem::exists(folder.path("trelvy.ini")));
+
+    frmMain form(app, false);
+    form.Load();
+    form.Show();
+    SetWindowPos(form.window(), nullptr, 100, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SendMessageW(form.window(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(form.isLoaded());
+    EXPECT_EQ(folder.read("trelvy.ini"), "[WINPOS]\r\nLeft=1500\r\nTop=3000\r\n");
+}
+
+TEST_F(frmMainTest, AStoredPositionPlacesTheWindowAndGoesBackAsItWas) {
+    writeSettings();
+    folder.write("trelvy.ini", folder.read("trelvy.ini") + "[WINPOS]\r\nLeft=1500\r\nTop=3000\r\n");
+    const core::Bytes before = folder.read("trelvy.ini");
+    frmMain form(app, false);
+    form.Load();
+    RECT frame{};
+    GetWindowRect(form.window(), &frame);
+    EXPECT_EQ(frame.left, 100);
+    EXPECT_EQ(frame.top, 200);
+    form.Unload();
+    EXPECT_EQ(folder.read("trelvy.ini"), before);
+}
+
+TEST_F(frmMainTest, ChangeSwitchesTheChosenProfileAndUnloads) {
+    writeSettings("WWWC.INI=" + folder.path("wwwc.ini").string() + "\r\n");
+    folder.write("wwwc.ini", "[PROXY]\r\nProxy=0\r\n");
+    frmMain form(app, false);
+    form.Load();
+    SendMessageW(form.control(IDC_CBOSETNAME), CB_SETCURSEL, 1, 0);
+    SendMessageW(form.window(), WM_COMMAND, MAKEWPARAM(IDC_CMDCHANGE, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(form.control(IDC_CMDCHANGE)));
+    EXPECT_FALSE(form.isLoaded());
+    EXPECT_TRUE(form.switchSucceeded());
+    EXPECT_EQ(folder.read("wwwc.ini"), "[PROXY]\r\nProxy=1\r\npServer=proxy.home\r\npPort=\r\n"
+                                       "pNoCache=\r\npUsePass=\r\npUser=\r\npPass=\r\n");
+}
+
+TEST_F(frmMainTest, ASwitchThatCannotBeMadeSaysWhyAndTheWindowStays) {
+    struct Case {
+        std::string wwwcIniLine;
+        std::u16string message;
+    };
+    const Case cases[] = {
+        {"", std::u16string(core::strings::Str3002)},
+        {"WWWC.INI=" + folder.path("missing.ini").string() + "\r\n",
+         core::joinLines(core::strings::Str3001, core::strings::Str3002)},
+    };
+    for (const Case& c : cases) {
+        writeSettings(c.wwwcIniLine);
+        frmMain form(app, false);
+        form.Load();
+        {
+            BoxAnswerer answerer(form.window());
+            form.PushButton();
+            EXPECT_EQ(answerer.title, L"Marovin For WWWC");
+            EXPECT_EQ(answerer.text, wide(c.message));
+        }
+        EXPECT_TRUE(form.isLoaded());
+        EXPECT_FALSE(form.switchSucceeded());
+        EXPECT_FALSE(std::filesystem::exists(folder.path("missing.ini")));
+    }
+}
+
+TEST_F(frmMainTest, TheSettingsWindowsAppliedListReplacesTheMainList) {
+    frmMain form(app, false);
+    form.Load();
+    form.showAppliedProfiles({u"A", u"B"}, 1);
+    EXPECT_EQ(form.profileNames(), (std::vector<core::Text>{u"A", u"B"}));
+    EXPECT_EQ(selected(form), 1);
+    EXPECT_TRUE(IsWindowEnabled(form.control(IDC_CMDCHANGE)));
+    form.showAppliedProfiles({}, -1);
+    EXPECT_FALSE(IsWindowEnabled(form.control(IDC_CMDCHANGE)));
+    EXPECT_FALSE(IsWindowEnabled(form.control(IDC_CBOSETNAME)));
+}
+
+} // namespace
