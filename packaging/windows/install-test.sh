@@ -6,6 +6,7 @@
 # user's, which stays. Then unpacks the zip and runs the program from there.
 # Usage: install-test.sh build-windows-dir version [cpack]
 set -euo pipefail
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 build=$(realpath "$1")
 version=$2
 cpack=${3:-cpack}
@@ -38,6 +39,9 @@ quiet() { "$@" </dev/null >/dev/null 2>&1; }
 settle() { wineserver -w; }
 mkdir -p "$WINEPREFIX"
 quiet wineboot -i || true
+# On an X server without a window manager (CI's), Wine's X11 driver waits about 2 s for every
+# window hidden or destroyed unless it leaves them unmanaged.
+quiet wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
 settle
 
 unix_path() { # a Windows folder variable of the current user, as a path here
