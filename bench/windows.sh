@@ -2,13 +2,13 @@
 # The Windows program's command-line switch under Wine next to its floor: `trelvy.exe /s /p name`
 # and bench/win_floor_switch.c (the same file work as a small static Win32 C program), with 10
 # and with 32,768 profiles, in one Wine prefix, with Wine's server already running: whole-process
-# medians with hyperfine, each command started through `wine`. Without a display; run under an
-# X server (xvfb-run) to add the switch under a display. The processor time counts the Windows
-# process alone, not Wine's server.
+# medians with hyperfine, each command started through `wine`, without a display or, under an
+# X server (xvfb-run), on it. The processor time counts the Windows process alone, not Wine's
+# server. One run measures both programs in turn, in one prefix.
 # Usage: bench/windows.sh [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-20}
+runs=${1:-30}
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target trelvy >/dev/null
 work=$(mktemp -d)
@@ -20,7 +20,7 @@ cleanup() {
   wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
-trap cleanup EXIT
+[ -n "${KEEP:-}" ] || trap cleanup EXIT
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 mkdir -p "$WINEPREFIX"
 wineboot -i </dev/null >/dev/null 2>&1
@@ -28,6 +28,9 @@ wineserver -w
 # One server for every run, as on a desktop where Wine is already up.
 setsid wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
+# Without a window manager Wine's X11 driver stalls on every hidden or destroyed window unless
+# it leaves them unmanaged (as the tests' prefixes do).
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 
 # trelvy.ini beside trelvy.exe, as on Windows, with n profiles; the one switched to, Office, is
 # the last, so that the name search reads the whole list.
@@ -65,7 +68,7 @@ for label, r in zip(sys.argv[2:], results):
 PY
 }
 
-measure() { # n, label suffix
+measure() { # n
   local n=$1 dir=$work/$1
   # Both do the same work: from the same wwwc.ini, the same file comes out.
   cp "$dir/wwwc.start" "$dir/wwwc.ini"
@@ -78,18 +81,17 @@ measure() { # n, label suffix
     diff <(cat -A "$dir/wwwc.floor") <(cat -A "$dir/wwwc.ini") >&2 || true
     exit 1
   }
-  hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/h.json" \
-    "wine $dir/win_floor_switch.exe $(winpath "$dir/trelvy.ini") Office" \
+  # hyperfine splits a command as a shell would: the backslashes of the Windows path are quoted.
+  hyperfine -N --warmup 5 --runs "$runs" --export-json "$work/h.json" \
+    "wine $dir/win_floor_switch.exe '$(winpath "$dir/trelvy.ini")' Office" \
     "wine $dir/trelvy.exe /s /p office" >/dev/null
-  report "$work/h.json" "win_floor_switch$2" "trelvy.exe /s /p$2"
+  report "$work/h.json" win_floor_switch "trelvy.exe /s /p"
 }
 
+# Wine's server and services start once, with or without the display; every run keeps to that.
+if [ -n "${DISPLAY:-}" ]; then where="on the display $DISPLAY"; else where="no display"; fi
 for n in 10 32768; do
   lay "$n"
-  echo "$n profiles (trelvy.ini $(stat -c %s "$work/$n/trelvy.ini") bytes), under Wine, no display:"
-  (unset DISPLAY WAYLAND_DISPLAY && measure "$n" "")
-  if [ -n "${DISPLAY:-}" ]; then
-    echo "$n profiles, under Wine, on the display $DISPLAY:"
-    measure "$n" " (display)"
-  fi
+  echo "$n profiles (trelvy.ini $(stat -c %s "$work/$n/trelvy.ini") bytes), under Wine, $where:"
+  measure "$n"
 done

@@ -5,7 +5,7 @@
 # left (files, Start-menu entry, uninstall key), once without and once with a trelvy.ini of the
 # user's, which stays. Then unpacks the zip and runs the program from there.
 # Usage: install-test.sh build-windows-dir version [cpack]
-set -euo pipefail
+set -Eeuo pipefail
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 build=$(realpath "$1")
 version=$2
@@ -71,7 +71,8 @@ install() {
   [ "$(reg_value DisplayName)" = "Marovin For WWWC" ] || fail "DisplayName: $(reg_value DisplayName)"
   [ "$(reg_value DisplayVersion)" = "$version" ] || fail "DisplayVersion: $(reg_value DisplayVersion)"
   local where
-  where=$(winepath -u "$(reg_value InstallLocation)" 2>/dev/null </dev/null)
+  where=$(winepath -u "$(reg_value InstallLocation)" 2>/dev/null </dev/null) ||
+    fail "winepath failed on InstallLocation $(reg_value InstallLocation)"
   [ "$where" -ef "$installed" ] || fail "InstallLocation: $(reg_value InstallLocation)"
   [ "$(reg_value QuietUninstallString)" = "\"$(reg_value InstallLocation)\\Uninstall.exe\" /S" ] ||
     fail "QuietUninstallString: $(reg_value QuietUninstallString)"
