@@ -4,6 +4,10 @@
 # build or a test fails. Further arguments go to ctest.
 # Usage: scripts/windows-test.sh [ctest arguments...]
 set -euo pipefail
+# The tests' windows need an X server for Wine: a virtual one unless a display is given.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
+fi
 cd "$(dirname "$0")/.."
 
 cmake --preset windows >/dev/null

@@ -68,9 +68,19 @@ bool Console::writeOutput(core::BytesView bytes) {
 }
 
 void Console::writeErrorLine(core::TextView text) {
+    const HANDLE handle = stream(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (handle && GetConsoleMode(handle, &mode)) {
+        // A console takes the text itself, characters beyond the code page included.
+        std::wstring line(text.begin(), text.end());
+        line += L"\r\n";
+        DWORD written = 0;
+        WriteConsoleW(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        return;
+    }
     core::Bytes line = m_codePage.encodeForDisplay(text);
     line.push_back('\n');
-    write(stream(STD_ERROR_HANDLE), line);
+    write(handle, line);
 }
 
 } // namespace win32ui

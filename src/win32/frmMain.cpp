@@ -36,14 +36,14 @@ struct Place {
     TwipsRect twips;
 };
 constexpr Place places[] = {
-    {IDC_LBL_1, {LBL_1_TWIPS}},
-    {IDC_CBOSETNAME, {CBOSETNAME_TWIPS}},
-    {IDC_CMDCHANGE, {CMDCHANGE_TWIPS}},
-    {IDC_CMDSET, {CMDSET_TWIPS}},
-    {IDC_LBLVERSION_0, {LBLVERSION_0_TWIPS}},
-    {IDC_LBLVERSION_1, {LBLVERSION_1_TWIPS}},
+    {IDC_LBL_1, TwipsRect LBL_1_TWIPS},
+    {IDC_CBOSETNAME, TwipsRect CBOSETNAME_TWIPS},
+    {IDC_CMDCHANGE, TwipsRect CMDCHANGE_TWIPS},
+    {IDC_CMDSET, TwipsRect CMDSET_TWIPS},
+    {IDC_LBLVERSION_0, TwipsRect LBLVERSION_0_TWIPS},
+    {IDC_LBLVERSION_1, TwipsRect LBLVERSION_1_TWIPS},
 };
-constexpr TwipsRect client{0, 0, FRMMAIN_CLIENT};
+constexpr TwipsRect client{0, 0, FRMMAIN_WIDTH, FRMMAIN_HEIGHT};
 // A drop-down list's window holds its open list too: room for about ten entries.
 constexpr int droppedListTwips = 3000;
 

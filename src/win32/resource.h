@@ -15,21 +15,15 @@
 #define IDC_LBLVERSION_0 114
 #define IDC_LBLVERSION_1 115
 
-// frmMain's layout in twips: left, top, width, height; the window's client area 3900 by 1440.
-#define FRMMAIN_CLIENT 3900, 1440
-#define LBL_1_TWIPS 240, 240, 975, 195
-#define CBOSETNAME_TWIPS 1260, 180, 2415, 300
-#define CMDCHANGE_TWIPS 1680, 600, 975, 375
-#define CMDSET_TWIPS 2700, 600, 975, 375
+// frmMain's layout in twips, a row of the design's table each: (left, top, width, height); the
+// window's client area 3900 by 1440. The template takes them through DialogUnits.h, the window
+// places its controls from them in pixels when it is made.
+#define FRMMAIN_WIDTH 3900
+#define FRMMAIN_HEIGHT 1440
+#define LBL_1_TWIPS (240, 240, 975, 195)
+#define CBOSETNAME_TWIPS (1260, 180, 2415, 300)
+#define CMDCHANGE_TWIPS (1680, 600, 975, 375)
+#define CMDSET_TWIPS (2700, 600, 975, 375)
 // The version labels are sized to their text when the window opens.
-#define LBLVERSION_0_TWIPS 60, 1080, 3780, 360
-#define LBLVERSION_1_TWIPS 75, 1095, 3780, 360
-
-// The template's own units, for a template that reads sensibly before the window places its
-// controls from the twips above: a dialog unit of the 9-point dialog font is about 22.5 twips
-// across and down (6 by 12 pixels of the font's base units at 96 dpi, 15 twips a pixel).
-#define TWIPS_TO_DLU(t) (((t)*2 + 22) / 45)
-#define TWIPS_RECT_(l, t, w, h) TWIPS_TO_DLU(l), TWIPS_TO_DLU(t), TWIPS_TO_DLU(w), TWIPS_TO_DLU(h)
-#define TWIPS_RECT(rect) TWIPS_RECT_(rect)
-#define TWIPS_SIZE_(w, h) TWIPS_TO_DLU(w), TWIPS_TO_DLU(h)
-#define TWIPS_SIZE(size) TWIPS_SIZE_(size)
+#define LBLVERSION_0_TWIPS (60, 1080, 3780, 360)
+#define LBLVERSION_1_TWIPS (75, 1095, 3780, 360)

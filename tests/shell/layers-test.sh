@@ -17,6 +17,9 @@ declare -A may=(
   [settings]="settings storage dialogs platform ini resources"
   [app]="app settings storage dialogs platform platform/x11 platform/posix ini resources core"
   [cli]="cli core platform/posix platform/x11"
+  [win32/dialogs]="core platform/win32 win32/dialogs"
+  [win32/settings]="core platform/win32 win32 win32/dialogs win32/settings"
+  [win32]="core platform/win32 win32 win32/dialogs win32/settings"
 )
 bad=0
 while IFS= read -r -d '' file; do

@@ -117,4 +117,79 @@ TEST_F(CommandLineTest, ASilentSwitchWritesWwwcIniAndEndsWithoutAWindow) {
               "[PROFILE]\r\nPROFILE.COUNT=0\r\nPROFILE.0=Wrong\r\n");
 }
 
+// WWWC's stand-in, saving into the wwwc.ini that the switch writes, once its window is up.
+class WwwcRunning {
+public:
+    explicit WwwcRunning(const TempFolder& folder)
+        : m_program(L"\"" + windowsPath(WWWC_EXE) + L"\" --save-delay-ms 200 --ini \"" +
+                        folder.path("wwwc.ini").wstring() + L"\"",
+                    L"", m_pipe.writeEnd(), nullptr) {
+        m_pipe.closeWriteEnd();
+        EXPECT_TRUE(m_pipe.waitForLine("ready", 30s)) << "the stand-in did not come up";
+    }
+    const Program& program() const { return m_program; }
+
+private:
+    Pipe m_pipe;
+    Program m_program;
+};
+
+TEST_F(CommandLineTest, ASilentSwitchClosesWwwcAndWaitsForItsSaveBeforeWriting) {
+    folder.write("wwwc.ini", "[Main]\r\nKeep=1\r\n");
+    const WwwcRunning wwwc(folder);
+    const Run result = run(L"/s /p home", false);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(wwwc.program().running());
+    // WWWC's own save came first, and the switch's values are the ones that stay.
+    const std::string bytes = folder.read("wwwc.ini");
+    EXPECT_NE(bytes.find("Saved=1"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("pServer=proxy.home\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("pPort=3128\r\n"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("fake.example"), std::string::npos) << bytes;
+}
+
+// The box that a process of ours shows, once it is up.
+HWND boxOf(DWORD pid) {
+    for (int i = 0; i < 3000; ++i) {
+        HWND box = nullptr;
+        while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr))) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(box, &owner);
+            if (owner == pid && IsWindowVisible(box))
+                return box;
+        }
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+std::wstring textOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)), L'\0');
+    GetWindowTextW(window, text.data(), static_cast<int>(text.size() + 1));
+    return text;
+}
+
+TEST_F(CommandLineTest, WhenTheUserKeepsWwwcAtStartTheProgramEndsAndTouchesNoFile) {
+    folder.write("wwwc.ini", "[Main]\r\nKeep=1\r\n");
+    const std::string settings = folder.read("app/trelvy.ini");
+    const WwwcRunning wwwc(folder);
+    const Program trelvy(L"\"" + (folder.path("app") / "trelvy.exe").wstring() + L"\"",
+                         folder.path("work").wstring());
+    const HWND box = boxOf(trelvy.pid());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(textOf(box), L"Marovin For WWWC");
+    EXPECT_EQ(textOf(GetDlgItem(box, 0xFFFF)),
+              L"WWWC が起動しています。終了させますか？\r\n"
+              L"いいえ を選択すると、このプログラムは終了します。");
+    // Yes and No, Yes the default.
+    EXPECT_NE(GetDlgItem(box, IDYES), nullptr);
+    EXPECT_NE(GetDlgItem(box, IDNO), nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(box, IDYES), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
+    EXPECT_EQ(trelvy.wait(30s), 0);
+    EXPECT_TRUE(wwwc.program().running());
+    EXPECT_EQ(folder.read("wwwc.ini"), "[Main]\r\nKeep=1\r\n");
+    EXPECT_EQ(folder.read("app/trelvy.ini"), settings);
+}
+
 } // namespace
