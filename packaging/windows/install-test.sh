@@ -115,6 +115,9 @@ printf '[PROFILE]\r\nPROFILE.COUNT=0\r\nPROFILE.0=Office\r\n' >"$work/trelvy.ini
 cp "$work/trelvy.ini" "$installed/trelvy.ini"
 install "./trelvy.ini "
 install "./trelvy.ini "
+# A write cut short leaves its temporary copy and lock file: they go.
+printf '[PROFILE]\r\n' >"$installed/trelvy.ini.123456.tmp"
+: >"$installed/trelvy.ini.lock"
 left=./$(realpath --relative-to="$WINEPREFIX/drive_c" "$installed")
 uninstall "$left $left/trelvy.ini "
 cmp "$work/trelvy.ini" "$installed/trelvy.ini" || fail "trelvy.ini changed"
