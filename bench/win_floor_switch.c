@@ -5,6 +5,8 @@
  * trelvy.exe replaces a file. No lock, no window search, no code-page conversion: what is left
  * is the cost of the process and the files, which trelvy.exe's figures are compared with.
  * The same parsing as bench/floor_switch.c, over the Win32 file functions.
+ * Built with FIND_WWWC (and -mwindows), it first looks for WWWC's window as trelvy.exe does:
+ * what a windowed program that loads user32 pays under Wine before it reads a byte.
  * Usage: win_floor_switch trelvy.ini name */
 #define WIN32_LEAN_AND_MEAN
 #include <ctype.h>
@@ -158,6 +160,10 @@ static int replaceKey(const char* section, const char* key, const char* value, c
 int main(int argc, char** argv) {
     if (argc != 3)
         return 2;
+#ifdef FIND_WWWC
+    if (FindWindowW(L"WWWCWindowClass", NULL))
+        return 1; /* the benchmark runs without WWWC */
+#endif
     size_t size = 0;
     char* own = slurp(argv[1], &size);
     if (!own)

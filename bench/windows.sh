@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows program's command-line switch under Wine next to its floor: `trelvy.exe /s /p name`
-# and bench/win_floor_switch.c (the same file work as a small static Win32 C program), with 10
+# and bench/win_floor_switch.c (the same file work as a small static Win32 C program; once more
+# as a windowed program that first looks for WWWC's window, as trelvy.exe does), with 10
 # and with 32,768 profiles, in one Wine prefix, with Wine's server already running: whole-process
 # medians with hyperfine, each command started through `wine`, without a display or, under an
 # X server (xvfb-run), on it. The processor time counts the Windows process alone, not Wine's
@@ -14,6 +15,8 @@ cmake --build --preset windows --target trelvy >/dev/null
 work=$(mktemp -d)
 x86_64-w64-mingw32-gcc -std=c11 -O2 -Wall -Wextra -Werror -static \
   -o "$work/win_floor_switch.exe" bench/win_floor_switch.c
+x86_64-w64-mingw32-gcc -std=c11 -O2 -Wall -Wextra -Werror -static -mwindows -DFIND_WWWC \
+  -o "$work/win_floor_find.exe" bench/win_floor_switch.c
 
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 cleanup() {
@@ -37,7 +40,7 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev
 lay() {
   local n=$1 dir=$work/$1
   mkdir -p "$dir"
-  cp build-windows/trelvy.exe "$work/win_floor_switch.exe" "$dir/"
+  cp build-windows/trelvy.exe "$work/win_floor_switch.exe" "$work/win_floor_find.exe" "$dir/"
   printf '[Main]\r\nInterval=30\r\n[PROXY]\r\nProxy=0\r\npServer=\r\npPort=0\r\npNoCache=0\r\npUsePass=0\r\npUser=\r\npPass=\r\n' \
     >"$dir/wwwc.start"
   python3 - "$n" "$(winpath "$dir/wwwc.ini")" "$dir/trelvy.ini" <<'PY'
@@ -63,7 +66,7 @@ for label, r in zip(sys.argv[2:], results):
     cpu = (r["user"] + r["system"]) * 1000
     floor = floor or med
     cpu_floor = cpu_floor or cpu
-    print(f"  {label:28s} median {med:7.1f} ms ({med / floor:4.2f}x)  cpu {cpu:6.1f} ms"
+    print(f"  {label:30s} median {med:7.1f} ms ({med / floor:4.2f}x)  cpu {cpu:6.1f} ms"
           f" ({cpu / cpu_floor:4.2f}x)  {len(r['times'])} runs")
 PY
 }
@@ -84,8 +87,9 @@ measure() { # n
   # hyperfine splits a command as a shell would: the backslashes of the Windows path are quoted.
   hyperfine -N --warmup 5 --runs "$runs" --export-json "$work/h.json" \
     "wine $dir/win_floor_switch.exe '$(winpath "$dir/trelvy.ini")' Office" \
+    "wine $dir/win_floor_find.exe '$(winpath "$dir/trelvy.ini")' Office" \
     "wine $dir/trelvy.exe /s /p office" >/dev/null
-  report "$work/h.json" win_floor_switch "trelvy.exe /s /p"
+  report "$work/h.json" win_floor_switch "win_floor_switch + FindWindow" "trelvy.exe /s /p"
 }
 
 # Wine's server and services start once, with or without the display; every run keeps to that.
