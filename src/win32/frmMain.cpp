@@ -188,6 +188,7 @@ void frmMain::Form_Load() {
                             core::joinLines(str::Str6003, core::pathText(m_app.settingsPath)),
                             core::box::stop);
 
+    centre();
     moveToStoredPosition();
 
     const core::IniView settings(m_app.store, m_app.settingsPath, m_app.codePage);
@@ -203,6 +204,22 @@ void frmMain::Form_Load() {
     }
 
     m_wwwcIniPath = settings.readText(core::iniLayout::profile, core::iniLayout::wwwcIni);
+}
+
+void frmMain::centre() {
+    // The template opened centred at its own size; the window is centred again at the size
+    // that the layout gave it, as a new window of the system stands.
+    RECT frame{};
+    GetWindowRect(m_window, &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(m_window, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        return;
+    const RECT& area = monitor.rcWork;
+    SetWindowPos(m_window, nullptr,
+                 area.left + (area.right - area.left - (frame.right - frame.left)) / 2,
+                 area.top + (area.bottom - area.top - (frame.bottom - frame.top)) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void frmMain::moveToStoredPosition() {

@@ -53,6 +53,7 @@ private:
     void Form_QueryUnload();
     void cmdChange_Click();
     void cmdSet_Click();
+    void centre();
     void moveToStoredPosition();
     void fillList(const std::vector<core::Text>& names, int current);
 

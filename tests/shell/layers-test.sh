@@ -17,9 +17,11 @@ declare -A may=(
   [settings]="settings storage dialogs platform ini resources"
   [app]="app settings storage dialogs platform platform/x11 platform/posix ini resources core"
   [cli]="cli core platform/posix platform/x11"
-  [win32/dialogs]="core platform/win32 win32/dialogs"
-  [win32/settings]="core platform/win32 win32 win32/dialogs win32/settings"
-  [win32]="core platform/win32 win32 win32/dialogs win32/settings"
+  # The Windows front end: the main window opens the settings window, which reads the context
+  # that the program hands every window (win32/AppContext.h).
+  [win32]="win32 win32/settings win32/dialogs platform/win32 core"
+  [win32/settings]="win32/settings win32/dialogs win32 platform/win32 core"
+  [win32/dialogs]="win32/dialogs platform/win32 core"
 )
 bad=0
 while IFS= read -r -d '' file; do

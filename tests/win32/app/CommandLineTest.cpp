@@ -90,6 +90,49 @@ TEST_F(CommandLineTest, OptionsAnswerOnARedirectedOutputWithTheirStatus) {
     EXPECT_NE(help.out.find("\r\n"), std::string::npos);
 }
 
+TEST_F(CommandLineTest, StartedFromAConsoleWithoutRedirectionTheAnswerGoesToThatConsole) {
+    // The test's own console stands for cmd.exe's. Windows gives a window-subsystem program
+    // started from it no standard handles, and it attaches to the console; Wine hands it the
+    // console's handles as well, so here the test shows where the answer appears, not which of
+    // the two ways took it there.
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    const HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(screen, INVALID_HANDLE_VALUE);
+    {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        std::wstring line = L"\"" + (folder.path("app") / "trelvy.exe").wstring() + L"\" --list";
+        PROCESS_INFORMATION info{};
+        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   folder.path("work").wstring().c_str(), &startup, &info));
+        EXPECT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
+        DWORD status = 99;
+        GetExitCodeProcess(info.hProcess, &status);
+        EXPECT_EQ(status, 0u);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+    CONSOLE_SCREEN_BUFFER_INFO buffer{};
+    ASSERT_TRUE(GetConsoleScreenBufferInfo(screen, &buffer));
+    std::wstring shown;
+    for (SHORT row = 0; row <= buffer.dwCursorPosition.Y; ++row) {
+        std::wstring text(static_cast<std::size_t>(buffer.dwSize.X), L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen, text.data(), static_cast<DWORD>(text.size()), {0, row},
+                                    &read);
+        text.resize(read);
+        text.erase(text.find_last_not_of(L' ') + 1);
+        shown += text + L"\n";
+    }
+    CloseHandle(screen);
+    FreeConsole();
+    EXPECT_NE(shown.find(L"Office\nHome\n"), std::wstring::npos)
+        << std::string(shown.begin(), shown.end());
+}
+
 TEST_F(CommandLineTest, MistakesOfTheCallerAreToldOnStandardError) {
     // "/p" without a name.
     const Run missing = run(L"/p", false);

@@ -192,7 +192,7 @@ TEST_F(frmMainTest, WithoutProfilesTheListAndChangeAreDisabledAndOnlyAShownWindo
     EXPECT_EQ(folder.read("trelvy.ini"), "[WINPOS]\r\nLeft=1500\r\nTop=3000\r\n");
 }
 
-TEST_F(frmMainTest, AStoredPositionPlacesTheWindowAndGoesBackAsItWas) {
+TEST_F(frmMainTest, AStoredPositionPlacesTheWindowAndOnlyANormalWindowWritesItsOwn) {
     writeSettings();
     folder.write("trelvy.ini", folder.read("trelvy.ini") + "[WINPOS]\r\nLeft=1500\r\nTop=3000\r\n");
     const core::Bytes before = folder.read("trelvy.ini");
@@ -203,6 +203,17 @@ TEST_F(frmMainTest, AStoredPositionPlacesTheWindowAndGoesBackAsItWas) {
     EXPECT_EQ(frame.left, 100);
     EXPECT_EQ(frame.top, 200);
     form.Unload();
+    EXPECT_EQ(folder.read("trelvy.ini"), before);
+
+    // Closed while minimized, the window keeps the place stored before.
+    frmMain minimized(app, false);
+    minimized.Load();
+    minimized.Show();
+    SetWindowPos(minimized.window(), nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(minimized.window(), SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(minimized.window()));
+    SendMessageW(minimized.window(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(minimized.isLoaded());
     EXPECT_EQ(folder.read("trelvy.ini"), before);
 }
 
@@ -244,6 +255,36 @@ TEST_F(frmMainTest, ASwitchThatCannotBeMadeSaysWhyAndTheWindowStays) {
         EXPECT_FALSE(form.switchSucceeded());
         EXPECT_FALSE(std::filesystem::exists(folder.path("missing.ini")));
     }
+}
+
+// A key as the program's message loop hands it to the window.
+bool press(frmMain& form, UINT message, WPARAM key) {
+    MSG msg{GetFocus(), message, key, 0, 0, {}};
+    return form.isDialogMessage(msg);
+}
+
+TEST_F(frmMainTest, KeysMoveInTabOrderReachTheListByItsAccessKeyAndEnterPressesChange) {
+    writeSettings("WWWC.INI=" + folder.path("wwwc.ini").string() + "\r\n");
+    folder.write("wwwc.ini", "[PROXY]\r\n");
+    frmMain form(app, false);
+    form.Load();
+    form.Show();
+
+    // The list, Change, Settings, and round again; the labels take no focus.
+    const HWND order[] = {form.control(IDC_CBOSETNAME), form.control(IDC_CMDCHANGE),
+                          form.control(IDC_CMDSET), form.control(IDC_CBOSETNAME)};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(GetNextDlgTabItem(form.window(), order[i], FALSE), order[i + 1]) << i;
+
+    SetFocus(form.control(IDC_CMDSET));
+    EXPECT_TRUE(press(form, WM_SYSCHAR, L'n'));
+    EXPECT_EQ(GetFocus(), form.control(IDC_CBOSETNAME));
+
+    // Enter on the list presses the default button: the switch is made and the window goes.
+    SendMessageW(form.control(IDC_CBOSETNAME), CB_SETCURSEL, 1, 0);
+    EXPECT_TRUE(press(form, WM_KEYDOWN, VK_RETURN));
+    EXPECT_FALSE(form.isLoaded());
+    EXPECT_NE(folder.read("wwwc.ini").find("pServer=proxy.home"), std::string::npos);
 }
 
 TEST_F(frmMainTest, TheSettingsWindowsAppliedListReplacesTheMainList) {
