@@ -186,12 +186,13 @@ int main(int argc, char** argv) {
 
     char temp[MAX_PATH + 16];
     snprintf(temp, sizeof temp, "%s.%lu.tmp", f.path, GetCurrentProcessId());
-    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file =
+        CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return 1;
     DWORD wrote = 0;
-    BOOL ok = WriteFile(file, e.out.data, (DWORD)e.out.size, &wrote, NULL) &&
-              wrote == e.out.size && FlushFileBuffers(file);
+    BOOL ok = WriteFile(file, e.out.data, (DWORD)e.out.size, &wrote, NULL) && wrote == e.out.size &&
+              FlushFileBuffers(file);
     CloseHandle(file);
     if (!ok || !MoveFileExA(temp, f.path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileA(temp);
