@@ -2,7 +2,8 @@
 # Installs what is needed, builds, and runs every test: once in a normal build, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the INI fuzzer for a bounded time, and the
 # Debian package's install check (the CTest label package), and the Windows build's tests under
-# Wine. Ends with one line counting the tests of every run.
+# Wine, the Windows installer's and zip's check among them. Ends with one line counting the
+# tests of every run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -25,7 +26,7 @@ run_ctest build-asan asan.log ASAN_OPTIONS=detect_leaks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 bash scripts/fuzz.sh
-# The core and its Win32 code cross-built with MinGW-w64 and run under Wine.
+# trelvy.exe and its tests cross-built with MinGW-w64 and run under Wine, its packages too.
 bash scripts/windows-test.sh | tee "$logs/windows.log"
 ctest --test-dir build -L package --output-on-failure | tee "$logs/package.log"
 
