@@ -2,9 +2,11 @@
 #include "app/frmMain.h"
 #include "core/Clock.h"
 #include "core/CommandLine.h"
+#include "core/CommandLineRun.h"
 #include "core/IniView.h"
+#include "core/Rounding.h"
 #include "core/Switch.h"
-#include "core/Target.h"
+#include "core/WindowPlacement.h"
 #include "ini/AnsiCodePage.h"
 #include "ini/IniFile.h"
 #include "platform/MessageBox.h"
@@ -12,7 +14,6 @@
 #include "platform/WineFiles.h"
 #include "platform/posix/PosixTextCase.h"
 #include "platform/x11/PeerWindows.h"
-#include "resources/StringTable.h"
 #include "storage/AppSettings.h"
 #include "storage/IniLayout.h"
 #include "storage/SettingsLocation.h"
@@ -35,33 +36,36 @@ frmMain* g_frmMain = nullptr;
 
 std::function<void()> g_startToolkit;
 
-// What became of the running WWWCs.
-enum class WwwcStep { Clear, Refused, Stayed };
+// A box of the core's, shown by the toolkit.
+int showMessage(core::TextView text, int style) {
+    return platform::MsgBox(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())),
+                            style);
+}
 
-// Every WWWC that could write the file target() (each one when target() is empty, so that none
-// is missed) is asked, after the user's consent unless /s, to close, and waited for: each saves
-// its own settings on the way out, which would overwrite the switch. target is only asked for
-// when a WWWC runs, so that the usual start costs one look at the display.
-WwwcStep closeWwwc(const std::function<QString()>& target, bool silent) {
+core::Path filePath(const QString& path) {
+    return core::Path(QFile::encodeName(path).toStdString());
+}
+
+// WWWC under Wine finds its file whatever the case of its name, and so does the switch.
+std::optional<core::Path> findWwwcIni(core::TextView stored) {
+    const QString found = platform::findFileIgnoringCase(
+        QString::fromUtf16(stored.data(), static_cast<qsizetype>(stored.size())));
+    if (found.isEmpty())
+        return std::nullopt;
+    return filePath(found);
+}
+
+core::ScreenLayout coreLayout(const ScreenLayout& screens) {
+    core::ScreenLayout layout{screens.twipsPerPixelX, screens.twipsPerPixelY, {}};
+    for (const QRect& area : screens.workAreas)
+        layout.workAreas.push_back({area.x(), area.y(), area.width(), area.height()});
+    return layout;
+}
+
+core::WwwcStep closeWwwc(const std::function<core::Path()>& wwwcIni, bool silent) {
     core::SteadyClock clock;
     x11::XcbPeerWindows peers;
-    const auto found = peers.find(core::wwwc, clock, core::findBound);
-    if (found.empty())
-        return WwwcStep::Clear;
-    const auto windows =
-        peers.writing(found, core::wwwc, QFile::encodeName(target()).toStdString());
-    if (windows.empty())
-        return WwwcStep::Clear;
-    if (!silent && platform::MsgBox(res::Str1001 + res::CrLf + res::Str1002,
-                                    platform::vbExclamation | platform::vbYesNo) != platform::vbYes)
-        return WwwcStep::Refused;
-    // A WWWC that stays (a dialog of its own open, or hung) would overwrite a switch made now
-    // when it does exit: nothing is switched, and the user is told why.
-    if (!peers.close(windows, clock, core::closeBound)) {
-        platform::MsgBox(res::Str1003 + res::CrLf + res::Str1004, platform::vbExclamation);
-        return WwwcStep::Stayed;
-    }
-    return WwwcStep::Clear;
+    return core::clearWwwc(peers, clock, wwwcIni, silent, showMessage);
 }
 
 // The wwwc.ini that the stored settings name, as the switch would find it; empty when none.
@@ -70,32 +74,6 @@ QString storedWwwcIni(const QString& appPath) {
     ini.IniFileName(settingsFilePath(appPath));
     return platform::findFileIgnoringCase(
         ini.ReadData(iniLayout::profile, iniLayout::wwwcIni, QString()));
-}
-
-// The window's size in pixels, as the window sets it.
-QSize windowSize(const ScreenLayout& screens) {
-    return QSize(static_cast<int>(std::lround(3900 / screens.twipsPerPixelX)),
-                 static_cast<int>(std::lround(1440 / screens.twipsPerPixelY)));
-}
-
-// A stored coordinate in pixels, or none when the text is no number or lies beyond what any
-// screen can hold (X11 places windows at signed 16-bit coordinates): such a number would
-// overflow on its way to pixels and land the window at an invented place.
-std::optional<int> storedPixels(const QString& text, double twipsPerPixel) {
-    bool ok = false;
-    const float value = text.trimmed().toFloat(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    const double pixels = std::round(value / twipsPerPixel);
-    if (pixels < -32768 || pixels > 32767)
-        return std::nullopt;
-    return static_cast<int>(pixels);
-}
-
-bool isCoordinate(const QString& text) {
-    bool ok = false;
-    const float value = text.trimmed().toFloat(&ok);
-    return ok && std::isfinite(value);
 }
 
 // The screens a command-line switch would place its window on. Without a display the toolkit
@@ -121,48 +99,24 @@ ScreenLayout switchScreens() {
 // The command-line switch: the window's load, Change and close steps on the profile list
 // alone, so that no widget (nor, mostly, the toolkit) is made for a window never shown.
 int switchFromCommandLine(const core::CommandLine& commandLine, const QString& appPath) {
-    const QString iniPath = settingsFilePath(appPath);
-    if (settingsFileUnreadable(iniPath)) {
-        platform::MsgBox(res::Str6003 + res::CrLf + iniPath, platform::vbCritical);
-        return 2;
-    }
-    clsIniFiles ini;
-    ini.IniFileName(iniPath);
-
-    // The load step: the stored position, the list and the path of wwwc.ini.
-    const QString noValue;
-    const QString left = ini.ReadData(iniLayout::winPos, iniLayout::left, noValue);
-    const QString top = ini.ReadData(iniLayout::winPos, iniLayout::top, noValue);
-    std::optional<QPoint> placed;
-    ScreenLayout screens;
-    if (isCoordinate(left) || isCoordinate(top)) {
-        screens = switchScreens();
-        // A window never shown is where Qt puts new windows, (0, 0), until it is moved.
-        placed = storedPosition(left, top, windowSize(screens), QPoint(0, 0), screens);
-    }
-    const AppSettings settings = AppSettings::load(iniPath);
-
-    SwitchResult result = SwitchResult::NotSwitched;
-    std::vector<core::Text> nameTexts;
-    nameTexts.reserve(size_t(settings.names.size()));
-    for (const QString& name : settings.names)
-        nameTexts.push_back(name.toStdU16String());
     const posix::PosixTextCase textCase;
-    const qint32 index = core::findProfile(nameTexts, commandLine.profile, textCase);
-    if (index == -1)
-        platform::MsgBox(res::Str3004, platform::vbCritical);
-    else
-        result = changeProfile(settings, index, commandLine.silent);
-
-    // The close step: a placed window's position goes back as the window would write it; not
-    // when the program ends over a WWWC, which leaves both files as they were.
-    if (placed && result != SwitchResult::EndProgram) {
-        ini.WriteData(iniLayout::winPos, iniLayout::left,
-                      static_cast<float>(placed->x() * screens.twipsPerPixelX));
-        ini.WriteData(iniLayout::winPos, iniLayout::top,
-                      static_cast<float>(placed->y() * screens.twipsPerPixelY));
-    }
-    return result == SwitchResult::Switched ? 0 : 1;
+    x11::XcbPeerWindows peers;
+    core::SteadyClock clock;
+    const core::CommandLineSwitch run{
+        platform::iniStore(),
+        filePath(settingsFilePath(appPath)),
+        platform::ansiCodePage(),
+        platform::codePageOf(platform::wwwcCodeset()),
+        textCase,
+        peers,
+        clock,
+        findWwwcIni,
+        showMessage,
+        [] {
+            // A window never shown is where Qt puts new windows, (0, 0), until it is moved.
+            return core::CommandLineSwitch::WindowSite{coreLayout(switchScreens()), {0, 0}};
+        }};
+    return core::switchFromCommandLine(commandLine, run);
 }
 
 } // namespace
@@ -182,59 +136,21 @@ SwitchResult changeProfile(const AppSettings& settings, qint32 index, bool silen
                                      QFile::encodeName(settings.iniPath).toStdString(),
                                      platform::ansiCodePage());
     core::SwitchServices services;
-    services.findWwwcIni = [](core::TextView stored) -> std::optional<core::Path> {
-        // WWWC under Wine finds its file whatever the case of its name, and so does the switch.
-        const QString found = platform::findFileIgnoringCase(
-            QString::fromUtf16(stored.data(), static_cast<qsizetype>(stored.size())));
-        if (found.isEmpty())
-            return std::nullopt;
-        return core::Path(QFile::encodeName(found).toStdString());
-    };
+    services.findWwwcIni = findWwwcIni;
     // A WWWC started after the program's own start would overwrite the switch when it exits.
     services.clearWwwc = [silent](const core::Path& path) {
-        switch (closeWwwc([&path] { return QFile::decodeName(path.native().c_str()); }, silent)) {
-        case WwwcStep::Clear:
-            return core::WwwcStep::Clear;
-        case WwwcStep::Refused:
-            return core::WwwcStep::Refused;
-        case WwwcStep::Stayed:
-            break;
-        }
-        return core::WwwcStep::Stayed;
+        return closeWwwc([&path] { return path; }, silent);
     };
     const core::SwitchOutcome outcome = core::switchProfile(
         settingsView, settings.wwwcIniPath.toStdU16String(), index, wwwcCodePage, services);
 
     using Status = core::SwitchOutcome::Status;
-    const QString path = QFile::decodeName(outcome.path.native().c_str());
-    switch (outcome.status) {
-    case Status::Switched:
+    if (outcome.status == Status::Switched)
         return SwitchResult::Switched;
-    case Status::NoPath:
-        platform::MsgBox(res::Str3002, platform::vbCritical);
-        break;
-    case Status::FileMissing:
-        platform::MsgBox(res::Str3001 + res::CrLf + res::Str3002, platform::vbCritical);
-        break;
-    case Status::NoProfile:
-        break;
-    case Status::UnfitValue:
-        // WWWC reads its file in a code page of its own, under Wine the one of the user's
-        // locale: a value that it cannot hold stops the switch before WWWC is closed for it.
-        platform::MsgBox(res::Str6005.arg(res::fromTable(outcome.profileName),
-                                          res::ProxyFieldNames[outcome.unfitKey],
-                                          QString::fromStdString(wwwcCodePage.name())),
-                         platform::vbCritical);
-        break;
-    case Status::NotWritable:
-    case Status::NotWritten:
-        platform::MsgBox(res::fromTable(core::strings::WwwcNotWritten) + res::CrLf + path,
-                         platform::vbCritical);
-        break;
-    case Status::WwwcRefused:
-    case Status::WwwcStayed:
+    if (outcome.status == Status::WwwcRefused || outcome.status == Status::WwwcStayed)
         return SwitchResult::EndProgram;
-    }
+    if (const auto message = core::switchFailureMessage(outcome, wwwcCodePage))
+        showMessage(*message, core::box::stop);
     return SwitchResult::NotSwitched;
 }
 
@@ -247,18 +163,12 @@ ScreenLayout toolkitScreens() {
 
 std::optional<QPoint> storedPosition(const QString& left, const QString& top, QSize frame,
                                      QPoint current, const ScreenLayout& screens) {
-    const auto x = storedPixels(left, screens.twipsPerPixelX);
-    const auto y = storedPixels(top, screens.twipsPerPixelY);
-    if (!x && !y)
+    const auto placed = core::storedPosition(left.toStdU16String(), top.toStdU16String(),
+                                             {frame.width(), frame.height()},
+                                             {current.x(), current.y()}, coreLayout(screens));
+    if (!placed)
         return std::nullopt;
-    const QPoint target(x.value_or(current.x()), y.value_or(current.y()));
-    // A position from another screen layout that would lose the window is ignored.
-    const QRect wanted(target, frame);
-    for (const QRect& area : screens.workAreas) {
-        if (area.intersects(wanted))
-            return target;
-    }
-    return std::nullopt;
+    return QPoint(placed->x, placed->y);
 }
 
 void setToolkitStarter(std::function<void()> start) {
@@ -267,12 +177,12 @@ void setToolkitStarter(std::function<void()> start) {
 
 QPoint placeOver(QPointF ownerTwips, QSizeF formTwips, QRect workArea, double twipsPerPixelX,
                  double twipsPerPixelY) {
-    const double fx = platform::roundHalfEven(twipsPerPixelX);
-    const double fy = platform::roundHalfEven(twipsPerPixelY);
-    double x = platform::roundHalfEven(ownerTwips.x() + 300);
-    double y = platform::roundHalfEven(ownerTwips.y() + 300);
-    const double w = platform::roundHalfEven(formTwips.width());
-    const double h = platform::roundHalfEven(formTwips.height());
+    const double fx = core::roundHalfEven(twipsPerPixelX);
+    const double fy = core::roundHalfEven(twipsPerPixelY);
+    double x = core::roundHalfEven(ownerTwips.x() + 300);
+    double y = core::roundHalfEven(ownerTwips.y() + 300);
+    const double w = core::roundHalfEven(formTwips.width());
+    const double h = core::roundHalfEven(formTwips.height());
     // The right and bottom rules come last: a form larger than the work area ends flush with
     // its right or bottom edge.
     if (x < workArea.left() * fx)
@@ -307,8 +217,8 @@ MainResult Main(const QString& commandLine, const QString& appPath) {
 
     // A switch from the command line looks for WWWC once the profile and the file are known,
     // so that WWWC is closed only for a switch that can be made.
-    if (!switchRequested &&
-        closeWwwc([&appPath] { return storedWwwcIni(appPath); }, parsed.silent) != WwwcStep::Clear)
+    if (!switchRequested && closeWwwc([&appPath] { return filePath(storedWwwcIni(appPath)); },
+                                      parsed.silent) != core::WwwcStep::Clear)
         return noSwitch;
 
     releaseMainForm();

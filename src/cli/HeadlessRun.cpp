@@ -30,17 +30,19 @@ int runShellOption(core::CommandLine::Option option, const HeadlessContext& cont
 int runHeadlessSwitch(const core::CommandLine& commandLine, const HeadlessContext& context) {
     // Without a display the window would stand on the one screen the toolkit's offscreen
     // platform has: 800 by 800 pixels at 96 dpi, at (0, 0) until moved.
-    const core::CommandLineSwitch run{context.store,
-                                      context.settingsPath,
-                                      context.ownCodePage,
-                                      context.wwwcCodePage,
-                                      context.textCase,
-                                      context.peers,
-                                      context.clock,
-                                      context.findWwwcIni,
-                                      headlessMessages(context),
-                                      core::ScreenLayout{15, 15, {{0, 0, 800, 800}}},
-                                      {0, 0}};
+    const core::CommandLineSwitch run{
+        context.store,
+        context.settingsPath,
+        context.ownCodePage,
+        context.wwwcCodePage,
+        context.textCase,
+        context.peers,
+        context.clock,
+        context.findWwwcIni,
+        headlessMessages(context),
+        [] {
+            return core::CommandLineSwitch::WindowSite{{15, 15, {{0, 0, 800, 800}}}, {0, 0}};
+        }};
     return core::switchFromCommandLine(commandLine, run);
 }
 

@@ -103,8 +103,12 @@ int switchFromCommandLine(const CommandLine& commandLine, const CommandLineSwitc
     const Text left = settings.readText(iniLayout::winPos, iniLayout::left);
     const Text top = settings.readText(iniLayout::winPos, iniLayout::top);
     std::optional<Point> placed;
-    if (parseCoordinate(left) || parseCoordinate(top))
-        placed = storedPosition(left, top, mainWindowSize(run.screens), run.current, run.screens);
+    ScreenLayout screens;
+    if (parseCoordinate(left) || parseCoordinate(top)) {
+        const CommandLineSwitch::WindowSite site = run.windowSite();
+        screens = site.screens;
+        placed = storedPosition(left, top, mainWindowSize(screens), site.current, screens);
+    }
     std::vector<Text> names;
     for (const Bytes& name : profileNames(settings))
         names.push_back(run.ownCodePage.decode(name));
@@ -137,10 +141,10 @@ int switchFromCommandLine(const CommandLine& commandLine, const CommandLineSwitc
     if (placed && !endProgram) {
         run.store.writeValue(
             run.settingsPath, iniLayout::winPos, iniLayout::left,
-            coordinateText(static_cast<float>(placed->x * run.screens.twipsPerPixelX)));
+            coordinateText(static_cast<float>(placed->x * screens.twipsPerPixelX)));
         run.store.writeValue(
             run.settingsPath, iniLayout::winPos, iniLayout::top,
-            coordinateText(static_cast<float>(placed->y * run.screens.twipsPerPixelY)));
+            coordinateText(static_cast<float>(placed->y * screens.twipsPerPixelY)));
     }
     return switched ? 0 : 1;
 }

@@ -76,8 +76,12 @@ struct CommandLineSwitch {
     std::function<std::optional<Path>(TextView)> findWwwcIni;
     ShowMessage showMessage;
     // The screens the main window would stand on, and where it would stand unless moved.
-    ScreenLayout screens;
-    Point current;
+    // Asked for only when trelvy.ini holds a position: finding the screens may start a toolkit.
+    struct WindowSite {
+        ScreenLayout screens;
+        Point current;
+    };
+    std::function<WindowSite()> windowSite;
 };
 
 // /p: the main window's load, Change and close steps on the profile list alone, no window made.

@@ -1,4 +1,5 @@
 #include "core/clsDialog.h"
+#include "core/Rounding.h"
 
 #include <cmath>
 #include <limits>
@@ -29,16 +30,6 @@ Text textBeforeNul(TextView buffer) {
 }
 
 namespace dialogs {
-
-double roundHalfEven(double value) {
-    const double lower = std::floor(value);
-    const double fraction = value - lower;
-    if (fraction > 0.5)
-        return lower + 1;
-    if (fraction < 0.5)
-        return lower;
-    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
 
 std::int32_t logFontHeight(std::int32_t fontSize, int logPixelsY) {
     return checkedInt32(roundHalfEven(double(fontSize) * double(logPixelsY) / 72.0));

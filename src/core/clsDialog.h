@@ -85,9 +85,6 @@ private:
 // The font dialog's conversions between clsDialog's properties and the font record.
 namespace dialogs {
 
-// The nearest whole number, an exact half to the even neighbour.
-double roundHalfEven(double value);
-
 // Cell height in pixels of a font of fontSize points on a device of logPixelsY pixels per
 // inch, rounded to the nearest integer, a half to the even one. Throws std::overflow_error
 // when it does not fit 32 bits.

@@ -170,26 +170,27 @@ QList<int> fontSizesOffered(qint32 nSizeMin, qint32 nSizeMax, bool limited) {
     return sizes;
 }
 
-int runFontPicker(ChooseFontRecord& cf, int logPixelsY) {
-    LogFontRecord fallback;
-    LogFontRecord& logFont = cf.lpLogFont ? *cf.lpLogFont : fallback;
+int runFontPicker(core::ChooseFontRecord& cf, int logPixelsY) {
+    core::LogFontRecord fallback;
+    core::LogFontRecord& logFont = cf.lpLogFont ? *cf.lpLogFont : fallback;
     const int dpi = logPixelsY > 0 ? logPixelsY : 96;
 
     FontChoice start;
-    if (cf.Flags & CF_INITTOLOGFONTSTRUCT) {
+    if (cf.Flags & core::cfInitToLogFontStruct) {
         start.family = textBeforeNul(logFont.lfFaceName);
         start.bold = logFont.lfWeight >= 700;
         start.italic = logFont.lfItalic != 0;
         start.underline = logFont.lfUnderline != 0;
         start.strikeOut = logFont.lfStrikeOut != 0;
     }
-    if ((cf.Flags & CF_INITTOLOGFONTSTRUCT) && logFont.lfHeight != 0)
+    if ((cf.Flags & core::cfInitToLogFontStruct) && logFont.lfHeight != 0)
         start.pointSize = int(std::lround(std::abs(double(logFont.lfHeight)) * 72.0 / dpi));
     else
         start.pointSize = cf.iPointSize / 10;
 
-    FontPickerDialog dialog(widgetForHandle(cf.hwndOwner),
-                            fontSizesOffered(cf.nSizeMin, cf.nSizeMax, cf.Flags & CF_LIMITSIZE));
+    FontPickerDialog dialog(
+        widgetForHandle(cf.hwndOwner),
+        fontSizesOffered(cf.nSizeMin, cf.nSizeMax, cf.Flags & core::cfLimitSize));
     dialog.setChoice(start);
     if (dialog.exec() != QDialog::Accepted)
         return 0;
@@ -202,7 +203,9 @@ int runFontPicker(ChooseFontRecord& cf, int logPixelsY) {
     logFont.lfItalic = chosen.italic ? 1 : 0;
     logFont.lfUnderline = chosen.underline ? 1 : 0;
     logFont.lfStrikeOut = chosen.strikeOut ? 1 : 0;
-    logFont.lfFaceName = chosen.family.left(LF_FACESIZE - 1).leftJustified(LF_FACESIZE, QChar(0));
+    logFont.lfFaceName = chosen.family.left(core::faceNameSize - 1)
+                             .leftJustified(core::faceNameSize, QChar(0))
+                             .toStdU16String();
     cf.iPointSize = chosen.pointSize * 10;
     return 1;
 }

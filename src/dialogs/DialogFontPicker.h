@@ -15,6 +15,6 @@ QList<int> fontSizesOffered(qint32 nSizeMin, qint32 nSizeMax, bool limited);
 // Our own font dialog, since QFontDialog cannot limit its sizes: a family list, a size list and
 // the bold, italic, underline and strike-out boxes. Starts on the record's font, writes the
 // chosen one back and returns 1, or returns 0 on a cancel.
-int runFontPicker(ChooseFontRecord& cf, int logPixelsY);
+int runFontPicker(core::ChooseFontRecord& cf, int logPixelsY);
 
 } // namespace platform

@@ -157,12 +157,12 @@ QList<QImage> iconsInFile(const QString& path) {
     return images;
 }
 
-int runIconPicker(PickIconRecord& pick) {
+int runIconPicker(core::PickIconRecord& pick) {
     IconPickerDialog dialog(widgetForHandle(pick.hwndOwner));
     dialog.load(textBeforeNul(pick.pszIconPath), pick.piIconIndex ? *pick.piIconIndex : 0);
     if (dialog.exec() != QDialog::Accepted || dialog.selected() < 0)
         return 0;
-    pick.pszIconPath = dialog.path() + QChar(0);
+    pick.pszIconPath = nulEnded(dialog.path());
     if (pick.piIconIndex)
         *pick.piIconIndex = dialog.selected();
     return 1;

@@ -15,6 +15,6 @@ QList<QImage> iconsInFile(const QString& path);
 
 // Our own icon picker: a path with a browse button and the file's icons. Starts on the record's
 // path and index; on OK writes the path and the chosen index back and returns 1, else 0.
-int runIconPicker(PickIconRecord& pick);
+int runIconPicker(core::PickIconRecord& pick);
 
 } // namespace platform

@@ -23,7 +23,7 @@ namespace {
 
 // The initial name as the user should see it: clsDialog pads it with blanks up to the size of
 // its buffer, and those blanks are no part of the name.
-QString initialName(const QString& buffer) {
+QString initialName(core::TextView buffer) {
     QString name = textBeforeNul(buffer);
     qsizetype end = name.size();
     while (end > 0 && name.at(end - 1) == QLatin1Char(' '))
@@ -82,7 +82,7 @@ void addPreviewPane(QFileDialog& dialog) {
     }
 }
 
-int runFileDialog(OpenFileNameRecord& ofn, bool preview) {
+int runFileDialog(core::OpenFileNameRecord& ofn, bool preview) {
     QFileDialog dialog(widgetForHandle(ofn.hwndOwner));
     dialog.setObjectName(preview ? QStringLiteral("previewFileDialog")
                                  : QStringLiteral("openFileDialog"));
@@ -90,8 +90,8 @@ int runFileDialog(OpenFileNameRecord& ofn, bool preview) {
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Without "must exist" the open dialog takes any name the user types, as the platform's does.
-    dialog.setFileMode((ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
+    dialog.setFileMode((ofn.Flags & core::ofnFileMustExist) ? QFileDialog::ExistingFile
+                                                            : QFileDialog::AnyFile);
     const QString title = textBeforeNul(ofn.lpstrTitle);
     dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("開く") : title);
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("ファイルの場所:"));
@@ -100,7 +100,7 @@ int runFileDialog(OpenFileNameRecord& ofn, bool preview) {
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("開く"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
 
-    const QStringList filters = nameFiltersFromPairs(ofn.lpstrFilter);
+    const QStringList filters = nameFiltersFromPairs(QString::fromStdU16String(ofn.lpstrFilter));
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         // The index counts from 1; 0 means the first pair.
@@ -130,12 +130,23 @@ int runFileDialog(OpenFileNameRecord& ofn, bool preview) {
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return 0;
     const QString path = QDir::toNativeSeparators(chosen.first());
-    ofn.lpstrFile = path + QChar(0);
-    ofn.lpstrFileTitle = QFileInfo(chosen.first()).fileName() + QChar(0);
+    ofn.lpstrFile = nulEnded(path);
+    ofn.lpstrFileTitle = nulEnded(QFileInfo(chosen.first()).fileName());
     return 1;
 }
 
 } // namespace
+
+QString textBeforeNul(core::TextView buffer) {
+    const core::TextView text = buffer.substr(0, buffer.find(u'\0'));
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+core::Text nulEnded(const QString& text) {
+    core::Text buffer = text.toStdU16String();
+    buffer.push_back(u'\0');
+    return buffer;
+}
 
 QStringList nameFiltersFromPairs(const QString& pairs) {
     QStringList filters;
@@ -171,15 +182,15 @@ quint32 colorRefFromColor(const QColor& color) {
     return quint32(rgb.red()) | (quint32(rgb.green()) << 8) | (quint32(rgb.blue()) << 16);
 }
 
-int QtDialogBackend::getOpenFileName(OpenFileNameRecord& ofn) {
+int QtDialogBackend::getOpenFileName(core::OpenFileNameRecord& ofn) {
     return runFileDialog(ofn, false);
 }
 
-int QtDialogBackend::getOpenFileNamePreview(OpenFileNameRecord& ofn) {
+int QtDialogBackend::getOpenFileNamePreview(core::OpenFileNameRecord& ofn) {
     return runFileDialog(ofn, true);
 }
 
-int QtDialogBackend::chooseColor(ChooseColorRecord& cc) {
+int QtDialogBackend::chooseColor(core::ChooseColorRecord& cc) {
     // The custom colours are shared by every QColorDialog of the process; each call brings its
     // own and takes back what the user left there.
     for (int i = 0; i < 16; ++i)
@@ -188,8 +199,8 @@ int QtDialogBackend::chooseColor(ChooseColorRecord& cc) {
     dialog.setObjectName(QStringLiteral("colorDialog"));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     dialog.setWindowTitle(QStringLiteral("色の設定"));
-    dialog.setCurrentColor((cc.Flags & CC_RGBINIT) ? colorFromColorRef(cc.rgbResult)
-                                                   : QColor(Qt::black));
+    dialog.setCurrentColor((cc.Flags & core::ccRgbInit) ? colorFromColorRef(cc.rgbResult)
+                                                        : QColor(Qt::black));
     const bool accepted = dialog.exec() == QDialog::Accepted;
     for (int i = 0; i < 16; ++i)
         cc.lpCustColors[size_t(i)] = colorRefFromColor(QColorDialog::customColor(i));
@@ -199,19 +210,27 @@ int QtDialogBackend::chooseColor(ChooseColorRecord& cc) {
     return 1;
 }
 
-int QtDialogBackend::chooseFont(ChooseFontRecord& cf) {
+int QtDialogBackend::chooseFont(core::ChooseFontRecord& cf) {
     return runFontPicker(cf, logPixelsY(cf.hwndOwner));
 }
 
-int QtDialogBackend::pickIconDlg(PickIconRecord& pick) {
+int QtDialogBackend::pickIconDlg(core::PickIconRecord& pick) {
     return runIconPicker(pick);
 }
 
-int QtDialogBackend::logPixelsY(qint32 hwnd) {
+int QtDialogBackend::logPixelsY(core::WindowId hwnd) {
     const QWidget* owner = widgetForHandle(hwnd);
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     const qreal dpi = screen ? screen->logicalDotsPerInchY() : 0.0;
     return dpi > 0 ? int(std::lround(dpi)) : 96;
+}
+
+int QtDialogBackend::getVersionEx(core::OsVersionInfo& info) {
+    constexpr std::uint32_t osVersionInfoSize = 148;
+    if (info.dwOSVersionInfoSize != osVersionInfoSize)
+        return 0;
+    info.dwPlatformId = core::platformWin32Nt;
+    return 1;
 }
 
 } // namespace platform

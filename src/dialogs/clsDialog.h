@@ -13,7 +13,7 @@
 // hWnd names the owner window by its platform::windowHandle(). Texts are held as Unicode.
 //
 // The Qt face of core::clsDialog, which decides what each dialog is handed and what its answer
-// leaves in the properties; the records go to platform::dialogBackend() in Qt's types.
+// leaves in the properties; the records go to platform::dialogBackend() as they are.
 class clsDialog {
 public:
     clsDialog();
@@ -63,43 +63,5 @@ public:
     static QString ReplaceAll(QString& expression, const QString& find, const QString& replacewith);
 
 private:
-    // Hands the core's records to platform::dialogBackend() as Qt's records and back.
-    class Bridge final : public core::DialogBackend {
-    public:
-        int getOpenFileName(core::OpenFileNameRecord& ofn) override;
-        int getOpenFileNamePreview(core::OpenFileNameRecord& ofn) override;
-        int chooseColor(core::ChooseColorRecord& cc) override;
-        int chooseFont(core::ChooseFontRecord& cf) override;
-        int pickIconDlg(core::PickIconRecord& pick) override;
-        int logPixelsY(core::WindowId hwnd) override;
-        int getVersionEx(core::OsVersionInfo& info) override;
-    };
-
-    Bridge m_bridge;
     core::clsDialog m_dialog;
 };
-
-// The font dialog's conversions between clsDialog's properties and the font record.
-namespace dialogs {
-
-// Cell height in pixels of a font of fontSize points on a device of logPixelsY pixels per
-// inch, rounded to the nearest integer, a half to the even one. Throws std::overflow_error
-// when it does not fit 32 bits.
-qint32 logFontHeight(qint32 fontSize, int logPixelsY);
-
-// Whole points from tenths of a point, a half to the even one (105 -> 10, 115 -> 12).
-qint32 pointsFromTenths(qint32 iPointSize);
-
-// Tenths of a point; throws std::overflow_error when it does not fit 32 bits.
-qint32 tenthsFromPoints(qint32 fontSize);
-
-bool isBoldWeight(qint32 lfWeight);
-
-// The 32-character face-name field: the name, a NUL, then blanks. A name of 32 characters or
-// more does not fit with its NUL and is cut to 31.
-QString faceNameField(const QString& fontName);
-
-// The name in a face-name field: its characters before the first NUL.
-QString faceNameOf(const QString& field);
-
-} // namespace dialogs

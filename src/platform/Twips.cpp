@@ -25,11 +25,6 @@ double logicalDpiY() {
 
 } // namespace
 
-double roundHalfEven(double value) {
-    // The default rounding mode, which nothing here changes, is to nearest with ties to even.
-    return std::nearbyint(value);
-}
-
 double twipsPerPixelX() {
     return 1440.0 / logicalDpiX();
 }

@@ -8,10 +8,6 @@ class QWidget;
 
 namespace platform {
 
-// The nearest whole number, an exact half to the even neighbour: how twips and point sizes
-// round on their way to whole units.
-double roundHalfEven(double value);
-
 // Twips per pixel of the primary screen (15 at 96 dpi), horizontally and vertically.
 double twipsPerPixelX();
 double twipsPerPixelY();

@@ -90,11 +90,14 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
 
     if (parsed.switchRequested()) {
         // The window is loaded but never shown: its steps run on the profile list alone.
-        const core::ScreenLayout screens = screenLayout(windowDpi(nullptr));
+        const auto windowSite = [] {
+            const core::ScreenLayout screens = screenLayout(windowDpi(nullptr));
+            return core::CommandLineSwitch::WindowSite{screens, centred(screens)};
+        };
         const core::CommandLineSwitch run{
-            store,        settingsPath, codePage,        codePage,
-            textCase,     peers,        clock,           win32::findOrdinaryFile,
-            startMessage, screens,      centred(screens)};
+            store,        settingsPath, codePage, codePage,
+            textCase,     peers,        clock,    win32::findOrdinaryFile,
+            startMessage, windowSite};
         return core::switchFromCommandLine(parsed, run);
     }
 

@@ -1,6 +1,9 @@
 #include "core/WindowPlacement.h"
+#include "core/Rounding.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -53,3 +56,12 @@ TEST(WindowPlacementTest, CoordinatesReadAndWrittenAsTheProgramAlwaysHas) {
 }
 
 } // namespace
+
+TEST(WindowPlacementTest, RoundHalfEvenTakesTheEvenNeighbourOfAnExactHalf) {
+    const std::pair<double, double> cases[] = {
+        {0.5, 0},   {1.5, 2},   {2.5, 2},         {-0.5, 0},        {-1.5, -2},
+        {-2.5, -2}, {14.4, 14}, {2.4999999, 2.0}, {2.5000001, 3.0}, {15, 15},
+    };
+    for (const auto& [value, rounded] : cases)
+        EXPECT_EQ(core::roundHalfEven(value), rounded) << value;
+}

@@ -1,4 +1,5 @@
 #include "dialogs/clsDialog.h"
+#include "dialogs/DialogQt.h"
 #include "platform/DialogOwner.h"
 #include "support/ScriptedDialogs.h"
 
@@ -10,6 +11,10 @@
 namespace {
 
 const QChar NUL(0);
+
+QString qs(const core::Text& text) {
+    return QString::fromStdU16String(text);
+}
 
 QString nuls(const QString& text) {
     QString s = text;
@@ -40,9 +45,10 @@ TEST(clsDialogTest, NewObjectHasTheDocumentedDefaults) {
     dlg.ShowOpen();
     ASSERT_EQ(dialogs.opens().size(), 1u);
     const auto& ofn = dialogs.opens()[0];
-    EXPECT_EQ(ofn.lpstrFilter, QStringLiteral("全てのファイル (*.*)") + NUL + "*.*" + NUL + NUL);
-    EXPECT_EQ(ofn.lpstrInitialDir, QDir::toNativeSeparators(QDir::currentPath()));
-    EXPECT_EQ(ofn.lpstrTitle, QStringLiteral("ファイルを開く"));
+    EXPECT_EQ(qs(ofn.lpstrFilter),
+              QStringLiteral("全てのファイル (*.*)") + NUL + "*.*" + NUL + NUL);
+    EXPECT_EQ(qs(ofn.lpstrInitialDir), QDir::toNativeSeparators(QDir::currentPath()));
+    EXPECT_EQ(qs(ofn.lpstrTitle), QStringLiteral("ファイルを開く"));
     EXPECT_EQ(ofn.hwndOwner, 0);
     EXPECT_EQ(ofn.lStructSize, 76u);
     EXPECT_EQ(ofn.nMaxFile, 255);
@@ -97,7 +103,7 @@ TEST(clsDialogTest, FilterSetterStoresNulSeparatedPairs) {
         dialogs.expectOpenCancel();
         dlg.ShowOpen();
         // The dialog gets the stored pairs and the NUL that ends the list.
-        EXPECT_EQ(dialogs.opens().back().lpstrFilter, c.stored + NUL) << c.input.toStdString();
+        EXPECT_EQ(qs(dialogs.opens().back().lpstrFilter), c.stored + NUL) << c.input.toStdString();
     }
 }
 
@@ -113,15 +119,15 @@ TEST(clsDialogTest, ShowOpenPadsTheInitialNameTo254Blanks) {
         clsDialog dlg;
         dlg.FileName(c.fileName);
         const QString buffer = c.fileName + QString(c.blanks, QLatin1Char(' ')) + NUL;
-        dialogs.expectOpen([&](platform::OpenFileNameRecord& ofn) {
+        dialogs.expectOpen([&](core::OpenFileNameRecord& ofn) {
             // The buffer is in FileName while the dialog is open.
             EXPECT_EQ(dlg.FileName(), buffer);
-            EXPECT_EQ(ofn.lpstrFile, buffer);
-            EXPECT_EQ(ofn.lpstrFileTitle, buffer);
+            EXPECT_EQ(qs(ofn.lpstrFile), buffer);
+            EXPECT_EQ(qs(ofn.lpstrFileTitle), buffer);
             return 0;
         });
         dlg.ShowOpen();
-        EXPECT_EQ(dialogs.opens().back().lpstrFile.size(), 255);
+        EXPECT_EQ(dialogs.opens().back().lpstrFile.size(), 255u);
     }
 }
 
@@ -149,7 +155,7 @@ TEST(clsDialogTest, ShowOpenResults) {
     // The choice is the next dialog's initial name; a cancel empties FileName.
     dialogs.expectOpenCancel();
     dlg.ShowOpen();
-    EXPECT_TRUE(dialogs.opens().back().lpstrFile.startsWith("/home/user/wwwc/wwwc.ini   "));
+    EXPECT_TRUE(qs(dialogs.opens().back().lpstrFile).startsWith("/home/user/wwwc/wwwc.ini   "));
     EXPECT_EQ(dlg.FileName(), QString());
 
     // A path longer than the buffer still comes back whole.
@@ -183,8 +189,8 @@ TEST(clsDialogTest, SettingsWindowChoosesWwwcIni) {
     EXPECT_EQ(dlg.FileName(), "/data/wwwc.ini");
     const auto& ofn = dialogs.opens().at(0);
     EXPECT_EQ(ofn.hwndOwner, handle);
-    EXPECT_EQ(ofn.lpstrFilter, nuls("wwwc.ini0wwwc.ini00"));
-    EXPECT_EQ(ofn.lpstrTitle, "wwwc.ini の選択");
+    EXPECT_EQ(qs(ofn.lpstrFilter), nuls("wwwc.ini0wwwc.ini00"));
+    EXPECT_EQ(qs(ofn.lpstrTitle), "wwwc.ini の選択");
 }
 
 TEST(clsDialogTest, WindowHandlesOfGoneWindowsAreForgotten) {
@@ -211,21 +217,21 @@ TEST(clsDialogTest, ShowPrevOpen) {
     dlg.ShowPrevOpen();
     EXPECT_EQ(dlg.FileName(), "kept.bmp") << "a cancel keeps FileName";
     const auto& ofn = dialogs.previews().at(0);
-    EXPECT_EQ(ofn.lpstrFile, QString(257, NUL)) << "FileName is not offered";
-    EXPECT_EQ(ofn.lpstrFileTitle, QString(257, NUL));
+    EXPECT_EQ(qs(ofn.lpstrFile), QString(257, NUL)) << "FileName is not offered";
+    EXPECT_EQ(qs(ofn.lpstrFileTitle), QString(257, NUL));
     EXPECT_EQ(ofn.nMaxFile, 256);
     EXPECT_EQ(ofn.nMaxFileTitle, 256);
     EXPECT_EQ(ofn.Flags, 0x80004u);
-    EXPECT_EQ(ofn.lpstrFilter, nuls("Pictures0*.bmp;*.png00"));
-    EXPECT_EQ(ofn.lpstrInitialDir, "/pictures");
-    EXPECT_EQ(ofn.lpstrTitle, "Preview");
+    EXPECT_EQ(qs(ofn.lpstrFilter), nuls("Pictures0*.bmp;*.png00"));
+    EXPECT_EQ(qs(ofn.lpstrInitialDir), "/pictures");
+    EXPECT_EQ(qs(ofn.lpstrTitle), "Preview");
 
     dialogs.expectPreviewChoice("/pictures/sea.png");
     dlg.ShowPrevOpen();
     EXPECT_EQ(dlg.FileName(), "/pictures/sea.png");
 
     dialogs.expectPreview(
-        [](platform::OpenFileNameRecord&) -> int { throw std::runtime_error("no dialog"); });
+        [](core::OpenFileNameRecord&) -> int { throw std::runtime_error("no dialog"); });
     EXPECT_NO_THROW(dlg.ShowPrevOpen());
     EXPECT_EQ(dlg.FileName(), "/pictures/sea.png");
 }
@@ -234,7 +240,7 @@ TEST(clsDialogTest, ShowColorCancelAndFreshCustomColours) {
     ScriptedDialogs dialogs;
     clsDialog dlg;
     dlg.Color(0x123456);
-    dialogs.expectColor([](platform::ChooseColorRecord& cc) {
+    dialogs.expectColor([](core::ChooseColorRecord& cc) {
         cc.lpCustColors.fill(0xFF00FF); // the user defines custom colours, then cancels
         return 0;
     });
@@ -251,7 +257,7 @@ TEST(clsDialogTest, ShowColorCancelAndFreshCustomColours) {
     EXPECT_EQ(dialogs.colors()[1].rgbResult, 0xFFFFFFFFu);
     for (const auto& cc : dialogs.colors()) {
         EXPECT_EQ(cc.lStructSize, 36u);
-        EXPECT_EQ(cc.Flags, platform::CC_RGBINIT);
+        EXPECT_EQ(cc.Flags, core::ccRgbInit);
         for (quint32 custom : cc.lpCustColors)
             EXPECT_EQ(custom, 0u);
     }
@@ -267,24 +273,25 @@ TEST(clsDialogTest, FontConversions) {
     const Height heights[] = {{9, 96, 12},  {10, 96, 13}, {11, 96, 15}, {0, 96, 0},
                               {9, 120, 15}, {7, 108, 10}, {9, 108, 14}, {10, 72, 10}};
     for (const auto& h : heights)
-        EXPECT_EQ(dialogs::logFontHeight(h.size, h.dpi), h.height) << h.size << " pt " << h.dpi;
-    EXPECT_THROW(dialogs::logFontHeight(0x7FFFFFFF, 96), std::overflow_error);
+        EXPECT_EQ(core::dialogs::logFontHeight(h.size, h.dpi), h.height)
+            << h.size << " pt " << h.dpi;
+    EXPECT_THROW(core::dialogs::logFontHeight(0x7FFFFFFF, 96), std::overflow_error);
 
     const std::pair<qint32, qint32> tenths[] = {{105, 10}, {115, 12}, {120, 12}, {95, 10},
                                                 {125, 12}, {104, 10}, {106, 11}, {0, 0}};
     for (const auto& [in, out] : tenths)
-        EXPECT_EQ(dialogs::pointsFromTenths(in), out) << in;
-    EXPECT_EQ(dialogs::tenthsFromPoints(10), 100);
-    EXPECT_THROW(dialogs::tenthsFromPoints(300000000), std::overflow_error);
+        EXPECT_EQ(core::dialogs::pointsFromTenths(in), out) << in;
+    EXPECT_EQ(core::dialogs::tenthsFromPoints(10), 100);
+    EXPECT_THROW(core::dialogs::tenthsFromPoints(300000000), std::overflow_error);
 
     for (const auto& [weight, bold] :
          {std::pair{400, false}, {600, false}, {699, false}, {700, true}, {800, true}})
-        EXPECT_EQ(dialogs::isBoldWeight(weight), bold) << weight;
+        EXPECT_EQ(core::dialogs::isBoldWeight(weight), bold) << weight;
 
-    const QString field = dialogs::faceNameField("Sazan");
+    const QString field = qs(core::dialogs::faceNameField(u"Sazan"));
     EXPECT_EQ(field, "Sazan" + QString(NUL) + QString(26, QLatin1Char(' ')));
-    EXPECT_EQ(dialogs::faceNameOf(field), "Sazan");
-    EXPECT_EQ(dialogs::faceNameField(QString(40, QLatin1Char('f'))),
+    EXPECT_EQ(qs(core::textBeforeNul(field.toStdU16String())), "Sazan");
+    EXPECT_EQ(qs(core::dialogs::faceNameField(core::Text(40, u'f'))),
               QString(31, QLatin1Char('f')) + NUL);
 }
 
@@ -320,7 +327,7 @@ TEST(clsDialogTest, ShowFontRecordFromProperties) {
         EXPECT_EQ(lf.lfStrikeOut, 0);
         EXPECT_EQ(lf.lfWidth, 0);
         EXPECT_EQ(lf.lfCharSet, 0);
-        EXPECT_EQ(lf.lfFaceName, dialogs::faceNameField("Sazan"));
+        EXPECT_EQ(lf.lfFaceName, core::dialogs::faceNameField(u"Sazan"));
     }
     dialogs.setLogPixelsY(120);
     dlg.FontSize(9);
@@ -341,14 +348,14 @@ TEST(clsDialogTest, ShowFontConfirmedSetsProperties) {
         clsDialog dlg;
         dlg.FontName("Old face");
         dlg.FontSize(30);
-        dialogs.expectFont([&c](platform::ChooseFontRecord& cf) {
+        dialogs.expectFont([&c](core::ChooseFontRecord& cf) {
             cf.iPointSize = c.iPointSize;
             cf.rgbColors = 0x00FF00;
             cf.lpLogFont->lfWeight = c.weight;
             cf.lpLogFont->lfItalic = 1;
             cf.lpLogFont->lfUnderline = 255;
             cf.lpLogFont->lfStrikeOut = 0;
-            cf.lpLogFont->lfFaceName = dialogs::faceNameField("Kiri5");
+            cf.lpLogFont->lfFaceName = core::dialogs::faceNameField(u"Kiri5");
             return 1;
         });
         dlg.ShowFont();
@@ -382,7 +389,7 @@ TEST(clsDialogTest, ShowFontCancelAndFailures) {
     // Anything but 1 is a cancel.
     for (const int result : {0, 2}) {
         dlg.FontName("Face");
-        dialogs.expectFont([result](platform::ChooseFontRecord& cf) {
+        dialogs.expectFont([result](core::ChooseFontRecord& cf) {
             cf.iPointSize = 200;
             return result;
         });
@@ -393,7 +400,7 @@ TEST(clsDialogTest, ShowFontCancelAndFailures) {
 
     // A dialog that cannot be shown changes nothing, and no error escapes.
     dlg.FontName("Face");
-    dialogs.expectFont([](platform::ChooseFontRecord&) -> int { throw std::runtime_error("x"); });
+    dialogs.expectFont([](core::ChooseFontRecord&) -> int { throw std::runtime_error("x"); });
     EXPECT_NO_THROW(dlg.ShowFont());
     EXPECT_EQ(dlg.FontName(), "Face");
     expectKept();
@@ -407,7 +414,6 @@ TEST(clsDialogTest, ShowFontCancelAndFailures) {
 
 class clsDialogIconTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::resetPlatformIdForTesting(); }
     ScriptedDialogs dialogs;
 };
 
@@ -425,7 +431,7 @@ TEST_F(clsDialogIconTest, TooLongIconFileRaisesBeforeAnyDialog) {
     dlg.IconFile(longest);
     dialogs.expectIconCancel();
     dlg.ShowIcon();
-    EXPECT_EQ(dialogs.icons().at(0).pszIconPath, longest) << "no room left for NULs";
+    EXPECT_EQ(qs(dialogs.icons().at(0).pszIconPath), longest) << "no room left for NULs";
 }
 
 TEST_F(clsDialogIconTest, PickerResults) {
@@ -437,7 +443,7 @@ TEST_F(clsDialogIconTest, PickerResults) {
     EXPECT_EQ(dlg.IconFile(), "/icons/other.ico");
     EXPECT_EQ(dlg.IconIndex(), 5);
     const auto& pick = dialogs.icons().at(0);
-    EXPECT_EQ(pick.pszIconPath, "/icons/app.ico" + QString(260 - 14, NUL));
+    EXPECT_EQ(qs(pick.pszIconPath), "/icons/app.ico" + QString(260 - 14, NUL));
     EXPECT_EQ(dialogs.iconIndexes().at(0), 2);
 
     // A cancel empties IconFile; the index stays as the picker left it.
@@ -447,25 +453,25 @@ TEST_F(clsDialogIconTest, PickerResults) {
     EXPECT_EQ(dlg.IconIndex(), 5);
 
     // The picker's own errors reach the caller.
-    dialogs.expectIcon([](platform::PickIconRecord&) -> int { throw std::runtime_error("x"); });
+    dialogs.expectIcon([](core::PickIconRecord&) -> int { throw std::runtime_error("x"); });
     EXPECT_THROW(dlg.ShowIcon(), std::runtime_error);
 }
 
 TEST_F(clsDialogIconTest, IsWindowsNTDecidesTheBufferForm) {
     // -1 plays a failed version query.
     for (const auto& [id, unicode] : {std::pair{0, false}, {1, false}, {2, true}, {-1, false}}) {
-        platform::setPlatformIdForTesting(id);
+        dialogs.setPlatformId(id);
         clsDialog dlg;
         dialogs.expectIconCancel();
         dlg.ShowIcon();
         EXPECT_EQ(dialogs.icons().back().unicode, unicode) << "platform id " << id;
     }
-    platform::resetPlatformIdForTesting();
-    platform::OsVersionInfo info;
+    platform::QtDialogBackend qtDialogs;
+    core::OsVersionInfo info;
     info.dwOSVersionInfoSize = 148;
-    EXPECT_NE(platform::getVersionEx(info), 0);
-    EXPECT_EQ(info.dwPlatformId, platform::VER_PLATFORM_WIN32_NT) << "this system";
-    platform::OsVersionInfo wrongSize;
-    EXPECT_EQ(platform::getVersionEx(wrongSize), 0);
+    EXPECT_NE(qtDialogs.getVersionEx(info), 0);
+    EXPECT_EQ(info.dwPlatformId, core::platformWin32Nt) << "this system";
+    core::OsVersionInfo wrongSize;
+    EXPECT_EQ(qtDialogs.getVersionEx(wrongSize), 0);
     EXPECT_EQ(wrongSize.dwPlatformId, 0u);
 }

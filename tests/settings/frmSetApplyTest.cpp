@@ -90,9 +90,10 @@ TEST_F(SettingsTest, ApplyWithoutPathAsksForItAndSavesWhateverTheAnswer) {
             ASSERT_EQ(dialogs.opens().size(), 1u);
             const auto& ofn = dialogs.opens()[0];
             EXPECT_EQ(ofn.hwndOwner, platform::windowHandle(form.get()));
-            EXPECT_EQ(ofn.lpstrFilter, QStringLiteral("wwwc.ini%1wwwc.ini%1%1").arg(QChar(0)));
-            EXPECT_TRUE(ofn.lpstrFile.startsWith(QStringLiteral("wwwc.ini")));
-            EXPECT_EQ(ofn.lpstrTitle, QStringLiteral("wwwc.ini の選択"));
+            EXPECT_EQ(QString::fromStdU16String(ofn.lpstrFilter),
+                      QStringLiteral("wwwc.ini%1wwwc.ini%1%1").arg(QChar(0)));
+            EXPECT_TRUE(ofn.lpstrFile.starts_with(u"wwwc.ini"));
+            EXPECT_EQ(ofn.lpstrTitle, u"wwwc.ini の選択");
         }
     }
 }
@@ -126,7 +127,7 @@ TEST_F(SettingsTest, ChooserAsksAgainAfterACancelledDialog) {
         EXPECT_EQ(settings.wwwcIniPath, path);
         if (c.retry) {
             ASSERT_EQ(dialogs.opens().size(), 2u);
-            EXPECT_TRUE(dialogs.opens()[1].lpstrFile.startsWith(QStringLiteral("wwwc.ini")));
+            EXPECT_TRUE(dialogs.opens()[1].lpstrFile.starts_with(u"wwwc.ini"));
         } else {
             EXPECT_EQ(dir.read(QStringLiteral("trelvy.ini")), bytes);
         }
@@ -320,7 +321,7 @@ TEST_F(SettingsTest, ChooserOpensWhereWwwcKeepsItsFileAndTakesTheNameInAnyCase) 
         dialogs.expectOpenChoice(root + c.chosen);
         click(form->cmdRef);
         ASSERT_EQ(dialogs.opens().size(), 1u);
-        EXPECT_EQ(dialogs.opens()[0].lpstrInitialDir, root + c.startsIn);
+        EXPECT_EQ(QString::fromStdU16String(dialogs.opens()[0].lpstrInitialDir), root + c.startsIn);
         EXPECT_EQ(form->txtWWWC->text(), root + c.result);
         EXPECT_EQ(fileValue(QStringLiteral("PROFILE"), QStringLiteral("WWWC.INI")),
                   root + c.result);

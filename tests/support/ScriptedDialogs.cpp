@@ -32,89 +32,97 @@ ScriptedDialogs::~ScriptedDialogs() {
 }
 
 void ScriptedDialogs::expectOpenChoice(const QString& path) {
-    expectOpen([path](platform::OpenFileNameRecord& ofn) {
-        ofn.lpstrFile = path + QChar(0);
+    expectOpen([path](core::OpenFileNameRecord& ofn) {
+        ofn.lpstrFile = (path + QChar(0)).toStdU16String();
         return 1;
     });
 }
 
 void ScriptedDialogs::expectOpenCancel() {
-    expectOpen([](platform::OpenFileNameRecord&) { return 0; });
+    expectOpen([](core::OpenFileNameRecord&) { return 0; });
 }
 
 void ScriptedDialogs::expectOpenFailure() {
-    expectOpen([](platform::OpenFileNameRecord&) -> int {
+    expectOpen([](core::OpenFileNameRecord&) -> int {
         throw std::runtime_error("open dialog cannot be shown");
     });
 }
 
 void ScriptedDialogs::expectPreviewChoice(const QString& path) {
-    expectPreview([path](platform::OpenFileNameRecord& ofn) {
-        ofn.lpstrFile = path + QChar(0);
+    expectPreview([path](core::OpenFileNameRecord& ofn) {
+        ofn.lpstrFile = (path + QChar(0)).toStdU16String();
         return 1;
     });
 }
 
 void ScriptedDialogs::expectPreviewCancel() {
-    expectPreview([](platform::OpenFileNameRecord&) { return 0; });
+    expectPreview([](core::OpenFileNameRecord&) { return 0; });
 }
 
-void ScriptedDialogs::expectColorChoice(quint32 rgb) {
-    expectColor([rgb](platform::ChooseColorRecord& cc) {
+void ScriptedDialogs::expectColorChoice(std::uint32_t rgb) {
+    expectColor([rgb](core::ChooseColorRecord& cc) {
         cc.rgbResult = rgb;
         return 1;
     });
 }
 
 void ScriptedDialogs::expectColorCancel() {
-    expectColor([](platform::ChooseColorRecord&) { return 0; });
+    expectColor([](core::ChooseColorRecord&) { return 0; });
 }
 
 void ScriptedDialogs::expectFontCancel() {
-    expectFont([](platform::ChooseFontRecord&) { return 0; });
+    expectFont([](core::ChooseFontRecord&) { return 0; });
 }
 
-void ScriptedDialogs::expectIconChoice(const QString& path, qint32 index) {
-    expectIcon([path, index](platform::PickIconRecord& pick) {
-        pick.pszIconPath = path + QChar(0);
+void ScriptedDialogs::expectIconChoice(const QString& path, std::int32_t index) {
+    expectIcon([path, index](core::PickIconRecord& pick) {
+        pick.pszIconPath = (path + QChar(0)).toStdU16String();
         *pick.piIconIndex = index;
         return 1;
     });
 }
 
 void ScriptedDialogs::expectIconCancel() {
-    expectIcon([](platform::PickIconRecord&) { return 0; });
+    expectIcon([](core::PickIconRecord&) { return 0; });
 }
 
-int ScriptedDialogs::getOpenFileName(platform::OpenFileNameRecord& ofn) {
+int ScriptedDialogs::getOpenFileName(core::OpenFileNameRecord& ofn) {
     m_opens.push_back(ofn);
     return answerFrom(m_open, ofn, "open-file");
 }
 
-int ScriptedDialogs::getOpenFileNamePreview(platform::OpenFileNameRecord& ofn) {
+int ScriptedDialogs::getOpenFileNamePreview(core::OpenFileNameRecord& ofn) {
     m_previews.push_back(ofn);
     return answerFrom(m_preview, ofn, "preview open-file");
 }
 
-int ScriptedDialogs::chooseColor(platform::ChooseColorRecord& cc) {
+int ScriptedDialogs::chooseColor(core::ChooseColorRecord& cc) {
     m_colors.push_back(cc);
     return answerFrom(m_color, cc, "colour");
 }
 
-int ScriptedDialogs::chooseFont(platform::ChooseFontRecord& cf) {
+int ScriptedDialogs::chooseFont(core::ChooseFontRecord& cf) {
     m_fonts.push_back(cf);
     m_fonts.back().lpLogFont = nullptr; // the block is gone after the call
-    m_logFonts.push_back(cf.lpLogFont ? *cf.lpLogFont : platform::LogFontRecord{});
+    m_logFonts.push_back(cf.lpLogFont ? *cf.lpLogFont : core::LogFontRecord{});
     return answerFrom(m_font, cf, "font");
 }
 
-int ScriptedDialogs::pickIconDlg(platform::PickIconRecord& pick) {
+int ScriptedDialogs::pickIconDlg(core::PickIconRecord& pick) {
     m_icons.push_back(pick);
     m_icons.back().piIconIndex = nullptr; // points into the caller's object
     m_iconIndexes.push_back(pick.piIconIndex ? *pick.piIconIndex : -1);
     return answerFrom(m_icon, pick, "icon");
 }
 
-int ScriptedDialogs::logPixelsY(qint32) {
+int ScriptedDialogs::logPixelsY(core::WindowId) {
     return m_logPixelsY;
+}
+
+int ScriptedDialogs::getVersionEx(core::OsVersionInfo& info) {
+    constexpr std::uint32_t osVersionInfoSize = 148;
+    if (info.dwOSVersionInfoSize != osVersionInfoSize || m_platformId < 0)
+        return 0;
+    info.dwPlatformId = static_cast<std::uint32_t>(m_platformId);
+    return 1;
 }

@@ -83,11 +83,6 @@ core::Text inputBox(HWND owner, core::TextView prompt, core::TextView title,
     return pressed == IDOK ? request.answer : core::Text();
 }
 
-int msgBox(HWND owner, core::TextView text, UINT style) {
-    return MessageBoxW(owner, wide(core::Text(text)), wide(core::Text(core::strings::Str4005)),
-                       style);
-}
-
 core::Text controlText(HWND control) {
     const int length = GetWindowTextLengthW(control);
     core::Text text(static_cast<std::size_t>(length) + 1, u'\0');

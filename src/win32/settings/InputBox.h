@@ -11,9 +11,6 @@ namespace win32ui {
 core::Text inputBox(HWND owner, core::TextView prompt, core::TextView title,
                     core::TextView defaultText = {});
 
-// A message box with the program's title; the number of the button pressed (IDYES 6...).
-int msgBox(HWND owner, core::TextView text, UINT style);
-
 // A control's text, and setting it.
 core::Text controlText(HWND control);
 void setControlText(HWND control, core::TextView text);

@@ -8,6 +8,7 @@
 #include "core/SettingsMessages.h"
 #include "core/StringTable.h"
 #include "core/clsDialog.h"
+#include "win32/MessageBox.h"
 #include "win32/dialogs/Win32DialogBackend.h"
 #include "win32/settings/InputBox.h"
 #include "win32/settings/SettingsIds.h"
@@ -483,7 +484,7 @@ void frmSet::mnuProfileItem_Click(short Index) {
 
 void frmSet::showRefusal(const core::SettingsEdit::ListOutcome& outcome) {
     if (const std::optional<Text> message = core::refusalMessage(outcome))
-        win32ui::msgBox(m_hwnd, *message, MB_ICONEXCLAMATION);
+        win32ui::messageBox(m_hwnd, *message, MB_ICONEXCLAMATION);
 }
 
 void frmSet::renameProfile() {
@@ -511,8 +512,8 @@ void frmSet::deleteProfile() {
     if (index < 0)
         return;
     HWND list = item(IDC_CBOSETNAME);
-    if (win32ui::msgBox(m_hwnd, entryText(list, index) + Text(Str3003),
-                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    if (win32ui::messageBox(m_hwnd, entryText(list, index) + Text(Str3003),
+                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     m_edit->remove();
     SendMessageW(list, CB_DELETESTRING, index, 0);
@@ -574,14 +575,14 @@ bool frmSet::cmdCange_Click() {
             SendMessageW(item(IDC_CBOSETNAME), CB_SETCURSEL, unfit->profile, 0);
             showProfile(unfit->profile);
         }
-        win32ui::msgBox(m_hwnd, core::unfitFieldMessage(*unfit, profile.name), MB_ICONHAND);
+        win32ui::messageBox(m_hwnd, core::unfitFieldMessage(*unfit, profile.name), MB_ICONHAND);
         m_edit->edited();
         refreshApply();
         return false;
     }
 
     if (m_wwwcIniPath.empty() &&
-        win32ui::msgBox(m_hwnd, SetWwwcPath, MB_ICONHAND | MB_YESNO) == IDYES)
+        win32ui::messageBox(m_hwnd, SetWwwcPath, MB_ICONHAND | MB_YESNO) == IDYES)
         cmdRef_Click();
 
     const auto outcome = m_edit->apply(m_app.store, m_app.settingsPath);
@@ -610,7 +611,8 @@ void frmSet::cmdCancel_Click() {
 }
 
 void frmSet::reportSaveFailure() {
-    win32ui::msgBox(m_hwnd, core::notSavedMessage(core::pathText(m_app.settingsPath)), MB_ICONHAND);
+    win32ui::messageBox(m_hwnd, core::notSavedMessage(core::pathText(m_app.settingsPath)),
+                        MB_ICONHAND);
 }
 
 void frmSet::cmdRef_Click() {
@@ -635,7 +637,7 @@ void frmSet::cmdRef_Click() {
                 reportSaveFailure();
             return;
         }
-        if (win32ui::msgBox(m_hwnd, SetWwwcPath, MB_ICONINFORMATION | MB_YESNO) != IDYES)
+        if (win32ui::messageBox(m_hwnd, SetWwwcPath, MB_ICONINFORMATION | MB_YESNO) != IDYES)
             return;
     }
 }

@@ -5,6 +5,7 @@
 #include "core/IniStore.h"
 #include "core/StringTable.h"
 #include "core/support/InstantClock.h"
+#include "core/support/NoPeerWindows.h"
 #include "core/support/TempFolder.h"
 #include "platform/win32/Win32CodePages.h"
 #include "platform/win32/Win32FileSystem.h"
@@ -20,22 +21,6 @@
 // The main window made in the test from its template and driven by window messages, over a
 // trelvy.ini in a scratch folder. WWWC is never running here.
 namespace {
-
-class NoWwwc final : public core::PeerWindows {
-public:
-    std::vector<core::PeerWindow> find(const core::Target&, core::Clock&,
-                                       std::chrono::milliseconds) override {
-        return {};
-    }
-    std::vector<core::WindowHandle> writing(const std::vector<core::PeerWindow>&,
-                                            const core::Target&, const core::Path&) override {
-        return {};
-    }
-    bool close(const std::vector<core::WindowHandle>&, core::Clock&,
-               std::chrono::milliseconds) override {
-        return true;
-    }
-};
 
 std::wstring wide(core::TextView text) {
     return std::wstring(text.begin(), text.end());
@@ -106,7 +91,7 @@ protected:
     core::IniStore store;
     const core::CodePage codePage;
     const win32::Win32TextCase textCase;
-    NoWwwc peers;
+    NoPeerWindows peers;
     win32ui::AppContext app;
 };
 

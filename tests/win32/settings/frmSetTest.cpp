@@ -4,6 +4,7 @@
 #include "core/IniLayout.h"
 #include "core/StringTable.h"
 #include "core/support/InstantClock.h"
+#include "core/support/NoPeerWindows.h"
 #include "core/support/TempFolder.h"
 #include "platform/win32/Win32CodePages.h"
 #include "platform/win32/Win32FileSystem.h"
@@ -21,23 +22,6 @@
 namespace {
 
 using core::Text;
-
-// WWWC's windows are no part of the settings window.
-class NoPeers final : public core::PeerWindows {
-public:
-    std::vector<core::PeerWindow> find(const core::Target&, core::Clock&,
-                                       std::chrono::milliseconds) override {
-        return {};
-    }
-    std::vector<core::WindowHandle> writing(const std::vector<core::PeerWindow>&,
-                                            const core::Target&, const core::Path&) override {
-        return {};
-    }
-    bool close(const std::vector<core::WindowHandle>&, core::Clock&,
-               std::chrono::milliseconds) override {
-        return true;
-    }
-};
 
 // The open-file dialog answered from a script: each call takes the next path (nothing for a
 // cancel) and keeps the record it was given. Any other dialog fails the test.
@@ -160,7 +144,7 @@ protected:
     core::Path path = folder.path("trelvy.ini");
     core::CodePage codePage = win32::codePage(932);
     win32::Win32TextCase textCase;
-    NoPeers peers;
+    NoPeerWindows peers;
     win32ui::AppContext app{
         GetModuleHandleW(nullptr), store, path, codePage, textCase, peers, clock};
     ScriptedDialogs dialogs;
