@@ -67,7 +67,7 @@ bool Console::writeOutput(core::BytesView bytes) {
     return write(stream(STD_OUTPUT_HANDLE), bytes);
 }
 
-void Console::writeErrorLine(core::TextView text) {
+bool Console::writeErrorLine(core::TextView text) {
     const HANDLE handle = stream(STD_ERROR_HANDLE);
     DWORD mode = 0;
     if (handle && GetConsoleMode(handle, &mode)) {
@@ -75,12 +75,12 @@ void Console::writeErrorLine(core::TextView text) {
         std::wstring line(text.begin(), text.end());
         line += L"\r\n";
         DWORD written = 0;
-        WriteConsoleW(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-        return;
+        return WriteConsoleW(handle, line.data(), static_cast<DWORD>(line.size()), &written,
+                             nullptr) != 0;
     }
     core::Bytes line = m_codePage.encodeForDisplay(text);
     line.push_back('\n');
-    write(handle, line);
+    return write(handle, line);
 }
 
 } // namespace win32ui

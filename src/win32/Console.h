@@ -20,8 +20,9 @@ public:
 
     // bytes in codePage, lines ending in LF; false when they could not all be written.
     bool writeOutput(core::BytesView bytes);
-    // One line of text (its end added here).
-    void writeErrorLine(core::TextView text);
+    // One line of text (its end added here); false when there is nowhere to write it (started
+    // from a shortcut or Explorer: no console and no redirection).
+    bool writeErrorLine(core::TextView text);
 
 private:
     HANDLE stream(DWORD which);

@@ -96,6 +96,9 @@ void frmMain::Unload() {
     m_window = nullptr;
     DestroyWindow(window);
     m_unloading = false;
+    // Unloaded inside a sent message (another program pressing Change), the message loop would
+    // sleep on in GetMessage: an empty message wakes it to see that the window is gone.
+    PostMessageW(nullptr, WM_NULL, 0, 0);
 }
 
 void frmMain::PushButton() {

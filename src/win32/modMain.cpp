@@ -65,9 +65,11 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
     const core::CommandLine parsed = core::parseCommandLine(commandLine, textCase);
     Console console(codePage);
 
-    // A switch without a name is a mistake of the caller.
+    // A switch without a name is a mistake of the caller. A shortcut has no console to tell it
+    // on, and an exit status alone would leave its user with nothing: a box says it there.
     if (parsed.option == core::CommandLine::Option::None && parsed.profileNameMissing) {
-        console.writeErrorLine(core::strings::Str6004);
+        if (!console.writeErrorLine(core::strings::Str6004))
+            messageBox(nullptr, core::strings::Str6004, core::box::stop);
         return 2;
     }
 
@@ -81,7 +83,7 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
         const core::IniView settings(store, settingsPath, codePage);
         return core::runShellOption(
             parsed.option, {settings, codePage, codePage, win32::findOrdinaryFile, version::Full},
-            [&console](core::TextView text) { console.writeErrorLine(text); },
+            [&console](core::TextView text) { (void)console.writeErrorLine(text); },
             [&console](core::BytesView bytes) { return console.writeOutput(bytes); });
     }
 
