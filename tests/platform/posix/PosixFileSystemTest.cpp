@@ -412,8 +412,12 @@ TEST_F(PosixFileSystemTest, WriterKilledAtAnyMomentLeavesOldOrNewFileAndNoLitter
     const Path path = dir.write("t.ini", roundContent(0));
     std::mt19937 random(12345);
     for (int trial = 0; trial < 12; ++trial) {
-        const pid_t child = spawn([this, &path] {
-            for (int round = 1;; ++round) {
+        // Each writer numbers its rounds on from the file's, so that a copy left by a kill in
+        // its first round is told apart from the file it would have replaced.
+        const int first =
+            std::stoi(core::IniDocument(dir.read("t.ini")).value("S", "key0").value_or("0")) + 1;
+        const pid_t child = spawn([this, &path, first] {
+            for (int round = first;; ++round) {
                 core::IniBatch batch(store, path);
                 for (int i = 0; i < 3000; ++i)
                     batch.setValue("S", "key" + std::to_string(i), std::to_string(round));
