@@ -65,6 +65,120 @@ protected:
     HWND window = nullptr;
 };
 
+// WWWC's own file as a user has it: comments, other sections, spacing, and a PROXY section that
+// holds some of the seven keys between lines of its own.
+const core::Bytes kWwwcOfAUser = "; WWWC \xe8\xa8\xad\xe5\xae\x9a\r\n"
+                                 "[Main]\r\n"
+                                 "Interval = 30\r\n"
+                                 "\r\n"
+                                 "[PROXY]\r\n"
+                                 "Proxy=0\r\n"
+                                 "pServer=old.proxy\r\n"
+                                 "; port of the old proxy\r\n"
+                                 "pPort=8000\r\n"
+                                 "Timeout=10\r\n"
+                                 "\r\n"
+                                 "[Other]\r\n"
+                                 "pServer=not.this.one\r\n"
+                                 "x=1\r\n";
+// The same file after the switch to Home: its keys replaced where they stood, the missing ones
+// added after the section's last entry, every other line as it was.
+const core::Bytes kWwwcSwitchedToHome = "; WWWC \xe8\xa8\xad\xe5\xae\x9a\r\n"
+                                        "[Main]\r\n"
+                                        "Interval = 30\r\n"
+                                        "\r\n"
+                                        "[PROXY]\r\n"
+                                        "Proxy=1\r\n"
+                                        "pServer=10.0.0.1\r\n"
+                                        "; port of the old proxy\r\n"
+                                        "pPort=3128\r\n"
+                                        "Timeout=10\r\n"
+                                        "pNoCache=0\r\n"
+                                        "pUsePass=1\r\n"
+                                        "pUser=hanako\r\n"
+                                        "pPass=s3cret!x\r\n"
+                                        "\r\n"
+                                        "[Other]\r\n"
+                                        "pServer=not.this.one\r\n"
+                                        "x=1\r\n";
+
+TEST_F(SettingsE2ETest, NewUserSetsUpTwoProfilesAndSwitchesToTheSecond) {
+    const std::string path = writeWwwc(kWwwcOfAUser);
+    step("start trelvy.exe for the first time");
+    start();
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    const auto add = [&](const wchar_t* name) {
+        ASSERT_NO_FATAL_FAILURE(chooseFromMenu(frmSet::mnuAdd));
+        ASSERT_NO_FATAL_FAILURE(
+            answerInputBox(wide(strings::Str4004), strings::Str4002, L"", name));
+    };
+    step("add Office: proxy, server, port, no cache");
+    ASSERT_NO_FATAL_FAILURE(add(L"Office"));
+    ASSERT_TRUE(ui::click(window, frmSet::chkUseProxy));
+    ASSERT_TRUE(ui::setText(window, frmSet::txtServer, L"proxy.office.example"));
+    ASSERT_TRUE(ui::setText(window, frmSet::txtPort, L"8080"));
+    ASSERT_TRUE(ui::click(window, frmSet::chkUseChach));
+    step("add Home: proxy, server, port, authentication, user, password");
+    ASSERT_NO_FATAL_FAILURE(add(L"Home"));
+    ASSERT_TRUE(ui::click(window, frmSet::chkUseProxy));
+    ASSERT_TRUE(ui::setText(window, frmSet::txtServer, L"10.0.0.1"));
+    ASSERT_TRUE(ui::setText(window, frmSet::txtPort, L"3128"));
+    ASSERT_TRUE(ui::click(window, frmSet::chkUsePass));
+    ASSERT_TRUE(ui::setText(window, frmSet::txtUser, L"hanako"));
+    ASSERT_TRUE(ui::setText(window, frmSet::txtPass, L"s3cret!x"));
+
+    step("choose wwwc.ini with ...");
+    ASSERT_TRUE(ui::clickPosted(window, frmSet::cmdRef));
+    const HWND dialog =
+        ui::waitForWindow(trelvy->id(), ui::kDialogClass, L"wwwc.ini の選択", {window});
+    ASSERT_NE(dialog, nullptr);
+    const int nameBox =
+        ui::control(dialog, openFile::fileName) ? openFile::fileName : openFile::fileNameOld;
+    ASSERT_TRUE(ui::setText(dialog, nameBox, wine::windowsPath(path)));
+    ASSERT_TRUE(ui::answer(dialog, IDOK));
+
+    step("pick Office, OK");
+    ASSERT_TRUE(poll([&] { return IsWindowEnabled(window) != FALSE; }));
+    ASSERT_TRUE(ui::pick(window, frmSet::cboSetName, 0));
+    ASSERT_TRUE(ui::click(window, frmSet::cmdOK));
+    ASSERT_TRUE(ui::waitUntilGone(window));
+
+    step("pick Home in the main window, Change");
+    ASSERT_TRUE(poll([&] { return IsWindowEnabled(main) != FALSE; }));
+    EXPECT_EQ(ui::entries(main, frmMain::cboSetName),
+              (std::vector<std::wstring>{L"Office", L"Home"}));
+    EXPECT_EQ(ui::selection(main, frmMain::cboSetName), 0);
+    ASSERT_TRUE(ui::pick(main, frmMain::cboSetName, 1));
+    ASSERT_TRUE(ui::clickPosted(main, frmMain::cmdChange));
+    const auto status = trelvy->waitForExit();
+    ASSERT_TRUE(status) << "the program did not end after the switch";
+    EXPECT_EQ(*status, 0u);
+
+    step("check wwwc.ini and trelvy.ini");
+    EXPECT_EQ(wwwc(), kWwwcSwitchedToHome);
+    Ini own = readIni(settings());
+    EXPECT_EQ(own["PROFILE"]["PROFILE.COUNT"], "1");
+    EXPECT_EQ(own["PROFILE"]["PROFILE.0"], "Office");
+    EXPECT_EQ(own["PROFILE"]["PROFILE.1"], "Home");
+    EXPECT_EQ(own["PROFILE"]["WWWC.INI"], path);
+    using Section = std::map<std::string, std::string>;
+    EXPECT_EQ(own["PROFILE.0"], (Section{{"Proxy", "1"},
+                                         {"pServer", "proxy.office.example"},
+                                         {"pPort", "8080"},
+                                         {"pNoCache", "1"},
+                                         {"pUsePass", "0"},
+                                         {"pUser", ""},
+                                         {"pPass", ""}}));
+    EXPECT_EQ(own["PROFILE.1"], (Section{{"Proxy", "1"},
+                                         {"pServer", "10.0.0.1"},
+                                         {"pPort", "3128"},
+                                         {"pNoCache", "0"},
+                                         {"pUsePass", "1"},
+                                         {"pUser", "hanako"},
+                                         {"pPass", "s3cret!x"}}));
+    EXPECT_EQ(own["WINPOS"].count("Left"), 1u) << "the main window's place is kept on the way out";
+}
+
 TEST_F(SettingsE2ETest, EditsReachTrelvyIniOnApplyAndOkAndNotOnCancel) {
     setUpProfiles();
     ASSERT_NO_FATAL_FAILURE(openSettings());
