@@ -147,6 +147,55 @@ TEST_F(CommandLineTest, MistakesOfTheCallerAreToldOnStandardError) {
     EXPECT_EQ(current.err.rfind("Marovin For WWWC: ", 0), 0u) << current.err;
 }
 
+// The message box that process pid shows, once its text is in; nullptr when none comes.
+HWND waitForBox(DWORD pid, std::chrono::milliseconds bound) {
+    struct Search {
+        DWORD pid;
+        HWND found = nullptr;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        Search search{pid};
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto& s = *reinterpret_cast<Search*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                wchar_t name[16] = {};
+                GetClassNameW(window, name, 16);
+                if (owner == s.pid && std::wstring(name) == L"#32770" &&
+                    GetDlgItem(window, 0xFFFF) &&
+                    GetWindowTextLengthW(GetDlgItem(window, 0xFFFF))) {
+                    s.found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found)
+            return search.found;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+TEST_F(CommandLineTest, AProfileOptionWithoutANameFromAShortcutSaysSoInABox) {
+    // As Explorer starts a shortcut's program: no console to attach to, no standard handles.
+    FreeConsole();
+    const std::wstring exe = (folder.path("app") / "trelvy.exe").wstring();
+    const std::string before = folder.read("app/trelvy.ini");
+    Program program(L"\"" + exe + L"\" /p", folder.path("work").wstring());
+    ASSERT_TRUE(program.started());
+    const HWND box = waitForBox(program.pid(), 30s);
+    ASSERT_NE(box, nullptr) << "no box for the missing name";
+    wchar_t text[256] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 256);
+    EXPECT_EQ(std::wstring(text).rfind(L"trelvy: /p ", 0), 0u);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.wait(30s), 2);
+    EXPECT_EQ(folder.read("app/trelvy.ini"), before);
+}
+
 TEST_F(CommandLineTest, ASilentSwitchWritesWwwcIniAndEndsWithoutAWindow) {
     folder.write("wwwc.ini", "[Main]\r\nKeep=1\r\n");
     const Run result = run(L"/s /p home", false);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -69,13 +70,22 @@ public:
         m_write = nullptr;
     }
     // Everything until the pipe ends.
+    // What the pipe holds, read once the writer has ended. Not up to the end of the pipe: a
+    // program that Wine starts for the first window of a session (its desktop) inherits the
+    // write end and keeps it open.
     std::string readAll() {
         closeWriteEnd();
         std::string bytes;
         char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(m_read, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        DWORD available = 0;
+        while (PeekNamedPipe(m_read, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+            DWORD got = 0;
+            if (!ReadFile(m_read, buffer, std::min<DWORD>(available, sizeof buffer), &got,
+                          nullptr) ||
+                got == 0)
+                break;
             bytes.append(buffer, got);
+        }
         return bytes;
     }
     // Reads lines until one equals line, for up to timeout; false when it did not come.
