@@ -36,8 +36,10 @@ protected:
             keys = {{WM_CHAR, L'r'}};
         else if (item == frmSet::mnuDelete)
             keys = {{WM_CHAR, L'd'}};
-        else // 追加(A)... has no access key: it is the last item, which Up reaches first.
-            keys = {{WM_KEYDOWN, VK_UP}, {WM_KEYDOWN, VK_RETURN}};
+        else // 追加(A)... has no access key: it is the last item, which End reaches. Enter goes
+             // as its character: a posted key-down reaches the menu only through a translation
+             // that depends on the keyboard's state.
+            keys = {{WM_KEYDOWN, VK_END}, {WM_CHAR, L'\r'}};
         ASSERT_TRUE(ui::chooseFromPopUp(window, frmSet::cmdMenu, keys))
             << "the profile menu did not come up and go";
     }

@@ -273,11 +273,25 @@ bool chooseFromPopUp(HWND dialog, int button, const std::vector<MenuKey>& keys) 
     if (!clickPosted(dialog, button))
         return false;
     const HWND menu = waitForWindow(process, kMenuClass, nullptr);
-    if (!menu)
+    if (!menu || !poll([menu] { return IsWindowVisible(menu) != FALSE; }))
         return false;
-    for (const MenuKey& key : keys)
-        PostMessageW(menu, key.message, key.key, 1);
-    return waitUntilGone(menu);
+    // Wine sends a tracked menu a mouse move when windows come and go under the pointer, and a
+    // move outside the menu clears its selection, between a key that selects and Enter. The
+    // pointer rests on the last item, the one that End selects, so such a move keeps it.
+    RECT area{};
+    if (GetWindowRect(menu, &area))
+        SetCursorPos((area.left + area.right) / 2, area.bottom - 8);
+    // Keys that reach the menu before its owner is tracking it are lost, more often on a busy
+    // machine: they are sent again until the menu goes. Each set of keys chooses the same item
+    // however often it comes.
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    while (std::chrono::steady_clock::now() < until) {
+        for (const MenuKey& key : keys)
+            PostMessageW(menu, key.message, key.key, 1);
+        if (waitUntilGone(menu, Millis(1500)))
+            return true;
+    }
+    return !IsWindow(menu);
 }
 
 wchar_t passwordChar(HWND dialog, int id) {
