@@ -17,16 +17,31 @@ export WINEPREFIX=$PWD/build-windows/wineprefix WINEDEBUG=-all
 # No Mono or Gecko: their installers would ask with a window of their own.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 stop_wine() { wineserver -k 2>/dev/null || true; }
-stop_wine
-rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
+trap stop_wine EXIT
 # The prefix made, then Wine's server and services started detached from CTest's output pipe
 # (the programs that CTest runs find them running; build-windows/wine-run.sh does the same
-# when run on its own).
-wineboot -i </dev/null >/dev/null 2>&1
-wineserver -w
-setsid wineserver -p </dev/null >/dev/null 2>&1
-setsid wine cmd /c exit </dev/null >/dev/null 2>&1
-trap stop_wine EXIT
+# when run on its own). Wine's own messages go to a log that is shown if a step fails; a failed
+# start is tried once more from nothing.
+log=$PWD/build-windows/wine-setup.log
+make_prefix() {
+  stop_wine
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  wineboot -i </dev/null >>"$log" 2>&1 &&
+    wineserver -w >>"$log" 2>&1 &&
+    setsid wineserver -p </dev/null >>"$log" 2>&1 &&
+    setsid wine cmd /c exit </dev/null >>"$log" 2>&1
+}
+: >"$log"
+if ! make_prefix; then
+  echo "windows-test: Wine's prefix could not be made; once more. Wine said:" >&2
+  tail -n 20 "$log" >&2
+  : >"$log"
+  if ! make_prefix; then
+    echo "windows-test: Wine's prefix could not be made. Wine said:" >&2
+    tail -n 20 "$log" >&2
+    exit 1
+  fi
+fi
 
 ctest --preset windows "$@"
