@@ -41,6 +41,8 @@ lay() {
   local n=$1 dir=$work/$1
   mkdir -p "$dir"
   cp build-windows/trelvy.exe "$work/win_floor_switch.exe" "$work/win_floor_find.exe" "$dir/"
+  # Stripped, as the zip and the installer ship it: Wine maps the build's debug sections too.
+  x86_64-w64-mingw32-strip "$dir/trelvy.exe"
   printf '[Main]\r\nInterval=30\r\n[PROXY]\r\nProxy=0\r\npServer=\r\npPort=0\r\npNoCache=0\r\npUsePass=0\r\npUser=\r\npPass=\r\n' \
     >"$dir/wwwc.start"
   python3 - "$n" "$(winpath "$dir/wwwc.ini")" "$dir/trelvy.ini" <<'PY'

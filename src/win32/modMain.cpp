@@ -41,6 +41,19 @@ core::Point centred(const core::ScreenLayout& screens) {
             area.top + (area.bottom - area.top - size.height) / 2};
 }
 
+// The common controls' library is loaded for the windows alone: a switch from a shortcut shows
+// at most a message box, and under Wine loading the library costs as much as the switch.
+void initCommonControls() {
+    using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    const HMODULE controls = LoadLibraryW(L"comctl32.dll");
+    if (!controls)
+        return;
+    if (const FARPROC found = GetProcAddress(controls, "InitCommonControlsEx")) {
+        const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+        reinterpret_cast<Init>(reinterpret_cast<void*>(found))(&classes);
+    }
+}
+
 } // namespace
 
 core::Text commandLineText() {
@@ -87,9 +100,6 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
             [&console](core::BytesView bytes) { return console.writeOutput(bytes); });
     }
 
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
-
     if (parsed.switchRequested()) {
         // The window is loaded but never shown: its steps run on the profile list alone.
         const auto windowSite = [] {
@@ -102,6 +112,8 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
             startMessage, windowSite};
         return core::switchFromCommandLine(parsed, run);
     }
+
+    initCommonControls();
 
     // WWWC is looked for at every start; a WWWC that the user keeps, or that stays, ends the
     // program before any file is read or written.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace win32ui {
@@ -36,6 +37,17 @@ core::Text textOf(const std::vector<wchar_t>& buffer) {
 }
 
 using OpenFunction = BOOL(WINAPI*)(OPENFILENAMEW*);
+
+// The common dialogs' library is loaded when a dialog is first shown, not at every start: a
+// switch from a shortcut never needs it, and under Wine loading it costs as much as the switch.
+// It stays loaded, as a linked library would.
+template <typename Function> Function commonDialog(const char* name) {
+    static const HMODULE dialogs = LoadLibraryW(L"comdlg32.dll");
+    FARPROC found = dialogs ? GetProcAddress(dialogs, name) : nullptr;
+    if (!found)
+        throw std::runtime_error(std::string("the common dialogs have no ") + name);
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+}
 
 int showOpen(core::OpenFileNameRecord& ofn, OpenFunction open) {
     std::vector<wchar_t> file = fileBuffer(ofn.lpstrFile);
@@ -72,13 +84,13 @@ HWND windowHandle(core::WindowId id) {
 }
 
 int Win32DialogBackend::getOpenFileName(core::OpenFileNameRecord& ofn) {
-    return showOpen(ofn, &GetOpenFileNameW);
+    return showOpen(ofn, commonDialog<OpenFunction>("GetOpenFileNameW"));
 }
 
 int Win32DialogBackend::getOpenFileNamePreview(core::OpenFileNameRecord& ofn) {
     // Looked up rather than linked: a system without the video library still gets the dialog,
     // without its preview.
-    OpenFunction open = &GetOpenFileNameW;
+    OpenFunction open = commonDialog<OpenFunction>("GetOpenFileNameW");
     if (HMODULE video = LoadLibraryW(L"msvfw32.dll")) {
         if (FARPROC preview = GetProcAddress(video, "GetOpenFileNamePreviewW"))
             open = reinterpret_cast<OpenFunction>(reinterpret_cast<void*>(preview));
@@ -100,7 +112,7 @@ int Win32DialogBackend::chooseColor(core::ChooseColorRecord& cc) {
     record.rgbResult = cc.rgbResult;
     record.lpCustColors = custom;
     record.Flags = cc.Flags;
-    const BOOL chosen = ChooseColorW(&record);
+    const BOOL chosen = commonDialog<BOOL(WINAPI*)(CHOOSECOLORW*)>("ChooseColorW")(&record);
     for (size_t i = 0; i < 16; ++i)
         cc.lpCustColors[i] = custom[i];
     if (chosen)
@@ -132,7 +144,7 @@ int Win32DialogBackend::chooseFont(core::ChooseFontRecord& cf) {
     record.rgbColors = cf.rgbColors;
     record.nSizeMin = cf.nSizeMin;
     record.nSizeMax = cf.nSizeMax;
-    if (!ChooseFontW(&record))
+    if (!commonDialog<BOOL(WINAPI*)(CHOOSEFONTW*)>("ChooseFontW")(&record))
         return 0;
     cf.iPointSize = record.iPointSize;
     cf.rgbColors = record.rgbColors;
