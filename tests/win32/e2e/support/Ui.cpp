@@ -267,9 +267,10 @@ bool menuCommand(HWND window, int id) {
     return window && PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
-bool chooseFromPopUp(HWND dialog, int button, const std::vector<MenuKey>& keys) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(dialog, &process);
+namespace {
+
+// One pop-up of the menu, worked from the keyboard: true when it came up and went again.
+bool popUpOnce(HWND dialog, int button, DWORD process, const std::vector<MenuKey>& keys) {
     if (!clickPosted(dialog, button))
         return false;
     const HWND menu = waitForWindow(process, kMenuClass, nullptr);
@@ -292,6 +293,32 @@ bool chooseFromPopUp(HWND dialog, int button, const std::vector<MenuKey>& keys) 
             return true;
     }
     return !IsWindow(menu);
+}
+
+} // namespace
+
+bool chooseFromPopUp(HWND dialog, int button, const std::vector<MenuKey>& keys) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(dialog, &process);
+    // A window of another program that comes up while the menu is open (CTest runs two at once)
+    // ends the menu without a choice: then no window follows it, and the menu is opened again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::vector<HWND> before = windowsOf(process);
+        if (!popUpOnce(dialog, button, process, keys))
+            return false;
+        const bool followed = poll(
+            [&] {
+                for (HWND window : windowsOf(process))
+                    if (className(window) != kMenuClass &&
+                        std::find(before.begin(), before.end(), window) == before.end())
+                        return true;
+                return false;
+            },
+            Millis(5000));
+        if (followed)
+            return true;
+    }
+    return false;
 }
 
 wchar_t passwordChar(HWND dialog, int id) {
