@@ -306,15 +306,8 @@ bool chooseFromPopUp(HWND dialog, int button, const std::vector<MenuKey>& keys) 
         const std::vector<HWND> before = windowsOf(process);
         if (!popUpOnce(dialog, button, process, keys))
             return false;
-        const bool followed = poll(
-            [&] {
-                for (HWND window : windowsOf(process))
-                    if (className(window) != kMenuClass &&
-                        std::find(before.begin(), before.end(), window) == before.end())
-                        return true;
-                return false;
-            },
-            Millis(5000));
+        const bool followed =
+            waitForWindow(process, nullptr, nullptr, before, Millis(5000)) != nullptr;
         if (followed)
             return true;
     }
