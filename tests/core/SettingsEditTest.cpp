@@ -298,13 +298,12 @@ TEST_F(SettingsEditTest, ABoxTakesOnlyWhatItsFieldsCodePagesCanStoreWhole) {
     };
     const Case cases[] = {
         {"a plain server", "CP932", server, u"proxy.example", 13, u"proxy.example", 13},
-        {"a pasted line loses its break", "CP932", server, u"new.example\r\n", 13,
-         u"new.example", 11},
-        {"ä € in CP932", "CP932", server, u"proxy\u00e4\u00f6\u20ac.example", 8, std::nullopt,
-         8},
+        {"a pasted line loses its break", "CP932", server, u"new.example\r\n", 13, u"new.example",
+         11},
+        {"ä € in CP932", "CP932", server, u"proxy\u00e4\u00f6\u20ac.example", 8, std::nullopt, 8},
         {"ä € for WWWC, from a UTF-8 file", "UTF-8", password, u"p\u00e4ss", 2, std::nullopt, 2},
-        {"a name in a UTF-8 file", "UTF-8", name, u"office\u00e4\u20ac", 8,
-         u"office\u00e4\u20ac", 8},
+        {"a name in a UTF-8 file", "UTF-8", name, u"office\u00e4\u20ac", 8, u"office\u00e4\u20ac",
+         8},
         {"a name in CP932", "CP932", name, u"office\u00e4\u20ac", 8, std::nullopt, 8},
         {"Japanese in CP932", "CP932", name, u"会社プロキシ", 6, u"会社プロキシ", 6},
         {"1023 bytes", "CP932", server, longest, 0, longest, 0},
