@@ -21,11 +21,11 @@ core::Text inputBox(HWND owner, core::TextView prompt, core::TextView title,
                     core::TextView defaultText = {}, const LineRule& rule = {});
 
 // Puts the edit just made to field (EN_CHANGE) through rule, before being the field's text
-// until then: an edit that the rule refuses is undone with a beep, the caret where the edit
-// ended, as a toolkit's validator refuses it; one that it takes keeps what the rule left.
-// Only an edit of a text that the rule takes is refused: a text shown from a file that the rule
-// would refuse may still be put right. Returns whether the edit was taken; before then holds
-// the field's text.
+// until then: an edit that the rule refuses is undone with a beep, the caret back where the
+// typing went in, as a toolkit's validator refuses it; one that it takes keeps what the rule
+// left. Only an edit of a text that the rule takes is refused: a text shown from a file that the
+// rule would refuse may still be put right. Returns whether the edit was taken; before then
+// holds the field's text.
 bool takeEdit(HWND field, core::Text& before, const LineRule& rule);
 
 // A control's text, and setting it.
