@@ -89,6 +89,18 @@ std::vector<IniDocument::Entry> IniStore::sectionEntries(const Path& path, Bytes
     return withDocument(path, [&](const IniDocument& doc) { return doc.sectionEntries(section); });
 }
 
+void IniStore::readBytes(const Path& path, const std::function<void(BytesView)>& look) {
+    withDocument(path, [&](const IniDocument& doc) {
+        // A cached parse that holds edits stands for more than the bytes it began from.
+        const auto cached = m_cache.find(path.native());
+        if (cached != m_cache.end() && &cached->second.doc == &doc && cached->second.hash)
+            look(doc.toBytes());
+        else
+            look(doc.originalBytes());
+        return true; // withDocument hands a result back
+    });
+}
+
 IniFileState IniStore::fileState(const Path& path) {
     if (path.empty())
         return IniFileState::Missing;

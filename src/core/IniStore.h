@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -45,6 +46,9 @@ public:
     std::vector<Bytes> sectionNames(const Path& path);
     std::vector<IniDocument::Entry> sectionEntries(const Path& path, BytesView section);
     IniFileState fileState(const Path& path);
+    // Hands look the file's bytes as a read sees them (this store's own writes included),
+    // without a copy where it can; empty bytes for a missing or unreadable file.
+    void readBytes(const Path& path, const std::function<void(BytesView)>& look);
 
     // Whether an existing file is one that a write could change: false for a file we may not
     // write (its permissions), a link on the way that a write must not follow, or no regular

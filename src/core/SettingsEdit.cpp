@@ -110,6 +110,15 @@ void stripLineBreaks(Text& text, std::size_t& cursor) {
     cursor = moved;
 }
 
+std::optional<Text> lineInput(TextView text, std::size_t& cursor,
+                              std::initializer_list<const CodePage*> codePages) {
+    Text kept(text);
+    stripLineBreaks(kept, cursor);
+    if (fieldProblem(kept, codePages))
+        return std::nullopt;
+    return kept;
+}
+
 SettingsEdit::SettingsEdit(std::vector<Text> names, const ProfileStore& stored, int current,
                            const CodePage& settingsCodePage, const CodePage& wwwcCodePage)
     : m_fileMax(static_cast<int>(names.size()) - 1), m_settingsCodePage(&settingsCodePage),
@@ -201,10 +210,13 @@ SettingsEdit::ListOutcome SettingsEdit::remove() {
     return {};
 }
 
+const CodePage* SettingsEdit::wwwcCodePageOf(int key) const {
+    if (key < 0 || m_wwwcCodePage->name() == m_settingsCodePage->name())
+        return nullptr;
+    return m_wwwcCodePage;
+}
+
 std::optional<SettingsEdit::UnfitField> SettingsEdit::unfitField() const {
-    // A switch copies the texts into wwwc.ini; the same code page twice is asked once.
-    const CodePage* wwwc =
-        m_wwwcCodePage->name() == m_settingsCodePage->name() ? nullptr : m_wwwcCodePage;
     for (int i = 0; i < size(); ++i) {
         const ProfileFields& profile = m_profiles[static_cast<std::size_t>(i)];
         if (auto problem = fieldProblem(profile.name, {m_settingsCodePage}))
@@ -212,11 +224,17 @@ std::optional<SettingsEdit::UnfitField> SettingsEdit::unfitField() const {
         for (std::size_t k = 0; k < proxyKeys.size(); ++k) {
             if (proxyKeys[k].kind != ValueKind::Text)
                 continue;
-            if (auto problem = fieldProblem(profile.values[k], {m_settingsCodePage, wwwc}))
-                return UnfitField{i, static_cast<int>(k), *problem};
+            const int key = static_cast<int>(k);
+            if (auto problem =
+                    fieldProblem(profile.values[k], {m_settingsCodePage, wwwcCodePageOf(key)}))
+                return UnfitField{i, key, *problem};
         }
     }
     return std::nullopt;
+}
+
+std::optional<Text> SettingsEdit::fieldInput(int key, TextView text, std::size_t& cursor) const {
+    return lineInput(text, cursor, {m_settingsCodePage, wwwcCodePageOf(key)});
 }
 
 std::optional<ProfileStore> SettingsEdit::toStore() const {

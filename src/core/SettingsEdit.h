@@ -60,6 +60,14 @@ std::optional<Text> portInput(TextView text, std::size_t& cursor);
 // moves with the characters kept.
 void stripLineBreaks(Text& text, std::size_t& cursor);
 
+// What a one-line box whose text goes into codePages takes when an edit, typed or pasted, makes
+// its text text: the text without CR, LF and NUL (a copied line brings its line break along;
+// cursor moves with the characters kept), or nothing when the rest cannot be stored there
+// (fieldProblem: a character that one of them cannot hold, or more bytes than a read returns).
+// A box refuses such an edit and keeps what it held, so that nothing typed is lost later.
+std::optional<Text> lineInput(TextView text, std::size_t& cursor,
+                              std::initializer_list<const CodePage*> codePages);
+
 // What the settings window decides, apart from how it shows it: the working copy of the profile
 // list, the chosen entry, the list commands and their refusals, whether Apply is enabled, and
 // what Apply saves. List commands change only this copy; Apply writes it all in one write.
@@ -117,6 +125,10 @@ public:
     };
     std::optional<UnfitField> unfitField() const;
 
+    // lineInput for the box of a field (an index in proxyKeys) or, with key -1, for the box that
+    // asks for a profile's name: each box in the code pages that field is stored in.
+    std::optional<Text> fieldInput(int key, TextView text, std::size_t& cursor) const;
+
     struct ApplyOutcome {
         enum class Status { Saved, UnfitValue, NotWritten };
         Status status = Status::NotWritten;
@@ -130,6 +142,9 @@ public:
 
 private:
     ListOutcome checkName(const Text& name) const;
+    // A name goes into trelvy.ini alone; a switch copies a text value into wwwc.ini too (the
+    // same code page twice is asked once).
+    const CodePage* wwwcCodePageOf(int key) const;
     // The working copy as trelvy.ini stores it; nothing when a value does not fit.
     std::optional<ProfileStore> toStore() const;
 

@@ -1,6 +1,8 @@
 #include "platform/MessageBox.h"
 #include "platform/OneLineFilter.h"
 
+#include "core/SettingsEdit.h"
+#include "ini/AnsiCodePage.h"
 #include "platform/Terminal.h"
 #include "resources/StringTable.h"
 
@@ -107,9 +109,12 @@ QString QtMessageService::inputBox(const QString& prompt, const QString& title,
         label->setText(QString(prompt).replace(QLatin1Char('&'), QStringLiteral("&&")));
     }
     dialog.setTextValue(defaultText);
-    // What the box asks for is one line (a profile's name).
-    if (auto* field = dialog.findChild<QLineEdit*>())
-        field->setValidator(new OneLineFilter(field));
+    // What the box asks for is a profile's name: one line of trelvy.ini, in its code page.
+    if (auto* field = dialog.findChild<QLineEdit*>()) {
+        field->setValidator(new OneLineFilter(field, [](core::TextView text, std::size_t& cursor) {
+            return core::lineInput(text, cursor, {&ansiCodePage()});
+        }));
+    }
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("キャンセル"));
     if (dialog.exec() != QDialog::Accepted)

@@ -2,7 +2,12 @@
 
 #include "core/SettingsEdit.h"
 
+#include <utility>
+
 namespace platform {
+
+OneLineFilter::OneLineFilter(QObject* parent, Rule rule)
+    : QValidator(parent), m_rule(std::move(rule)) {}
 
 void OneLineFilter::strip(QString& input, int& pos) {
     core::Text text = input.toStdU16String();
@@ -13,8 +18,17 @@ void OneLineFilter::strip(QString& input, int& pos) {
 }
 
 QValidator::State OneLineFilter::validate(QString& input, int& pos) const {
+    if (!m_rule) {
+        strip(input, pos);
+        return Acceptable;
+    }
+    std::size_t cursor = static_cast<std::size_t>(pos);
+    const std::optional<core::Text> kept = m_rule(input.toStdU16String(), cursor);
+    if (!kept)
+        return Invalid;
     // The box takes the changed text and cursor when the state is not Invalid.
-    strip(input, pos);
+    input = QString::fromStdU16String(*kept);
+    pos = static_cast<int>(cursor);
     return Acceptable;
 }
 

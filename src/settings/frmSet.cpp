@@ -4,9 +4,9 @@
 #include "ini/AnsiCodePage.h"
 #include "ini/IniFile.h"
 #include "platform/ListClickGuard.h"
+#include "platform/OneLineFilter.h"
 #include "platform/Twips.h"
 #include "resources/StringTable.h"
-#include "settings/LineFieldValidator.h"
 #include "settings/PasswordMaskStyle.h"
 #include "settings/PortValidator.h"
 #include "storage/modProfile.h"
@@ -54,13 +54,6 @@ frmSet::frmSet(AppSettings& settings, int current, QWidget* owner)
 }
 
 frmSet::~frmSet() = default;
-
-QByteArrayList frmSet::proxyCodesets() {
-    QByteArrayList codesets{platform::ansiCodeset()};
-    if (platform::wwwcCodeset() != codesets.first())
-        codesets.append(platform::wwwcCodeset());
-    return codesets;
-}
 
 void frmSet::buildControls() {
     setWindowTitle(QStringLiteral("Marovin For WWWC - 設定"));
@@ -115,9 +108,16 @@ void frmSet::buildControls() {
     auto* maskStyle = new PasswordMaskStyle;
     maskStyle->setParent(this);
     txtPass->setStyle(maskStyle);
-    // These go to trelvy.ini and, on a switch, to wwwc.ini in WWWC's code page.
-    for (QLineEdit* box : {txtServer, txtUser, txtPass})
-        box->setValidator(new LineFieldValidator(box, proxyCodesets()));
+    // These go to trelvy.ini and, on a switch, to wwwc.ini in WWWC's code page: the working
+    // copy knows both.
+    const std::pair<QLineEdit*, int> textFields[] = {{txtServer, 1}, {txtUser, 5}, {txtPass, 6}};
+    for (const auto& [box, key] : textFields) {
+        box->setValidator(
+            new platform::OneLineFilter(box, [this, key](core::TextView text, std::size_t& cursor) {
+                return m_edit ? m_edit->fieldInput(key, text, cursor)
+                              : core::lineInput(text, cursor, {});
+            }));
+    }
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setGeometry(twipsRect(1020, 4500, 1215, 375));
     cmdOK->setDefault(true);

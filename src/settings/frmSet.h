@@ -4,7 +4,6 @@
 #include "storage/AppSettings.h"
 #include "storage/modProfile.h"
 
-#include <QByteArrayList>
 #include <QDialog>
 #include <QStringList>
 #include <QVector>
@@ -113,8 +112,6 @@ private:
     // Whether every name and value of the working copy can be stored and switched; if not,
     // says which one and selects its profile.
     bool valuesFit();
-    // The code pages that a server, user or password is stored in: trelvy.ini's and WWWC's.
-    static QByteArrayList proxyCodesets();
 
     AppSettings& m_settings;
     std::optional<core::SettingsEdit> m_edit;

@@ -17,9 +17,11 @@ struct AppContext {
     core::IniStore& store;
     // trelvy.ini, beside the executable.
     core::Path settingsPath;
-    // The system's ANSI code page, with the core's lossless rule: trelvy.ini's and wwwc.ini's
-    // alike on Windows.
+    // trelvy.ini's code page, with the core's lossless rule: the system's ANSI code page, or
+    // UTF-8 for a file in UTF-8 (one from a Linux machine).
     const core::CodePage& codePage;
+    // wwwc.ini's: the ANSI code page, which WWWC reads it in.
+    const core::CodePage& wwwcCodePage;
     const core::TextCase& textCase;
     core::PeerWindows& peers;
     core::Clock& clock;

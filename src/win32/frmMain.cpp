@@ -269,8 +269,8 @@ void frmMain::cmdChange_Click() {
             m_app.peers, m_app.clock, [&wwwcIni] { return wwwcIni; }, m_silent, showMessage);
     };
     const core::SwitchOutcome outcome =
-        core::switchProfile(settings, m_wwwcIniPath, index, m_app.codePage, services);
-    if (const auto message = core::switchFailureMessage(outcome, m_app.codePage))
+        core::switchProfile(settings, m_wwwcIniPath, index, m_app.wwwcCodePage, services);
+    if (const auto message = core::switchFailureMessage(outcome, m_app.wwwcCodePage))
         showMessage(*message, core::box::stop);
 
     using Status = core::SwitchOutcome::Status;

@@ -8,6 +8,7 @@
 
 #include "core/CommandLine.h"
 #include "core/CommandLineRun.h"
+#include "core/FileEncoding.h"
 #include "core/IniLayout.h"
 #include "core/IniView.h"
 #include "core/StringTable.h"
@@ -73,6 +74,7 @@ core::Text commandLineText() {
 }
 
 int Main(HINSTANCE instance, core::TextView commandLine) {
+    // WWWC's file, the console and the command line are in the ANSI code page.
     const core::CodePage codePage = win32::ansiCodePage();
     const win32::Win32TextCase textCase;
     const core::CommandLine parsed = core::parseCommandLine(commandLine, textCase);
@@ -91,9 +93,12 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
     core::IniStore store(files, clock);
     win32::Win32PeerWindows peers;
     const core::Path settingsPath = win32::settingsFilePath();
+    // trelvy.ini keeps the encoding it has: one from a Linux machine is UTF-8.
+    const core::CodePage settingsCodePage =
+        win32::fileCodePage(core::fileEncoding(store, settingsPath));
 
     if (parsed.option != core::CommandLine::Option::None) {
-        const core::IniView settings(store, settingsPath, codePage);
+        const core::IniView settings(store, settingsPath, settingsCodePage);
         return core::runShellOption(
             parsed.option, {settings, codePage, codePage, win32::findOrdinaryFile, version::Full},
             [&console](core::TextView text) { (void)console.writeErrorLine(text); },
@@ -107,9 +112,8 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
             return core::CommandLineSwitch::WindowSite{screens, centred(screens)};
         };
         const core::CommandLineSwitch run{
-            store,        settingsPath, codePage, codePage,
-            textCase,     peers,        clock,    win32::findOrdinaryFile,
-            startMessage, windowSite};
+            store, settingsPath, settingsCodePage,        codePage,     textCase,
+            peers, clock,        win32::findOrdinaryFile, startMessage, windowSite};
         return core::switchFromCommandLine(parsed, run);
     }
 
@@ -118,7 +122,7 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
     // WWWC is looked for at every start; a WWWC that the user keeps, or that stays, ends the
     // program before any file is read or written.
     const auto storedWwwcIni = [&]() -> core::Path {
-        const core::IniView settings(store, settingsPath, codePage);
+        const core::IniView settings(store, settingsPath, settingsCodePage);
         return win32::findOrdinaryFile(
                    settings.readText(core::iniLayout::profile, core::iniLayout::wwwcIni))
             .value_or(core::Path());
@@ -127,7 +131,8 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
         core::WwwcStep::Clear)
         return 0;
 
-    AppContext app{instance, store, settingsPath, codePage, textCase, peers, clock};
+    AppContext app{instance, store,    settingsPath, settingsCodePage,
+                   codePage, textCase, peers,        clock};
     frmMain form(app, parsed.silent);
     form.Load();
     if (!form.isLoaded())

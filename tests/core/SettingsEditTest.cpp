@@ -280,4 +280,48 @@ TEST(OneLineRules, LineBreaksAndNulGoAsTheyArriveAndTheCursorFollows) {
     EXPECT_EQ(cursor, 11u);
 }
 
+// What a box takes as it is typed or pasted into, by the code pages its field is stored in: a
+// name in trelvy.ini's alone, the server, user and password in WWWC's as well.
+TEST_F(SettingsEditTest, ABoxTakesOnlyWhatItsFieldsCodePagesCanStoreWhole) {
+    constexpr int name = -1;
+    constexpr int server = 1;
+    constexpr int password = 6;
+    const Text longest = Text(511, u'長') + u"a"; // 1023 bytes in CP932
+    struct Case {
+        const char* name;
+        const char* settings; // trelvy.ini's code page; WWWC's is CP932
+        int key;
+        Text typed;
+        std::size_t cursor;
+        std::optional<Text> kept;
+        std::size_t keptCursor;
+    };
+    const Case cases[] = {
+        {"a plain server", "CP932", server, u"proxy.example", 13, u"proxy.example", 13},
+        {"a pasted line loses its break", "CP932", server, u"new.example\r\n", 13, u"new.example",
+         11},
+        {"ä € in CP932", "CP932", server, u"proxy\u00e4\u00f6\u20ac.example", 8, std::nullopt, 8},
+        {"ä € for WWWC, from a UTF-8 file", "UTF-8", password, u"p\u00e4ss", 2, std::nullopt, 2},
+        {"a name in a UTF-8 file", "UTF-8", name, u"office\u00e4\u20ac", 8, u"office\u00e4\u20ac",
+         8},
+        {"a name in CP932", "CP932", name, u"office\u00e4\u20ac", 8, std::nullopt, 8},
+        {"Japanese in CP932", "CP932", name, u"会社プロキシ", 6, u"会社プロキシ", 6},
+        {"1023 bytes", "CP932", server, longest, 0, longest, 0},
+        {"1024 bytes", "CP932", server, longest + u"a", 0, std::nullopt, 0},
+        {"2,000 長 as a name", "CP932", name, Text(2000, u'長'), 2000, std::nullopt, 2000},
+        {"2,000 長 as a UTF-8 name", "UTF-8", name, Text(2000, u'長'), 2000, std::nullopt, 2000},
+        {"a lone surrogate", "UTF-8", name, Text(1, char16_t(0xD800)), 1, std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settingsCodePage = systemCodePage(c.settings);
+        const SettingsEdit edit = open(twoProfiles, 0, &cp932);
+        std::size_t cursor = c.cursor;
+        EXPECT_EQ(edit.fieldInput(c.key, c.typed, cursor), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(cursor, c.keptCursor);
+        }
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "ini/AnsiCodePage.h"
 #include "resources/StringTable.h"
 
 #include <QAccessible>
@@ -123,6 +124,36 @@ TEST(QtMessageBoxTest, InputBoxTakesAPastedLineWithoutItsLineBreak) {
                   QStringLiteral("Home"))
             << pasted.toStdString();
     }
+}
+
+// A name goes into trelvy.ini in its code page, whole: what it cannot hold is refused as it is
+// pasted, and the box keeps what it had, instead of losing the name to a message after OK.
+TEST(QtMessageBoxTest, InputBoxRefusesANameThatTrelvyIniCannotHold) {
+    const struct {
+        const char* codeset;
+        QString pasted;
+        QString kept;
+    } cases[] = {
+        {"CP932", QString::fromUtf8("office\u00e4\u20ac"), QStringLiteral("Office")},
+        {"UTF-8", QString::fromUtf8("\u9577").repeated(2000), QStringLiteral("Office")},
+        {"UTF-8", QString::fromUtf8("office\u00e4\u20ac"), QString::fromUtf8("office\u00e4\u20ac")},
+    };
+    platform::QtMessageService service;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codeset);
+        platform::setAnsiCodesetForTesting(c.codeset);
+        QApplication::clipboard()->setText(c.pasted);
+        whenModalShows([&c](QWidget* box) {
+            auto* field = box->findChild<QLineEdit*>();
+            ASSERT_NE(field, nullptr);
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(field->text(), c.kept);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        EXPECT_EQ(service.inputBox(res::Str4002, res::Str4004, QStringLiteral("Office")), c.kept);
+    }
+    platform::setAnsiCodesetForTesting({});
 }
 
 // What the user reads, as a screen reader gets it: markup in the label would be rendered.

@@ -158,4 +158,8 @@ core::CodePage ansiCodePage() {
     return codePage(GetACP());
 }
 
+core::CodePage fileCodePage(core::FileEncoding encoding) {
+    return encoding == core::FileEncoding::Utf8 ? codePage(kUtf8) : ansiCodePage();
+}
+
 } // namespace win32

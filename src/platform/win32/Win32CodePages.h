@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CodePage.h"
+#include "core/FileEncoding.h"
 
 #include <memory>
 #include <string>
@@ -41,8 +42,12 @@ std::string codePageName(unsigned codePage);
 // as UTF-8.
 core::CodePage codePage(unsigned codePage);
 
-// The system's ANSI code page (932 on a Japanese Windows), which trelvy.ini and wwwc.ini are
-// written in.
+// The system's ANSI code page (932 on a Japanese Windows), which wwwc.ini is written in, and a
+// new trelvy.ini.
 core::CodePage ansiCodePage();
+
+// The code page of a file of ours in encoding (core::fileEncoding): UTF-8 for a trelvy.ini that
+// a Linux build wrote, else the ANSI code page.
+core::CodePage fileCodePage(core::FileEncoding encoding);
 
 } // namespace win32

@@ -65,6 +65,8 @@ private:
     void deleteProfile();
     void addProfile();
     void showRefusal(const core::SettingsEdit::ListOutcome& outcome);
+    // What the input box takes as a profile's name.
+    win32ui::LineRule nameRule() const;
 
     bool cmdCange_Click();
     void cmdOK_Click();
@@ -84,6 +86,8 @@ private:
     Text m_wwwcIniPath;
     // The port box's last acceptable text, which a refused edit goes back to.
     Text m_portText = u"0";
+    // The same for each text box, by its index in core::proxyKeys.
+    std::array<Text, core::proxyKeys.size()> m_fieldTexts;
     // Set while the program itself fills the controls: their change is no edit.
     int m_filling = 0;
 };
@@ -103,6 +107,12 @@ constexpr std::array<int, core::proxyKeys.size()> kFieldControls = {
 
 int fieldControl(std::size_t key) {
     return kFieldControls[key];
+}
+
+// The index in core::proxyKeys of a field's control.
+std::size_t fieldKey(int id) {
+    return static_cast<std::size_t>(std::find(kFieldControls.begin(), kFieldControls.end(), id) -
+                                    kFieldControls.begin());
 }
 
 Text entryText(HWND list, int index) {
@@ -228,10 +238,9 @@ void frmSet::Form_Load() {
     HWND list = item(IDC_CBOSETNAME);
     for (const Text& name : m_names)
         SendMessageW(list, CB_ADDSTRING, 0, textParam(name));
-    // trelvy.ini and wwwc.ini share the system's ANSI code page on Windows.
     const core::ProfileStore stored =
         m_names.empty() ? core::ProfileStore() : core::ProfileStore::load(settings);
-    m_edit.emplace(m_names, stored, m_current, m_app.codePage, m_app.codePage);
+    m_edit.emplace(m_names, stored, m_current, m_app.codePage, m_app.wwwcCodePage);
     ++m_filling;
     setField(IDC_TXTPORT, u"0");
     --m_filling;
@@ -339,6 +348,8 @@ void frmSet::setField(int id, TextView text) {
     win32ui::setControlText(item(id), text);
     if (id == IDC_TXTPORT)
         m_portText = Text(text);
+    else
+        m_fieldTexts[fieldKey(id)] = Text(text);
 }
 
 std::array<Text, core::proxyKeys.size()> frmSet::fieldTexts() const {
@@ -369,19 +380,17 @@ void frmSet::StoreProfileFields(int index) {
 void frmSet::txtField_Change(int id) {
     if (m_filling)
         return;
-    // These go into one line of trelvy.ini: line breaks that arrive pasted go.
-    Text text = win32ui::controlText(item(id));
-    DWORD start = 0;
-    SendMessageW(item(id), EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
-    std::size_t cursor = start;
-    const std::size_t before = text.size();
-    core::stripLineBreaks(text, cursor);
-    if (text.size() != before) {
-        ++m_filling;
-        setField(id, text);
-        SendMessageW(item(id), EM_SETSEL, cursor, cursor);
-        --m_filling;
-    }
+    // These go into one line of trelvy.ini and, on a switch, of wwwc.ini: the working copy
+    // says what each can store.
+    const int key = static_cast<int>(fieldKey(id));
+    ++m_filling;
+    const bool taken = win32ui::takeEdit(item(id), m_fieldTexts[static_cast<std::size_t>(key)],
+                                         [this, key](TextView text, std::size_t& cursor) {
+                                             return m_edit->fieldInput(key, text, cursor);
+                                         });
+    --m_filling;
+    if (!taken)
+        return;
     m_edit->edited();
     refreshApply();
 }
@@ -487,12 +496,18 @@ void frmSet::showRefusal(const core::SettingsEdit::ListOutcome& outcome) {
         win32ui::messageBox(m_hwnd, *message, MB_ICONEXCLAMATION);
 }
 
+win32ui::LineRule frmSet::nameRule() const {
+    return
+        [this](TextView text, std::size_t& cursor) { return m_edit->fieldInput(-1, text, cursor); };
+}
+
 void frmSet::renameProfile() {
     const int index = m_edit->current();
     if (index < 0)
         return;
-    const Text name = win32ui::inputBox(m_hwnd, Str4001, Str4003,
-                                        m_edit->profiles()[static_cast<std::size_t>(index)].name);
+    const Text name =
+        win32ui::inputBox(m_hwnd, Str4001, Str4003,
+                          m_edit->profiles()[static_cast<std::size_t>(index)].name, nameRule());
     if (name.empty())
         return;
     const auto outcome = m_edit->rename(name);
@@ -545,7 +560,7 @@ void frmSet::addProfile() {
         showRefusal({core::SettingsEdit::Refusal::TooMany, std::nullopt});
         return;
     }
-    const Text name = win32ui::inputBox(m_hwnd, Str4002, Str4004);
+    const Text name = win32ui::inputBox(m_hwnd, Str4002, Str4004, {}, nameRule());
     if (name.empty())
         return;
     // The new entry becomes the chosen one: the fields go into the one they show first.

@@ -209,6 +209,31 @@ TEST_F(CommandLineTest, ASilentSwitchWritesWwwcIniAndEndsWithoutAWindow) {
               "[PROFILE]\r\nPROFILE.COUNT=0\r\nPROFILE.0=Wrong\r\n");
 }
 
+// A trelvy.ini that the Linux build wrote is UTF-8, with or without a byte-order mark: its names
+// list and match as they read there, and a switch writes WWWC's code page (here the C locale's,
+// CP1252, as Wine takes it), never UTF-8 bytes.
+TEST_F(CommandLineTest, ATrelvyIniInUtf8IsReadAsUtf8AndSwitchedInTheAnsiCodePage) {
+    ASSERT_EQ(GetACP(), 1252u) << "Wine takes CP1252 for the C locale";
+    for (const std::string bom : {"", "\xEF\xBB\xBF"}) {
+        SCOPED_TRACE(bom.empty() ? "without a byte-order mark" : "with a byte-order mark");
+        folder.write("app/trelvy.ini",
+                     bom +
+                         "[PROFILE]\nPROFILE.COUNT=1\nPROFILE.0=B\xC3\xBCro\nPROFILE.1=Zuhause\n"
+                         "WWWC.INI=" +
+                         folder.path("wwwc.ini").string() +
+                         "\n[PROFILE.0]\nProxy=1\npServer=proxy.b\xC3\xBCro\npPort=8080\n"
+                         "pUser=J\xC3\xBCrgen\n[PROFILE.1]\nProxy=0\n");
+        folder.write("wwwc.ini", "[Main]\r\nKeep=1\r\n");
+        EXPECT_EQ(run(L"--list", true).out, "B\xFCro\r\nZuhause\r\n");
+        const Run result = run(L"/s /p b\u00fcro", false);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(folder.read("wwwc.ini"),
+                  "[Main]\r\nKeep=1\r\n[PROXY]\r\nProxy=1\r\npServer=proxy.b\xFCro\r\n"
+                  "pPort=8080\r\npNoCache=\r\npUsePass=\r\npUser=J\xFCrgen\r\npPass=\r\n");
+        EXPECT_EQ(run(L"--current", false).out, "B\xFCro\r\n");
+    }
+}
+
 // WWWC's stand-in, saving into the wwwc.ini that the switch writes, once its window is up.
 class WwwcRunning {
 public:

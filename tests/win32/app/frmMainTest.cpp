@@ -72,6 +72,7 @@ protected:
                                                                     store,
                                                                     folder.path("trelvy.ini"),
                                                                     codePage,
+                                                                    codePage,
                                                                     textCase,
                                                                     peers,
                                                                     clock} {}

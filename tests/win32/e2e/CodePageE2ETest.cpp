@@ -4,9 +4,11 @@
 #include "support/Ids.h"
 #include "support/Session.h"
 #include "support/Wine.h"
+#include "win32/app/support/Programs.h"
 
 #include "core/StringTable.h"
 
+#include <chrono>
 #include <fstream>
 
 namespace e2e {
@@ -118,6 +120,94 @@ TEST_F(CodePageE2ETest, ARenameIsSavedInShiftJisKeepingEveryOtherByte) {
     EXPECT_EQ(settings(), expected) << "only the name changed, in code page 932, CR LF kept";
     EXPECT_EQ(ui::entries(main, frmMain::cboSetName),
               (std::vector<std::wstring>{L"本社", L"ソフト開発"}));
+}
+
+// trelvy.ini as the Linux build writes it, carried to a Japanese Windows machine: UTF-8 with LF
+// line ends, here with a byte-order mark too. It reads as UTF-8, keeps its encoding and its mark
+// when saved, and a switch writes WWWC's code page 932, never UTF-8 bytes.
+#define KAISHA_PROXY_UTF8                                                                          \
+    "\xE4\xBC\x9A\xE7\xA4\xBE"                                                                     \
+    "\xE3\x83\x97\xE3\x83\xAD\xE3\x82\xAD\xE3\x82\xB7" // 会社プロキシ
+#define KAISHA_PROXY                                                                               \
+    "\x89\xEF\x8E\xD0"                                                                             \
+    "\x83\x76\x83\x8D\x83\x4C\x83\x56"         // 会社プロキシ in CP932
+#define JITAKU_UTF8 "\xE8\x87\xAA\xE5\xAE\x85" // 自宅
+#define JITAKU "\x8E\xA9\x91\xEE"              // 自宅 in CP932
+#define TANAKA_UTF8 "\xE7\x94\xB0\xE4\xB8\xAD" // 田中
+#define SUZUKI_UTF8 "\xE9\x88\xB4\xE6\x9C\xA8" // 鈴木
+
+class Utf8SettingsE2ETest : public Session {
+protected:
+    void SetUp() override {
+        Session::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!wine::running() && GetACP() != 932)
+            GTEST_SKIP() << "needs a system whose ANSI code page is 932";
+        ASSERT_EQ(GetACP(), 932u) << "Wine did not take code page 932: the test runs with "
+                                     "LC_ALL=ja_JP.UTF-8 and the build's LOCPATH";
+        const std::string wwwcIni = writeWwwc(kWwwcBefore);
+        writeSettings("\xEF\xBB\xBF[PROFILE]\nPROFILE.COUNT=1\nPROFILE.0=" KAISHA_PROXY_UTF8
+                      "\nPROFILE.1=" JITAKU_UTF8 "\nWWWC.INI=" +
+                      wwwcIni +
+                      "\n[PROFILE.0]\nProxy=1\npServer=proxy.kaisha\npPort=8080\npNoCache=0\n"
+                      "pUsePass=1\npUser=" TANAKA_UTF8 "\npPass=pw\n"
+                      "[PROFILE.1]\nProxy=0\npServer=\npPort=0\npNoCache=0\npUsePass=0\n"
+                      "pUser=\npPass=\n");
+    }
+
+    // trelvy.exe --list with its output into a pipe, as a script reads it.
+    std::string list() {
+        ::Pipe output;
+        const ::Program program(L"\"" + exe() + L"\" --list", dir.root().wstring(),
+                                output.writeEnd(), nullptr);
+        output.closeWriteEnd();
+        EXPECT_EQ(program.wait(std::chrono::seconds(60)), 0);
+        return output.readAll();
+    }
+};
+
+TEST_F(Utf8SettingsE2ETest, NamesListAndSwitchAsLinuxWroteThemAndWwwcGetsCp932) {
+    step("trelvy.exe --list");
+    EXPECT_EQ(list(), KAISHA_PROXY "\r\n" JITAKU "\r\n") << "in the console's code page, 932";
+
+    step("trelvy.exe /s /p 会社プロキシ");
+    start({L"/s", L"/p", L"会社プロキシ"});
+    const auto status = trelvy->waitForExit();
+    ASSERT_TRUE(status) << "the switch showed a window";
+    EXPECT_EQ(*status, 0u);
+    EXPECT_EQ(wwwc(), "; WWWC\r\n[Main]\r\nInterval=30\r\n[PROXY]\r\nProxy=1\r\n"
+                      "pServer=proxy.kaisha\r\npPort=8080\r\npNoCache=0\r\npUsePass=1\r\n"
+                      "pUser=" TANAKA "\r\npPass=pw\r\n[Other]\r\nx=1\r\n")
+        << "WWWC's file in code page 932 alone";
+}
+
+TEST_F(Utf8SettingsE2ETest, TheWindowsShowTheNamesAndApplyKeepsTheFileUtf8) {
+    const core::Bytes before = settings();
+    start();
+    const HWND main = waitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(ui::entries(main, frmMain::cboSetName),
+              (std::vector<std::wstring>{L"会社プロキシ", L"自宅"}));
+    step("open the settings and make 鈴木 the user of 会社プロキシ");
+    ASSERT_TRUE(ui::clickPosted(main, frmMain::cmdSet));
+    const HWND window = waitForSettings();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ui::entries(window, frmSet::cboSetName),
+              (std::vector<std::wstring>{L"会社プロキシ", L"自宅"}));
+    EXPECT_EQ(ui::text(window, frmSet::txtUser), L"田中");
+    ASSERT_TRUE(ui::setText(window, frmSet::txtUser, L"鈴木"));
+    step("a server that WWWC's code page cannot hold is refused as it is typed");
+    ASSERT_TRUE(ui::type(window, frmSet::txtServer, L"\u00e4"));
+    EXPECT_EQ(ui::text(window, frmSet::txtServer), L"proxy.kaisha");
+    step("Apply");
+    ASSERT_TRUE(ui::click(window, frmSet::cmdCange));
+    EXPECT_FALSE(ui::isEnabled(window, frmSet::cmdCange)) << "saved";
+    core::Bytes expected = before;
+    expected.replace(expected.find("pUser=" TANAKA_UTF8), 12, "pUser=" SUZUKI_UTF8);
+    EXPECT_EQ(settings(), expected) << "UTF-8 with its mark and LF kept, only the user changed";
+    ASSERT_TRUE(ui::click(window, frmSet::cmdOK));
+    ASSERT_TRUE(ui::waitUntilGone(window));
 }
 
 } // namespace

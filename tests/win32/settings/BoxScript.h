@@ -19,8 +19,10 @@ public:
     struct Answer {
         // The button to press (IDOK, IDYES, IDNO, IDCANCEL or a control's id).
         int button = IDOK;
-        // Typed into the box's field first (the input box's), when set.
+        // Typed into the box's field first (the input box's), when set: its text replaced, or
+        // with pastes, the whole text selected and input put in its place as a paste puts it.
         bool types = false;
+        bool pastes = false;
         core::Text input;
         // Control id of the box's edit field for input.
         int field = 0;
@@ -32,6 +34,9 @@ public:
         core::Text text;
         core::Text field;
         int defaultButton = 0;
+        // The field's text once input was typed or pasted, and the box still open then.
+        core::Text typed;
+        bool openAfterTyping = false;
     };
 
     BoxScript() : m_thread(GetCurrentThreadId()) {
@@ -45,9 +50,12 @@ public:
     BoxScript& operator=(const BoxScript&) = delete;
 
     // The next box is answered so.
-    void press(int button) { push({button, false, {}, 0}); }
+    void press(int button) { push({button, false, false, {}, 0}); }
     void type(int field, core::Text input, int button = IDOK) {
-        push({button, true, std::move(input), field});
+        push({button, true, false, std::move(input), field});
+    }
+    void paste(int field, core::Text input, int button = IDOK) {
+        push({button, true, true, std::move(input), field});
     }
 
     std::vector<Seen> seen() {
@@ -143,8 +151,17 @@ private:
         }
         if (answer.types) {
             // Sent, not posted: the box's thread takes it while it waits in its modal loop.
-            SetWindowTextW(GetDlgItem(box, answer.field),
-                           reinterpret_cast<const wchar_t*>(answer.input.c_str()));
+            HWND field = GetDlgItem(box, answer.field);
+            const auto* input = reinterpret_cast<const wchar_t*>(answer.input.c_str());
+            if (answer.pastes) {
+                SendMessageW(field, EM_SETSEL, 0, -1);
+                SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(input));
+            } else {
+                SetWindowTextW(field, input);
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_seen.back().typed = textOf(field);
+            m_seen.back().openAfterTyping = IsWindowVisible(box) != FALSE;
         }
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(box, answer.button)));

@@ -1,6 +1,9 @@
 #include "win32/settings/InputBox.h"
 #include "win32/settings/SettingsIds.h"
 
+#include "core/SettingsEdit.h"
+#include "platform/win32/Win32CodePages.h"
+
 #include "win32/settings/BoxScript.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +37,40 @@ TEST(InputBoxTest, AnswersTheFieldOnOkAndNothingOnCancel) {
         EXPECT_EQ(seen[0].text, c.prompt);
         EXPECT_EQ(seen[0].field, c.defaultText);
         EXPECT_EQ(seen[0].defaultButton, IDC_INPUTOK);
+    }
+}
+
+// A name goes into trelvy.ini: what its code page cannot hold, or more than a read returns,
+// is refused as it is typed or pasted, and the box stays open with the name it had.
+TEST(InputBoxTest, AnEditThatTheRuleRefusesIsUndoneAndTheBoxStaysOpen) {
+    const core::CodePage cp932 = win32::codePage(932);
+    const win32ui::LineRule rule = [&cp932](core::TextView text, std::size_t& cursor) {
+        return core::lineInput(text, cursor, {&cp932});
+    };
+    struct Case {
+        const char* name;
+        Text input;
+        bool pastes;
+        Text kept;
+    };
+    const Case cases[] = {
+        {"ä € typed", u"office\u00e4\u20ac", false, u"Office"},
+        {"ä € pasted", u"office\u00e4\u20ac", true, u"Office"},
+        {"2,000 長 pasted", Text(2000, u'長'), true, u"Office"},
+        {"a line with its break", u"会社\r\n", true, u"会社"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxScript boxes;
+        if (c.pastes)
+            boxes.paste(IDC_INPUTTEXT, c.input, IDC_INPUTOK);
+        else
+            boxes.type(IDC_INPUTTEXT, c.input, IDC_INPUTOK);
+        EXPECT_EQ(win32ui::inputBox(nullptr, u"p", u"追加", u"Office", rule), c.kept);
+        const auto seen = boxes.seen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].typed, c.kept);
+        EXPECT_TRUE(seen[0].openAfterTyping);
     }
 }
 

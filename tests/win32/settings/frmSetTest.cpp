@@ -10,11 +10,14 @@
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32TextCase.h"
 #include "win32/settings/BoxScript.h"
+#include "win32/settings/InputBox.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <thread>
@@ -142,11 +145,13 @@ protected:
     InstantClock clock;
     core::IniStore store{files, clock};
     core::Path path = folder.path("trelvy.ini");
+    // trelvy.ini's code page, and WWWC's: Japanese Windows'.
     core::CodePage codePage = win32::codePage(932);
+    const core::CodePage wwwcCodePage = win32::codePage(932);
     win32::Win32TextCase textCase;
     NoPeerWindows peers;
     win32ui::AppContext app{
-        GetModuleHandleW(nullptr), store, path, codePage, textCase, peers, clock};
+        GetModuleHandleW(nullptr), store, path, codePage, wwwcCodePage, textCase, peers, clock};
     ScriptedDialogs dialogs;
     std::vector<std::pair<std::vector<Text>, int>> applied;
     HWND window = nullptr;
@@ -433,22 +438,106 @@ TEST_F(frmSetTest, OkAppliesAndClosesButAFailedSaveKeepsTheWindow) {
     EXPECT_EQ(applied[0].second, 1);
 }
 
-TEST_F(frmSetTest, AValueTheCodePageCannotHoldIsRefusedOnApply) {
-    open(twoProfiles, {u"Office", u"Home"}, 0);
+// A server, user or password goes into trelvy.ini and, on a switch, into wwwc.ini: what either
+// code page cannot hold, or more than a read returns, is refused as it is typed or pasted, with
+// a beep, and the box keeps what it had.
+TEST_F(frmSetTest, TheTextBoxesRefuseWhatTheirCodePagesCannotHold) {
+    const Text unfit = u"proxy\u00e4\u00f6\u20ac.example";
+    struct Case {
+        const char* name;
+        int box;
+        std::function<void(HWND)> edit;
+        Text kept;
+    };
+    const auto typing = [](Text text) {
+        return [text](HWND box) {
+            for (const char16_t c : text)
+                SendMessageW(box, WM_CHAR, c, 0);
+        };
+    };
+    const auto replacing = [](Text text) {
+        return [text](HWND box) {
+            SendMessageW(box, EM_SETSEL, 0, -1);
+            SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+        };
+    };
+    const auto pasting = [](Text text) {
+        return [text](HWND box) {
+            ASSERT_TRUE(OpenClipboard(box));
+            EmptyClipboard();
+            const std::size_t size = (text.size() + 1) * sizeof(char16_t);
+            HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+            std::memcpy(GlobalLock(memory), text.c_str(), size);
+            GlobalUnlock(memory);
+            SetClipboardData(CF_UNICODETEXT, memory);
+            CloseClipboard();
+            SendMessageW(box, EM_SETSEL, 0, -1);
+            SendMessageW(box, WM_PASTE, 0, 0);
+        };
+    };
+    const Case cases[] = {
+        {"ä typed into the server", IDC_TXTSERVER, typing(u"x\u00e4"), u"proxy.examplex"},
+        {"ä € replacing the server", IDC_TXTSERVER, replacing(unfit), u"proxy.example"},
+        {"ä € pasted into the password", IDC_TXTPASS, pasting(unfit), u"secret"},
+        {"1,024 bytes pasted into the user", IDC_TXTUSER, pasting(Text(512, u'長')), u"alice"},
+        {"1,023 bytes are taken", IDC_TXTUSER, replacing(Text(511, u'長') + u"a"),
+         Text(511, u'長') + u"a"},
+        {"a line loses its break", IDC_TXTSERVER, replacing(u"new.example\r\n"), u"new.example"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(twoProfiles, {u"Office", u"Home"}, 0);
+        SetFocus(item(c.box));
+        SendMessageW(item(c.box), EM_SETSEL, 13, 13);
+        c.edit(item(c.box));
+        EXPECT_EQ(win32ui::controlText(item(c.box)), c.kept);
+        EXPECT_EQ(enabled(IDC_CMDCANGE),
+                  c.kept != u"proxy.example" && c.kept != u"secret" && c.kept != u"alice")
+            << "a refused edit is no edit";
+        DestroyWindow(window);
+    }
+}
+
+// A trelvy.ini from Linux is UTF-8, WWWC's file stays in CP932: a name may hold anything, a
+// value only what both hold. A value from the file that CP932 cannot hold can be put right,
+// and until it is, Apply names it and saves nothing.
+TEST_F(frmSetTest, FromAUtf8FileNamesTakeAnyCharacterAndValuesOnlyWwwcs) {
+    codePage = win32::codePage(65001);
+    core::Bytes file = twoProfiles;
+    file.replace(file.find("pUser=bob"), 9, "pUser=\xC3\xA9\xC4\x81"); // éā: CP932 has neither
+    open(file, {u"Office", u"Home"}, 0);
     const core::Bytes before = folder.read("trelvy.ini");
-    choose(1);
-    type(IDC_TXTUSER, u"\u00e9\u0101"); // ā has no place in CP932
-    choose(0);
+
     BoxScript boxes;
+    boxes.paste(IDC_INPUTTEXT, u"office\u00e4\u20ac", IDC_INPUTOK);
+    menu(IDM_PROFILEITEM_3);
+    EXPECT_EQ(entries().back(), u"office\u00e4\u20ac");
+    choose(0);
+    SendMessageW(item(IDC_TXTSERVER), WM_CHAR, u'\u00e4', 0);
+    EXPECT_EQ(text(IDC_TXTSERVER), u"proxy.example") << "WWWC's CP932 has no ä";
+
+    choose(1);
+    EXPECT_EQ(text(IDC_TXTUSER), u"\u00e9\u0101");
+    SendMessageW(item(IDC_TXTUSER), EM_SETSEL, 2, 2);
+    SendMessageW(item(IDC_TXTUSER), WM_CHAR, VK_BACK, 0);
+    EXPECT_EQ(text(IDC_TXTUSER), u"\u00e9") << "an edit of a text that cannot be stored is taken";
     boxes.press(IDOK);
     click(IDC_CMDCANGE);
     EXPECT_EQ(folder.read("trelvy.ini"), before);
     EXPECT_EQ(selected(), 1) << "the profile that holds it is shown";
-    const auto seen = boxes.seen();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text,
+    auto seen = boxes.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text,
               u"設定「Home」のユーザに、文字コード CP932 で保存できない文字があります。");
     EXPECT_TRUE(enabled(IDC_CMDCANGE));
+
+    // Put right: the file stays UTF-8, names and values alike.
+    type(IDC_TXTUSER, u"bob");
+    click(IDC_CMDCANGE);
+    EXPECT_FALSE(enabled(IDC_CMDCANGE));
+    EXPECT_EQ(stored("PROFILE", "PROFILE.2"), "office\xC3\xA4\xE2\x82\xAC");
+    EXPECT_EQ(stored("PROFILE.1", "pUser"), "bob");
+    EXPECT_EQ(boxes.unexpected(), 0);
 }
 
 TEST_F(frmSetTest, EnterPressesOkEscapeCancelsAndTheTabOrderIsTheTables) {
