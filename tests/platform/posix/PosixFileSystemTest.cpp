@@ -608,6 +608,8 @@ TEST_F(PosixFileSystemTest, OwnerAndAnotherUserSwitchingASharedFileAtOnceTearNot
         ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
         ASSERT_EQ(::chown(path.c_str(), Owner, Owner), 0);
         ASSERT_EQ(::chown(lock.c_str(), Owner, Owner), 0);
+        // Kept open, so that its inode is not given to a new file.
+        const int original = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         int go[2];
         ASSERT_EQ(::pipe(go), 0);
         std::vector<pid_t> children;
@@ -645,7 +647,7 @@ TEST_F(PosixFileSystemTest, OwnerAndAnotherUserSwitchingASharedFileAtOnceTearNot
             start = end + 1;
         }
         ASSERT_GE(lines.size(), std::size(keys)) << proxy;
-        // The profile keep their lines, with one writer's values all.
+        // The profile's keys keep their lines, all with one writer's values.
         const Bytes first = lines[0];
         const int winner = first.empty() ? -1 : first.back() - '0';
         ASSERT_TRUE(winner >= 0 && winner < Writers && wrote[std::size_t(winner)]) << proxy;
@@ -660,6 +662,13 @@ TEST_F(PosixFileSystemTest, OwnerAndAnotherUserSwitchingASharedFileAtOnceTearNot
         std::sort(noted.begin(), noted.end());
         EXPECT_EQ(noted, expected) << "every write that said it was made is there, once";
         EXPECT_EQ(std::count(wrote.begin(), wrote.end(), true), Writers);
+        struct stat originalStat {};
+        ::fstat(original, &originalStat);
+        ::close(original);
+        EXPECT_NE(statOf(path).st_ino, originalStat.st_ino)
+            << "the owner's writers replaced the file";
+        EXPECT_EQ(statOf(path).st_uid, Owner);
+        EXPECT_EQ(modeOf(path), 0666u);
         std::filesystem::remove(lock);
     }
 }
