@@ -34,7 +34,8 @@ struct FileRead {
 };
 
 // A file that no other writer can change while this object lives, read afresh once that was
-// so. The hold ends with the object.
+// so: held from before it was read until the hold ends, also while it is replaced, and found
+// then to be the file at the path. The hold ends with the object.
 class LockedFile {
 public:
     virtual ~LockedFile() = default;
@@ -70,14 +71,15 @@ public:
     // else and for a file larger than maxSize. With readBytes false it only looks.
     virtual FileRead read(const Path& path, std::uint64_t maxSize, bool readBytes = true) = 0;
     // The file that a write to path reaches, every link followed, as an absolute path. None
-    // (with the reason) when a link on the way is one that a write must not follow.
+    // (with the reason) when a link anywhere on the way, a folder's or the file's, is one that
+    // a write must not follow.
     virtual std::optional<Path> resolve(const Path& path, std::error_code& error) = 0;
     // Whether an existing file that resolve gave may be written: a regular file that the
     // user may write.
     virtual bool mayWrite(const Path& target) = 0;
-    // Holds target (from resolve) against every other writer and reads it. Missing folders
-    // are made for the owner only when create is set. Another writer's hold is waited for
-    // until the deadline, as clock tells.
+    // Holds target (from resolve) against every other writer and reads it, its path followed
+    // again by resolve's rule. Missing folders are made for the owner only when create is set.
+    // Another writer's hold is waited for until the deadline, as clock tells.
     virtual Lock lock(const Path& target, bool create, std::uint64_t maxSize, Clock& clock,
                       Clock::TimePoint deadline) = 0;
 };

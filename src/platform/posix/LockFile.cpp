@@ -89,12 +89,14 @@ struct LockInfo {
     std::string bootId;
 };
 
-bool readLockInfo(const std::string& path, LockInfo& info) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+bool readLockInfo(int folder, const std::string& name, LockInfo& info) {
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
         return false;
+    struct stat st {};
     char buffer[4096];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, buffer, sizeof buffer) : -1;
     ::close(fd);
     if (n <= 0)
         return false;
@@ -128,7 +130,10 @@ bool readLockInfo(const std::string& path, LockInfo& info) {
 } // namespace
 
 LockFile::LockFile(std::string path, std::chrono::milliseconds staleAfter, bool sync)
-    : m_path(std::move(path)), m_staleAfter(staleAfter), m_sync(sync) {}
+    : LockFile(AT_FDCWD, std::move(path), staleAfter, sync) {}
+
+LockFile::LockFile(int folder, std::string name, std::chrono::milliseconds staleAfter, bool sync)
+    : m_folder(folder), m_path(std::move(name)), m_staleAfter(staleAfter), m_sync(sync) {}
 
 LockFile::~LockFile() {
     unlock();
@@ -143,7 +148,8 @@ LockFile::Result LockFile::tryLock(std::error_code& error) {
     if (m_fd >= 0)
         return Result::Locked;
     for (;;) {
-        const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd =
+            ::openat(m_folder, m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno != EEXIST) {
                 error = std::error_code(errno, std::generic_category());
@@ -152,7 +158,7 @@ LockFile::Result LockFile::tryLock(std::error_code& error) {
             if (isStale()) {
                 // Removed under the removal lock, so that no other writer removes a fresh lock
                 // made in the stale one's place.
-                LockFile removal(m_path + ".rmlock", RemovalStaleAfter, false);
+                LockFile removal(m_folder, m_path + ".rmlock", RemovalStaleAfter, false);
                 std::error_code ignored;
                 if (removal.tryLock(ignored) == Result::Locked && isStale() && removeStale())
                     continue;
@@ -167,7 +173,8 @@ LockFile::Result LockFile::tryLock(std::error_code& error) {
         }
         struct stat held {};
         struct stat now {};
-        if (::fstat(fd, &held) != 0 || ::stat(m_path.c_str(), &now) != 0 ||
+        if (::fstat(fd, &held) != 0 ||
+            ::fstatat(m_folder, m_path.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
             held.st_dev != now.st_dev || held.st_ino != now.st_ino) {
             ::close(fd);
             continue;
@@ -184,7 +191,7 @@ LockFile::Result LockFile::tryLock(std::error_code& error) {
         }
         if (done < text.size()) {
             error = std::error_code(errno ? errno : ENOSPC, std::generic_category());
-            ::unlink(m_path.c_str());
+            ::unlinkat(m_folder, m_path.c_str(), 0);
             ::close(fd);
             return Result::Failed;
         }
@@ -199,14 +206,14 @@ void LockFile::unlock() {
     if (m_fd < 0)
         return;
     // Removed while still held, so that no moment passes in which it lies there unheld.
-    ::unlink(m_path.c_str());
+    ::unlinkat(m_folder, m_path.c_str(), 0);
     ::close(m_fd);
     m_fd = -1;
 }
 
 bool LockFile::isStale() const {
     LockInfo info;
-    if (readLockInfo(m_path, info)) {
+    if (readLockInfo(m_folder, m_path, info)) {
         bool sameHost = info.hostName.empty() || info.hostName == hostName();
         if (!info.machineId.empty())
             sameHost = info.machineId == machineId();
@@ -219,7 +226,8 @@ bool LockFile::isStale() const {
     }
     // A lock whose owner cannot be checked counts as left behind once it is old enough.
     struct stat st {};
-    if (m_staleAfter.count() <= 0 || ::stat(m_path.c_str(), &st) != 0)
+    if (m_staleAfter.count() <= 0 ||
+        ::fstatat(m_folder, m_path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
         return false;
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -229,10 +237,14 @@ bool LockFile::isStale() const {
 }
 
 bool LockFile::removeStale() const {
-    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd =
+        ::openat(m_folder, m_path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
         return false;
-    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(m_path.c_str()) == 0;
+    struct stat st {};
+    const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         ::unlinkat(m_folder, m_path.c_str(), 0) == 0;
     ::close(fd);
     return removed;
 }

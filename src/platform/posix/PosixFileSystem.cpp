@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace posix {
 
@@ -43,9 +45,16 @@ FileStamp stampOf(const struct stat& st) {
 class Fd {
 public:
     Fd() = default;
-    explicit Fd(const std::string& path, int access = O_RDONLY) {
-        m_fd = ::open(path.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    explicit Fd(const std::string& path, int access = O_RDONLY) : Fd(AT_FDCWD, path, access) {}
+    // name in the open folder.
+    Fd(int folder, const std::string& name, int access) {
+        m_fd = ::openat(folder, name.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         m_error = m_fd < 0 ? errno : 0;
+    }
+    static Fd adopt(int fd) {
+        Fd adopted;
+        adopted.m_fd = fd;
+        return adopted;
     }
     ~Fd() { reset(); }
     Fd(const Fd&) = delete;
@@ -141,30 +150,6 @@ FileRead readOpen(int fd, int openError, std::uint64_t maxSize, bool readBytes,
     return result;
 }
 
-// Creates the missing folders of a path, each for the owner only.
-bool makeFolders(const Path& dir) {
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return true;
-    const Path parent = dir.parent_path();
-    if (parent == dir || parent.empty() || !makeFolders(parent))
-        return false;
-    if (::mkdir(dir.c_str(), 0700) == 0)
-        return true;
-    if (errno != EEXIST)
-        return false;
-    // Made meanwhile by someone else, or something that is no folder.
-    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return true;
-    errno = ENOTDIR;
-    return false;
-}
-
-bool isFolder(const Path& dir) {
-    struct stat st {};
-    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Whether the first line of a lock file is a process id, as every lock of a QLockFile's (and
 // of ours) has once its writer got that far.
 bool holdsProcessId(int fd) {
@@ -190,8 +175,8 @@ struct FileId {
 // has just created its lock holds flock microseconds later, so the same unlocked, empty lock
 // file must be seen on two tries, a sleep apart, before it goes. QLockFile's own rule for such
 // a file would wait for its stale time. Locks with a process id are judged by LockFile.
-bool removeDeadLock(const std::string& lockPath, FileId& seenDead) {
-    Fd fd(lockPath);
+bool removeDeadLock(int folder, const std::string& name, FileId& seenDead) {
+    Fd fd(folder, name, O_RDONLY | O_NOFOLLOW);
     if (fd.get() < 0) {
         seenDead = {};
         return false;
@@ -209,41 +194,45 @@ bool removeDeadLock(const std::string& lockPath, FileId& seenDead) {
     }
     // Removed under the removal lock, so that no other program removes it at the same moment
     // (and with it a fresh lock made in its place).
-    LockFile removal(lockPath + ".rmlock", StaleLockAfter, false);
+    LockFile removal(folder, name + ".rmlock", StaleLockAfter, false);
     std::error_code ignored;
     bool removed = false;
     if (removal.tryLock(ignored) == LockFile::Result::Locked) {
         struct stat now {};
-        removed = ::stat(lockPath.c_str(), &now) == 0 && FileId{now.st_dev, now.st_ino} == id &&
-                  ::unlink(lockPath.c_str()) == 0;
+        removed = ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                  FileId{now.st_dev, now.st_ino} == id && ::unlinkat(folder, name.c_str(), 0) == 0;
         removal.unlock();
     }
     seenDead = {};
     return removed;
 }
 
-// Whether a lock file is someone else's that we can neither take over nor remove (it lies in
-// a sticky folder of someone else's) and that no writer holds: a live writer keeps flock on
-// its lock file for as long as it holds it. As for an empty lock, the same unheld file must be
-// seen on two tries, a sleep apart, since its writer takes flock just after making it. Such a
-// file would block every write for good; the write then relies on flock on the file itself,
-// which every writer that meets that lock file takes too.
-bool isStuckLock(const std::string& lockPath, FileId& seenStuck) {
-    const uid_t me = ::geteuid();
-    const Path folder = Path(lockPath).parent_path();
-    struct stat lockStat {};
-    struct stat folderStat {};
-    if (me == 0 || ::lstat(lockPath.c_str(), &lockStat) != 0 || !S_ISREG(lockStat.st_mode) ||
-        lockStat.st_uid == me || ::stat(folder.c_str(), &folderStat) != 0 ||
-        !(folderStat.st_mode & S_ISVTX) || folderStat.st_uid == me) {
+// Whether what lies at the lock's name is no live lock and stays there: then it blocks
+// nothing, and the write goes on without a lock file, under flock on the file itself, which
+// every writer takes. That is anything but a regular file (no writer makes a folder, a FIFO or
+// a link as its lock; such a thing is never opened, and left where it is, ours too: we remove
+// only the lock files we make), and someone else's lock file that LockFile could neither take
+// over nor remove (in a sticky folder it is theirs to remove) and that no writer holds: a live
+// writer keeps flock on its lock file for as long as it holds it. As for an empty lock, the
+// same unheld file must be seen on two tries, a sleep apart, since its writer takes flock just
+// after making it. One that we may not even open counts as unheld: its writer, if alive, holds
+// the file itself as well.
+bool isStuckLock(int folder, const std::string& name, FileId& seenStuck) {
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         seenStuck = {};
         return false;
     }
-    // A lock file we may not even open cannot be told from a live one.
-    Fd fd(lockPath, O_RDONLY | O_NOFOLLOW);
-    struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || st.st_ino != lockStat.st_ino ||
-        st.st_dev != lockStat.st_dev || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (!S_ISREG(st.st_mode))
+        return true;
+    if (st.st_uid == ::geteuid()) {
+        seenStuck = {};
+        return false;
+    }
+    Fd fd(folder, name, O_RDONLY | O_NOFOLLOW);
+    struct stat held {};
+    if (fd.get() >= 0 && (::fstat(fd.get(), &held) != 0 || held.st_ino != st.st_ino ||
+                          held.st_dev != st.st_dev || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)) {
         seenStuck = {};
         return false;
     }
@@ -252,6 +241,155 @@ bool isStuckLock(const std::string& lockPath, FileId& seenStuck) {
         return true;
     seenStuck = id;
     return false;
+}
+
+// The folder that a write to a path reaches, held open, and the file's name in it.
+struct Place {
+    Fd folder; // opened with O_PATH: it need not be readable
+    std::string name;
+    Path path; // absolute, through no link
+};
+
+enum class Walk { Found, FolderMissing, Failed };
+
+std::vector<std::string> partsOf(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            parts.push_back(std::move(part));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Walks path from the root one part at a time, each folder opened without following a link,
+// and follows a symbolic link wherever it is on the way only when it is the user's own or
+// root's (the rule the kernel keeps for sticky folders, here everywhere): a link that someone
+// else made, in a folder of theirs that the path goes through, could point our write at any
+// folder of ours. A relative target counts from the link's folder and ".." from where the
+// links led, as the kernel takes them. Missing folders are made for the owner only when
+// makeFolders is set; without it, FolderMissing comes with the path as it would be. The walk
+// holds every folder it went through, so what it found is where the write then goes, whatever
+// is renamed or linked meanwhile.
+Walk walk(const Path& path, bool makeFolders, Place& place, std::error_code& error) {
+    const Path absolute = std::filesystem::absolute(path, error);
+    if (error)
+        return Walk::Failed;
+    const std::vector<std::string> given = partsOf(absolute.string());
+    std::deque<std::string> parts(given.begin(), given.end());
+    std::vector<Fd> folders;
+    std::vector<std::string> names; // of the folders after the root
+    folders.push_back(Fd("/", O_PATH | O_DIRECTORY));
+    if (folders.back().get() < 0) {
+        error = systemError(folders.back().error());
+        return Walk::Failed;
+    }
+    const auto pathOf = [&names](const std::string& last) {
+        Path result("/");
+        for (const std::string& name : names)
+            result /= name;
+        return last.empty() ? result : result / last;
+    };
+    // Nothing is there from part on: the path as it would be once made.
+    const auto missing = [&](const std::string& part) {
+        Path rest(part);
+        for (const std::string& later : parts)
+            rest /= later;
+        place = {Fd(), {}, (pathOf({}) / rest).lexically_normal()};
+        return Walk::FolderMissing;
+    };
+    int links = 0;
+    int made = 0;
+    while (!parts.empty()) {
+        const std::string part = std::move(parts.front());
+        parts.pop_front();
+        const bool last = parts.empty();
+        if (part == "..") {
+            if (folders.size() > 1) {
+                folders.pop_back();
+                names.pop_back();
+            }
+            if (last)
+                break;
+            continue;
+        }
+        Fd entry(folders.back().get(), part, O_PATH | O_NOFOLLOW);
+        if (entry.get() < 0) {
+            if (entry.error() != ENOENT) {
+                error = systemError(entry.error());
+                return Walk::Failed;
+            }
+            if (last) {
+                place = {std::move(folders.back()), part, pathOf(part)};
+                return Walk::Found;
+            }
+            if (!makeFolders)
+                return missing(part);
+            // Made, or made by someone else meanwhile: either way looked at again.
+            if ((::mkdirat(folders.back().get(), part.c_str(), 0700) != 0 && errno != EEXIST) ||
+                ++made > 40) {
+                error = systemError();
+                return Walk::Failed;
+            }
+            parts.push_front(part);
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(entry.get(), &st) != 0) {
+            error = systemError();
+            return Walk::Failed;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+                error = std::make_error_code(std::errc::permission_denied);
+                return Walk::Failed;
+            }
+            if (++links > 40) {
+                error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+                return Walk::Failed;
+            }
+            std::string target(PATH_MAX, '\0');
+            const ssize_t n = ::readlinkat(entry.get(), "", target.data(), target.size());
+            if (n <= 0 || std::size_t(n) >= target.size()) {
+                error = n < 0    ? systemError()
+                        : n == 0 ? std::make_error_code(std::errc::no_such_file_or_directory)
+                                 : std::make_error_code(std::errc::filename_too_long);
+                return Walk::Failed;
+            }
+            target.resize(std::size_t(n));
+            if (target.front() == '/') {
+                folders.resize(1);
+                names.clear();
+            }
+            const std::vector<std::string> next = partsOf(target);
+            parts.insert(parts.begin(), next.begin(), next.end());
+            if (parts.empty())
+                break; // a link to "/" or "."
+            continue;
+        }
+        if (last) {
+            place = {std::move(folders.back()), part, pathOf(part)};
+            return Walk::Found;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            // A file where a folder should be: nothing can be there, and nothing can be made.
+            if (makeFolders) {
+                error = std::make_error_code(std::errc::not_a_directory);
+                return Walk::Failed;
+            }
+            return missing(part);
+        }
+        folders.push_back(std::move(entry));
+        names.push_back(part);
+    }
+    // The path ends in a folder.
+    error = std::make_error_code(std::errc::is_a_directory);
+    return Walk::Failed;
 }
 
 // Writes all of bytes at offset at.
@@ -281,11 +419,16 @@ std::string tempName(const std::string& target, std::minstd_rand& random) {
     return name;
 }
 
+// Whether an error of linkat says the file system has no hard links.
+bool noHardLinks(int code) {
+    return code == EPERM || code == EOPNOTSUPP || code == EXDEV || code == EMLINK;
+}
+
 class PosixLockedFile final : public core::LockedFile {
 public:
-    PosixLockedFile(Path target, std::unique_ptr<LockFile> lock, Fd inPlaceFd, FileRead content,
+    PosixLockedFile(Place place, std::unique_ptr<LockFile> lock, Fd held, FileRead content,
                     bool inPlace, Owner owner, std::minstd_rand& random)
-        : m_target(std::move(target)), m_lock(std::move(lock)), m_fd(std::move(inPlaceFd)),
+        : m_place(std::move(place)), m_lock(std::move(lock)), m_fd(std::move(held)),
           m_content(std::move(content)),
           m_oldSize(std::size_t(std::max<std::int64_t>(m_content.stamp.size, 0))),
           m_inPlace(inPlace), m_owner(owner), m_random(random) {}
@@ -299,21 +442,24 @@ public:
     FileRead& content() override { return m_content; }
     bool inPlace() const override { return m_inPlace; }
 
-    // Writes a new file and renames it over the old one. The new file gets the old one's
-    // permissions and, where the system lets us (running as root), its owner. It is written
-    // unnamed and named only once complete, so that a crash leaves no part of a file.
+    // Writes a new file and renames it over the old one, whose flock is held until that is
+    // done: a writer waiting for it then finds another file at the path and starts again on
+    // that one. The new file gets the old one's permissions and, where the system lets us
+    // (running as root), its owner. It is written unnamed and named only once complete, so
+    // that a crash leaves no part of a file. A file that was not there is made without
+    // replacing one that someone made meanwhile.
     std::error_code replace(core::BytesView bytes) override {
-        const std::string target = m_target.string();
-        const Path folder = m_target.parent_path();
+        const int folder = m_place.folder.get();
+        const std::string& target = m_place.name;
         const bool existed = m_content.status == FileRead::Status::Ok;
-        int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         const bool unnamed = fd >= 0;
         std::string name;
         if (!unnamed) {
             // A file system without unnamed files: a named one from the start.
             for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
                 name = tempName(target, m_random);
-                fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
                 if (fd < 0 && errno != EEXIST)
                     return systemError();
             }
@@ -323,7 +469,7 @@ public:
         auto fail = [&](int code) {
             ::close(fd);
             if (!name.empty())
-                ::unlink(name.c_str());
+                ::unlinkat(folder, name.c_str(), 0);
             return systemError(code);
         };
         if (existed && (m_owner.user != ::geteuid() || m_owner.group != ::getegid()))
@@ -332,12 +478,18 @@ public:
             return fail(errno);
         if (::fdatasync(fd) != 0 && errno != EINVAL)
             return fail(errno);
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (unnamed && !existed) {
+            // Named at once as the file, which fails if someone made one there meanwhile.
+            if (::linkat(AT_FDCWD, self.c_str(), folder, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                return fail(errno);
+            ::close(fd);
+            return {};
+        }
         if (unnamed) {
-            const std::string self = "/proc/self/fd/" + std::to_string(fd);
             for (int attempt = 0;; ++attempt) {
                 name = tempName(target, m_random);
-                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
-                    0)
+                if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
                     break;
                 if (errno != EEXIST || attempt == 100) {
                     name.clear();
@@ -345,7 +497,16 @@ public:
                 }
             }
         }
-        if (::rename(name.c_str(), target.c_str()) != 0)
+        if (!existed) {
+            if (::linkat(folder, name.c_str(), folder, target.c_str(), 0) == 0) {
+                ::unlinkat(folder, name.c_str(), 0);
+                ::close(fd);
+                return {};
+            }
+            if (!noHardLinks(errno))
+                return fail(errno);
+        }
+        if (::renameat(folder, name.c_str(), folder, target.c_str()) != 0)
             return fail(errno);
         ::close(fd);
         return {};
@@ -363,9 +524,9 @@ public:
     }
 
 private:
-    Path m_target;
-    std::unique_ptr<LockFile> m_lock;
-    Fd m_fd; // the file written in place, holding its flock
+    Place m_place;
+    std::unique_ptr<LockFile> m_lock; // in m_place's folder
+    Fd m_fd;                          // the file as read, holding its flock
     FileRead m_content;
     std::size_t m_oldSize;
     bool m_inPlace;
@@ -397,37 +558,12 @@ FileRead PosixFileSystem::read(const Path& path, std::uint64_t maxSize, bool rea
     return readOpen(fd.get(), fd.error(), maxSize, readBytes);
 }
 
-// Follows symbolic links to the file that is really read and written, even when that file
-// does not exist yet. Only links of the user's own or root's are followed, whatever folder
-// they are in (the rule the kernel keeps for sticky folders): a link that someone else made
-// could point our write at any file of ours.
+// The file that is really written, even when it does not exist yet (see walk).
 std::optional<Path> PosixFileSystem::resolve(const Path& path, std::error_code& error) {
-    std::error_code absoluteError;
-    Path current = std::filesystem::absolute(path, absoluteError);
-    if (absoluteError) {
-        error = absoluteError;
+    Place place;
+    if (walk(path, false, place, error) == Walk::Failed)
         return std::nullopt;
-    }
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return current;
-        if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-            error = std::make_error_code(std::errc::permission_denied);
-            return std::nullopt;
-        }
-        std::string link(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
-        if (n <= 0 || std::size_t(n) >= link.size()) {
-            error = n < 0 ? systemError() : std::make_error_code(std::errc::filename_too_long);
-            return std::nullopt;
-        }
-        link.resize(std::size_t(n));
-        // A relative target counts from the link's own folder, as the kernel takes it.
-        current = link.front() == '/' ? Path(link) : current.parent_path() / link;
-    }
-    error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
-    return std::nullopt;
+    return place.path;
 }
 
 bool PosixFileSystem::mayWrite(const Path& target) {
@@ -451,22 +587,29 @@ PosixFileSystem::Lock PosixFileSystem::lock(const Path& target, bool create, std
         result.error = error;
         return std::move(result);
     };
-    const Path dir = target.parent_path();
-    if (!isFolder(dir)) {
-        if (!create) {
-            result.status = Lock::Status::NothingThere;
-            return result;
-        }
-        if (!makeFolders(dir))
-            return fail(systemError());
+    const auto busy = [] { return std::make_error_code(std::errc::device_or_resource_busy); };
+    // The path is walked again, as the link rule has it: it may have changed since it was
+    // resolved, and from here on the file is reached through its folder held open.
+    Place place;
+    std::error_code walkError;
+    switch (walk(target, create, place, walkError)) {
+    case Walk::Found:
+        break;
+    case Walk::FolderMissing:
+        result.status = Lock::Status::NothingThere;
+        return result;
+    case Walk::Failed:
+        return fail(walkError);
     }
+    const int folder = place.folder.get();
+    const std::string& name = place.name;
 
     // The lock file and the save by rename need a folder we may write; without one the file
-    // is written in place, under flock on the file itself.
-    bool folderWritable = ::access(dir.c_str(), W_OK | X_OK) == 0;
+    // is written in place.
+    const bool folderWritable = ::faccessat(folder, ".", W_OK | X_OK, 0) == 0;
     std::unique_ptr<LockFile> lockFile;
     if (folderWritable) {
-        lockFile = std::make_unique<LockFile>(target.string() + ".lock", StaleLockAfter);
+        lockFile = std::make_unique<LockFile>(folder, name + ".lock", StaleLockAfter);
         // A killed writer can leave the removal lock empty just as the lock itself.
         const std::string removal = lockFile->path() + ".rmlock";
         FileId seenDead;
@@ -479,69 +622,88 @@ PosixFileSystem::Lock PosixFileSystem::lock(const Path& target, bool create, std
                 break;
             if (tried == LockFile::Result::Failed)
                 return fail(error);
-            const bool lockGone = removeDeadLock(lockFile->path(), seenDead);
-            if (removeDeadLock(removal, seenDeadRemoval) || lockGone)
+            const bool lockGone = removeDeadLock(folder, lockFile->path(), seenDead);
+            if (removeDeadLock(folder, removal, seenDeadRemoval) || lockGone)
                 continue;
-            if (isStuckLock(lockFile->path(), seenStuck)) {
-                // Someone else's dead lock that stays: written as where no lock file can be
-                // made.
+            if (isStuckLock(folder, lockFile->path(), seenStuck)) {
+                // Written without a lock file, under flock on the file alone.
                 lockFile.reset();
-                folderWritable = false;
                 break;
             }
             if (clock.now() >= deadline)
-                return fail(std::make_error_code(std::errc::device_or_resource_busy));
+                return fail(busy());
             sleepBeforeRetry(clock, deadline);
         }
     }
 
+    // Every writer holds flock on the file itself from before it reads until its write is
+    // done, however it writes, and whether or not it holds the lock file: a writer that could
+    // take no lock file (in a folder it may not write, or past one it could neither take over
+    // nor remove) is kept out by that alone. The kernel drops a flock with its holder, so a
+    // crashed writer never blocks the next.
     Fd fd;
     bool inPlace = false;
-    for (int attempt = 0;; ++attempt) {
-        // A file with other links, or another owner, is written in place too, so that its
-        // links and owner stay. The links were followed before; one that appears here since
-        // is not followed.
-        struct stat st {};
-        const bool exists = ::lstat(target.c_str(), &st) == 0;
-        inPlace = exists && S_ISREG(st.st_mode) &&
-                  (!folderWritable || st.st_nlink > 1 || st.st_uid != ::geteuid());
-        if (!inPlace) {
-            fd = Fd(target.string(), O_RDONLY | O_NOFOLLOW);
-            break;
+    for (int retries = 0;; ++retries) {
+        // Another writer replaced the file or made it meanwhile: looked at again at once, and
+        // after a sleep should that go on.
+        if (retries > 0) {
+            if (clock.now() >= deadline)
+                return fail(busy());
+            if (retries > 1)
+                sleepBeforeRetry(clock, deadline);
         }
-        fd = Fd(target.string(), O_RDWR | O_NOFOLLOW);
-        if (fd.get() < 0)
+        // A file with other links, or another owner, is written in place, so that its links
+        // and owner stay. A link that appears at the name since the walk is not followed.
+        struct stat st {};
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                return fail(systemError());
+            if (create && !folderWritable)
+                return fail(std::make_error_code(std::errc::permission_denied)); // none can be made
+            fd = Fd(folder, name, O_RDONLY | O_NOFOLLOW); // Missing, or the file made meanwhile
+            if (fd.get() < 0)
+                break;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            return fail(std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
+                                                                 : std::errc::invalid_argument));
+        }
+        inPlace = !folderWritable || st.st_nlink > 1 || st.st_uid != ::geteuid();
+        fd = Fd(folder, name, (inPlace ? O_RDWR : O_RDONLY) | O_NOFOLLOW);
+        if (fd.get() < 0) {
+            if (fd.error() == ENOENT) // replaced or removed meanwhile
+                continue;
             return fail(systemError(fd.error()));
-        // The kernel drops a flock with its holder, so a crashed writer never blocks the next.
+        }
         for (;;) {
             if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
                 break;
             if (errno != EWOULDBLOCK && errno != EINTR)
                 return fail(systemError());
             if (clock.now() >= deadline)
-                return fail(std::make_error_code(std::errc::device_or_resource_busy));
+                return fail(busy());
             sleepBeforeRetry(clock, deadline);
         }
-        // A writer that renamed a new file over this one meanwhile leaves this one orphaned.
+        // A writer that renamed a new file over this one while we waited leaves this one
+        // orphaned: start again on the one at the path now.
         struct stat held {};
         struct stat now {};
-        if (::fstat(fd.get(), &held) == 0 && ::lstat(target.c_str(), &now) == 0 &&
-            held.st_dev == now.st_dev && held.st_ino == now.st_ino)
+        if (::fstat(fd.get(), &held) != 0)
+            return fail(systemError());
+        if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            held.st_dev == now.st_dev && held.st_ino == now.st_ino &&
+            inPlace == (!folderWritable || held.st_nlink > 1 || held.st_uid != ::geteuid()))
             break;
-        if (attempt == 3)
-            return fail(std::make_error_code(std::errc::device_or_resource_busy));
     }
-    if (!inPlace && !folderWritable && create)
-        return fail(std::make_error_code(std::errc::permission_denied)); // nothing can be made
     Owner owner;
     FileRead content = readOpen(fd.get(), fd.error(), maxSize, true, &owner);
     if (content.status == FileRead::Status::Failed)
         return fail(content.error);
-    if (!inPlace)
-        fd.reset();
     result.status = Lock::Status::Locked;
-    result.file = std::make_unique<PosixLockedFile>(target, std::move(lockFile), std::move(fd),
-                                                    std::move(content), inPlace, owner, random());
+    result.file =
+        std::make_unique<PosixLockedFile>(std::move(place), std::move(lockFile), std::move(fd),
+                                          std::move(content), inPlace, owner, random());
     return result;
 }
 

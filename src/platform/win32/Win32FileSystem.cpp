@@ -147,6 +147,29 @@ bool writeAll(HANDLE handle, core::BytesView bytes) {
     return true;
 }
 
+// Every writer holds this one byte of the file with LockFileEx while it has the file: far past
+// any end a file of ours has, so that it keeps out other writers and no reader.
+constexpr DWORD HeldByteHigh = 0x7FFFFFFF;
+
+bool holdFile(HANDLE file) {
+    OVERLAPPED at{};
+    at.OffsetHigh = HeldByteHigh;
+    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+}
+
+// Whether a handle and a path name the same file.
+bool sameFile(HANDLE file, const Path& path) {
+    const Handle now(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION held{};
+    BY_HANDLE_FILE_INFORMATION there{};
+    return now.valid() && GetFileInformationByHandle(file, &held) &&
+           GetFileInformationByHandle(now.get(), &there) &&
+           held.dwVolumeSerialNumber == there.dwVolumeSerialNumber &&
+           held.nFileIndexHigh == there.nFileIndexHigh && held.nFileIndexLow == there.nFileIndexLow;
+}
+
 bool isFolder(const Path& dir) {
     const DWORD attributes = GetFileAttributesW(dir.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -154,16 +177,20 @@ bool isFolder(const Path& dir) {
 
 class Win32LockedFile final : public core::LockedFile {
 public:
-    Win32LockedFile(Path target, Handle lock, Handle inPlace, FileRead content, bool writeInPlace,
+    Win32LockedFile(Path target, Handle lock, Handle held, FileRead content, bool writeInPlace,
                     std::minstd_rand& random)
-        : m_target(std::move(target)), m_lock(std::move(lock)), m_file(std::move(inPlace)),
+        : m_target(std::move(target)), m_lock(std::move(lock)), m_file(std::move(held)),
           m_content(std::move(content)), m_inPlace(writeInPlace), m_random(random) {}
 
     FileRead& content() override { return m_content; }
     bool inPlace() const override { return m_inPlace; }
 
     // Writes a new file beside the old one, flushes it to the disk and moves it over the old
-    // one. The new file takes the folder's permissions, as every new file there does.
+    // one. The new file takes the folder's permissions, as every new file there does. The old
+    // file is held until the new one is written; Windows moves nothing over a file that is
+    // open, so it is let go just before, and a writer that opens it in that instant keeps it
+    // open: the move then fails, and no write is lost. A file that was not there is not put
+    // over one that someone made meanwhile.
     std::error_code replace(core::BytesView bytes) override {
         // Windows refuses to replace a read-only file; Wine would, so it is refused here.
         const DWORD attributes = GetFileAttributesW(m_target.c_str());
@@ -191,8 +218,10 @@ public:
         if (!writeAll(file.get(), bytes) || !FlushFileBuffers(file.get()))
             return fail(GetLastError());
         file.reset();
+        const bool existed = m_content.status == FileRead::Status::Ok;
+        m_file.reset();
         if (!MoveFileExW(temporary.c_str(), m_target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                         (existed ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH))
             return fail(GetLastError());
         return {};
     }
@@ -211,7 +240,7 @@ public:
 private:
     Path m_target;
     Handle m_lock; // the lock file, gone when this handle closes
-    Handle m_file; // the file written in place, nobody else writing it
+    Handle m_file; // the file as read, held against every other writer
     FileRead m_content;
     bool m_inPlace;
     std::minstd_rand& m_random;
@@ -287,7 +316,9 @@ Win32FileSystem::Lock Win32FileSystem::lock(const Path& target, bool create, std
     }
 
     // The lock file: held by whoever has it open, since nobody else may open it then, and
-    // deleted by the system when that handle closes, also when its writer dies.
+    // deleted by the system when that handle closes, also when its writer dies. A folder made
+    // at its name, or a read-only file (no lock of ours is either), blocks nothing: the write
+    // then relies on its hold of the file alone.
     Path lockPath = target;
     lockPath += L".lock";
     Handle lockFile;
@@ -298,13 +329,15 @@ Win32FileSystem::Lock Win32FileSystem::lock(const Path& target, bool create, std
         if (lockFile.valid())
             break;
         const DWORD error = GetLastError();
-        if (error == ERROR_ACCESS_DENIED &&
-            GetFileAttributesW(lockPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
-            // No lock file can be made here: the file is written in place, opened so that
-            // nobody else writes it meanwhile.
+        const DWORD there = GetFileAttributesW(lockPath.c_str());
+        if (error == ERROR_ACCESS_DENIED && there == INVALID_FILE_ATTRIBUTES) {
+            // No lock file can be made here: the file is written in place.
             folderWritable = false;
             break;
         }
+        if (there != INVALID_FILE_ATTRIBUTES &&
+            (there & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+            break;
         // Another writer holds it, or has just let it go and it is being deleted.
         if (!isBusy(error) && error != ERROR_ACCESS_DENIED)
             return fail(systemError(error));
@@ -313,6 +346,10 @@ Win32FileSystem::Lock Win32FileSystem::lock(const Path& target, bool create, std
         sleepBeforeRetry(clock, deadline);
     }
 
+    // Every writer holds the file itself from before it reads until its write is done, however
+    // it writes: opened so that nobody else writes it, and its far byte locked, so that a
+    // writer without the lock file is kept out too. The file it holds must still be the one at
+    // the path; one that another writer replaced meanwhile is let go and the new one taken.
     Handle file;
     DWORD openError = 0;
     bool inPlace = false;
@@ -333,18 +370,22 @@ Win32FileSystem::Lock Win32FileSystem::lock(const Path& target, bool create, std
         }
         inPlace = exists && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
                   (!folderWritable || links > 1) && !(attributes & FILE_ATTRIBUTE_READONLY);
-        if (!inPlace) {
-            file = open(target, GENERIC_READ,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
-            openError = file.valid() ? 0 : GetLastError();
-            break;
+        file = open(target, inPlace ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ,
+                    OPEN_EXISTING);
+        if (!file.valid()) {
+            openError = GetLastError();
+            const bool vanished = exists && openError == ERROR_FILE_NOT_FOUND;
+            if (!isBusy(openError) && !vanished)
+                break; // read as missing, or failed with the reason
+        } else if (holdFile(file.get())) {
+            BY_HANDLE_FILE_INFORMATION info{};
+            if (!regularFile(file.get(), info) || sameFile(file.get(), target))
+                break;
+            // Replaced meanwhile: the new file is taken.
+        } else if (!isBusy(GetLastError())) {
+            return fail(systemError());
         }
-        file = open(target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
-        if (file.valid())
-            break;
-        const DWORD error = GetLastError();
-        if (!isBusy(error))
-            return fail(systemError(error));
+        file.reset();
         if (clock.now() >= deadline)
             return fail(std::make_error_code(std::errc::device_or_resource_busy));
         sleepBeforeRetry(clock, deadline);
@@ -352,8 +393,6 @@ Win32FileSystem::Lock Win32FileSystem::lock(const Path& target, bool create, std
     FileRead content = readOpen(file.get(), openError, maxSize, true);
     if (content.status == FileRead::Status::Failed)
         return fail(content.error);
-    if (!inPlace)
-        file.reset();
     result.status = Lock::Status::Locked;
     result.file = std::make_unique<Win32LockedFile>(target, std::move(lockFile), std::move(file),
                                                     std::move(content), inPlace, m_random);

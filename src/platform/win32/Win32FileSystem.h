@@ -9,11 +9,15 @@ namespace win32 {
 // Files on Windows, as the INI engine needs them:
 // - A write holds the lock file "<file>.lock" beside the file, opened without sharing and
 //   deleted when its handle closes, so that a writer that dies leaves no lock behind. Another
-//   writer's lock is waited for until the deadline, on the engine's clock.
+//   writer's lock is waited for until the deadline, on the engine's clock. A folder or a
+//   read-only file at that name blocks nothing.
+// - Every writer also holds the file itself from before it reads until its write is done:
+//   opened so that nobody else writes it, with a byte far past its end locked (LockFileEx),
+//   and found to be still the file at the path (its volume and file index); so a writer that
+//   has no lock file is kept out as well.
 // - A write replaces the file by a new one: a temporary file beside it, written and flushed,
 //   then moved over it with MoveFileExW, written through. A file with other hard links, or
-//   whose folder takes no new file, is rewritten in place instead, opened so that nobody else
-//   writes it meanwhile.
+//   whose folder takes no new file, is rewritten in place instead.
 // - A read-only file is refused, as Windows refuses it; a missing folder is made.
 class Win32FileSystem final : public core::FileSystem {
 public:

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +122,49 @@ TEST(LockFile, NeverRemovesALockThatSomeoneHolds) {
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".rmlock"));
     ::close(holder);
     EXPECT_EQ(lock.tryLock(error), LockFile::Result::Locked);
+}
+
+// Only a regular file at the name is a lock. A link there is never followed, not even to read
+// what it leads to (here a dead writer's lock, which would be taken over), and a folder or a
+// FIFO is neither opened so that it waits nor removed, however old.
+TEST(LockFile, NothingButARegularFileIsALock) {
+    enum class Kind { Link, Folder, Fifo };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"a link to a dead writer's lock", Kind::Link},
+                 {"a folder", Kind::Folder},
+                 {"a FIFO", Kind::Fifo}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const std::string dead = deadProcessId() + "\ntrelvy\n" + hostName() + "\n";
+        const auto target = dir.write("dead.lock", dead);
+        const auto path = dir.path("wwwc.ini.lock");
+        switch (c.kind) {
+        case Kind::Link:
+            std::filesystem::create_symlink("dead.lock", path);
+            break;
+        case Kind::Folder:
+            std::filesystem::create_directory(path);
+            break;
+        case Kind::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        }
+        std::filesystem::last_write_time(target, std::filesystem::file_time_type::clock::now() -
+                                                     std::chrono::minutes(1));
+        const struct timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW);
+        LockFile lock(path.string(), std::chrono::seconds(5));
+        std::error_code error;
+        EXPECT_EQ(lock.tryLock(error), LockFile::Result::Held);
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(),
+                  c.kind == Kind::Link     ? std::filesystem::file_type::symlink
+                  : c.kind == Kind::Folder ? std::filesystem::file_type::directory
+                                           : std::filesystem::file_type::fifo);
+        EXPECT_EQ(dir.read("dead.lock"), dead);
+    }
 }
 
 TEST(LockFile, FolderThatTakesNoFileFailsWithTheReason) {

@@ -13,8 +13,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -92,6 +94,13 @@ std::string hostName() {
     char name[256] = {};
     ::gethostname(name, sizeof name - 1);
     return name;
+}
+
+// A process id that no process has any more.
+Bytes deadProcessId() {
+    const pid_t child = spawn([] {});
+    waitFor(child);
+    return std::to_string(child);
 }
 
 class PosixFileSystemTest : public ::testing::Test {
@@ -323,6 +332,88 @@ TEST_F(PosixFileSystemTest, SomeoneElsesSymbolicLinkIsNeverWrittenThrough) {
     EXPECT_EQ(dir.read("real.ini"), "[A]\nk=2\n");
 }
 
+// Links anywhere along the path follow the same rule as a link at its end: ours and root's
+// are followed as the kernel follows them (a relative target from the link's own folder, ".."
+// from where the link led), anyone else's never, and such a write fails and writes nothing.
+TEST_F(PosixFileSystemTest, LinksAlongThePathAreFollowedOnlyWhenOursOrRoots) {
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t OtherUser = 4242;
+    const Bytes before = "[PROXY]\nProxy=0\n";
+    dir.write("mine/a/b/wwwc.ini", before);
+    dir.write("mine/a/wwwc.ini", before);
+    dir.write("mine/wwwc.ini", before);
+    // Links of ours: relative, absolute, a chain, and one whose ".." leads back up from
+    // where it led.
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path("links")));
+    std::filesystem::create_directory_symlink("../mine/a/b", dir.path("links/relative"));
+    std::filesystem::create_directory_symlink(dir.path("mine/a/b"), dir.path("links/absolute"));
+    std::filesystem::create_directory_symlink("relative", dir.path("links/chain"));
+    // Someone else's folder, with a link of theirs to a folder of ours in it.
+    std::filesystem::create_directory(dir.path("theirs"));
+    std::filesystem::create_directory_symlink("../mine/a", dir.path("theirs/link"));
+    std::filesystem::create_directory_symlink("../theirs/link", dir.path("links/through-theirs"));
+    if (root) {
+        ASSERT_EQ(::chown(dir.path("theirs").c_str(), OtherUser, OtherUser), 0);
+        ASSERT_EQ(::lchown(dir.path("theirs/link").c_str(), OtherUser, OtherUser), 0);
+    }
+    const struct {
+        const char* name;
+        const char* path;
+        const char* written; // the file the write reaches, when it may be made
+        bool needsAnotherUser;
+    } cases[] = {
+        {"our relative link", "links/relative/wwwc.ini", "mine/a/b/wwwc.ini", false},
+        {"our absolute link", "links/absolute/wwwc.ini", "mine/a/b/wwwc.ini", false},
+        {"our chain of links", "links/chain/wwwc.ini", "mine/a/b/wwwc.ini", false},
+        {"up from where our link led", "links/relative/../wwwc.ini", "mine/a/wwwc.ini", false},
+        {"up twice", "links/chain/../../wwwc.ini", "mine/wwwc.ini", false},
+        {"their link in the middle", "theirs/link/wwwc.ini", nullptr, true},
+        {"their link, a new file", "theirs/link/new.ini", nullptr, true},
+        {"their link behind ours", "links/through-theirs/b/wwwc.ini", nullptr, true},
+        {"their link, then up", "theirs/link/../wwwc.ini", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsAnotherUser && !root)
+            continue;
+        for (const char* name : {"mine/a/b/wwwc.ini", "mine/a/wwwc.ini", "mine/wwwc.ini"})
+            dir.write(name, before);
+        const Path path = dir.path(c.path);
+        EXPECT_EQ(store.mayWrite(path), c.written != nullptr);
+        EXPECT_EQ(store.writeValue(path, "PROXY", "Proxy", "1"), c.written != nullptr);
+        if (c.written) {
+            EXPECT_EQ(dir.read(c.written), "[PROXY]\nProxy=1\n");
+            EXPECT_EQ(store.readValue(path, "PROXY", "Proxy"), Bytes("1"));
+        } else {
+            EXPECT_EQ(store.lastError(), std::errc::permission_denied);
+            EXPECT_FALSE(store.removeSection(path, "PROXY"));
+        }
+        for (const char* name : {"mine/a/b/wwwc.ini", "mine/a/wwwc.ini", "mine/wwwc.ini"}) {
+            if (!c.written || name != std::string_view(c.written)) {
+                EXPECT_EQ(dir.read(name), before) << name;
+            }
+        }
+        EXPECT_EQ(dir.entries("mine/a"), (Names{"b", "wwwc.ini"}));
+    }
+
+    // Root's link in the middle is followed, for an ordinary user too.
+    if (root) {
+        ::chmod(dir.root().c_str(), 0755);
+        std::filesystem::create_directory(dir.path("user"));
+        const Path real = dir.write("user/real/wwwc.ini", before);
+        std::filesystem::create_directory_symlink("real", dir.path("user/roots"));
+        for (const char* name : {"user", "user/real", "user/real/wwwc.ini"})
+            ASSERT_EQ(::chown(dir.path(name).c_str(), Nobody, Nobody), 0);
+        const int status = waitFor(spawn([&] {
+            becomeOrdinaryUser();
+            ::_exit(store.writeValue(dir.path("user/roots/wwwc.ini"), "PROXY", "Proxy", "1") ? 0
+                                                                                             : 1);
+        }));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(dir.read("user/real/wwwc.ini"), "[PROXY]\nProxy=1\n");
+    }
+}
+
 // A file that is there but cannot be read is told from a missing one, and never written: a
 // write would have to start from nothing and lose what the file holds.
 TEST_F(PosixFileSystemTest, FileThatCannotBeReadIsToldFromAMissingOneAndNeverWritten) {
@@ -479,6 +570,216 @@ TEST_F(PosixFileSystemTest, SixteenWritersStartedTogetherAllGetThrough) {
         EXPECT_EQ(store.readValue(path, "PROXY", "writer" + std::to_string(i)), Bytes("1"));
 }
 
+// A shared wwwc.ini of about 1 MB in a sticky folder, 0666, its [PROXY] in the middle, and
+// the lock that its owner's killed writer left beside it. Three writers of the owner (who
+// take that lock over and replace the file by rename) and three of another user (who cannot,
+// and write in place) switch it at once, each to a profile of its own and each noting its
+// own key. Every round ends in one whole profile, every writer that said it wrote is in the
+// file, and every other byte is as it was.
+TEST_F(PosixFileSystemTest, OwnerAndAnotherUserSwitchingASharedFileAtOnceTearNothing) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs two other users: run as root";
+    constexpr uid_t Owner = 4242;
+    ::chmod(dir.root().c_str(), 0755);
+    std::filesystem::create_directory(dir.path("shared"));
+    ASSERT_EQ(::chmod(dir.path("shared").c_str(), 01777), 0);
+    Bytes before = "[Main]\n";
+    while (before.size() < 512 * 1024)
+        before += "Entry" + std::to_string(before.size()) + "=http://www.example.com/page\n";
+    before += "[PROXY]\n";
+    const Bytes keys[] = {"Proxy", "pServer", "pPort", "pUser", "pPass"};
+    Bytes after;
+    while (after.size() < 512 * 1024)
+        after += "Later" + std::to_string(after.size()) + "=http://www.example.com/page\n";
+    after = "[After]\n" + after;
+    const Bytes proxyBefore = "Proxy=0\npServer=\npPort=0\npUser=\npPass=\n";
+    constexpr int Writers = 6;
+    const auto profileLine = [&](int writer, const Bytes& key) {
+        return key + "=" + key + std::to_string(writer);
+    };
+
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Path path = dir.write("shared/wwwc.ini", before + proxyBefore + after);
+        const Path lock =
+            dir.write("shared/wwwc.ini.lock",
+                      round % 2 ? Bytes() : deadProcessId() + "\ntrelvy\n" + hostName() + "\n");
+        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+        ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+        ASSERT_EQ(::chown(path.c_str(), Owner, Owner), 0);
+        ASSERT_EQ(::chown(lock.c_str(), Owner, Owner), 0);
+        // Kept open, so that its inode is not given to a new file.
+        const int original = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < Writers; ++i) {
+            children.push_back(spawn([&, i] {
+                const uid_t user = i % 2 ? Nobody : Owner;
+                if (::setgid(user) != 0 || ::setuid(user) != 0)
+                    ::_exit(3);
+                ::close(go[1]);
+                char start;
+                if (::read(go[0], &start, 1) != 0)
+                    ::_exit(2);
+                core::IniBatch batch(store, path);
+                for (const Bytes& key : keys)
+                    batch.setValue("PROXY", key, key + std::to_string(i));
+                batch.setValue("PROXY", "writer" + std::to_string(i), "done");
+                ::_exit(batch.commit() ? 0 : 1);
+            }));
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        std::vector<bool> wrote;
+        for (pid_t child : children)
+            wrote.push_back(waitFor(child) == 0);
+
+        const Bytes text = dir.read("shared/wwwc.ini");
+        ASSERT_TRUE(text.starts_with(before) && text.ends_with(after))
+            << "torn, " << text.size() << " bytes";
+        const Bytes proxy = text.substr(before.size(), text.size() - before.size() - after.size());
+        std::vector<Bytes> lines;
+        for (std::size_t start = 0; start < proxy.size();) {
+            const std::size_t end = proxy.find('\n', start);
+            ASSERT_NE(end, Bytes::npos) << proxy;
+            lines.push_back(proxy.substr(start, end - start));
+            start = end + 1;
+        }
+        ASSERT_GE(lines.size(), std::size(keys)) << proxy;
+        // The profile's keys keep their lines, all with one writer's values.
+        const Bytes first = lines[0];
+        const int winner = first.empty() ? -1 : first.back() - '0';
+        ASSERT_TRUE(winner >= 0 && winner < Writers && wrote[std::size_t(winner)]) << proxy;
+        for (std::size_t k = 0; k < std::size(keys); ++k)
+            EXPECT_EQ(lines[k], profileLine(winner, keys[k])) << proxy;
+        std::vector<Bytes> noted(lines.begin() + std::ssize(keys), lines.end());
+        std::vector<Bytes> expected;
+        for (int i = 0; i < Writers; ++i) {
+            if (wrote[std::size_t(i)])
+                expected.push_back("writer" + std::to_string(i) + "=done");
+        }
+        std::sort(noted.begin(), noted.end());
+        EXPECT_EQ(noted, expected) << "every write that said it was made is there, once";
+        EXPECT_EQ(std::count(wrote.begin(), wrote.end(), true), Writers);
+        struct stat originalStat {};
+        ::fstat(original, &originalStat);
+        ::close(original);
+        EXPECT_NE(statOf(path).st_ino, originalStat.st_ino)
+            << "the owner's writers replaced the file";
+        EXPECT_EQ(statOf(path).st_uid, Owner);
+        EXPECT_EQ(modeOf(path), 0666u);
+        std::filesystem::remove(lock);
+    }
+}
+
+// A clock on which waiting takes no time, and on whose first wait something happens: what
+// another writer does while this one waits.
+class ClockWithAnEvent final : public core::Clock {
+public:
+    explicit ClockWithAnEvent(std::function<void()> event) : m_event(std::move(event)) {}
+    TimePoint now() const override { return m_clock.now(); }
+    void sleepFor(std::chrono::milliseconds duration) override {
+        if (m_event)
+            std::exchange(m_event, nullptr)();
+        m_clock.sleepFor(duration);
+    }
+    bool waited() const { return !m_event; }
+
+private:
+    InstantClock m_clock;
+    std::function<void()> m_event;
+};
+
+// Every writer holds flock on the file itself, the one that replaces it by rename as the one
+// that rewrites it in place, from before it reads until its write is done: a writer that went
+// past the lock file (someone else's that it could not take over) and writes under flock
+// alone then never writes at the same time, nor on a file that was replaced meanwhile.
+TEST_F(PosixFileSystemTest, EveryWriterHoldsTheFileItselfUntilItsWriteIsDone) {
+    const struct {
+        const char* name;
+        bool hardLinked; // written in place
+    } cases[] = {{"replaced by rename", false}, {"written in place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Path path = dir.write("wwwc.ini", "[PROXY]\nProxy=0\n");
+        std::filesystem::remove(dir.path("link.ini"));
+        if (c.hardLinked) {
+            ASSERT_EQ(::link(path.c_str(), dir.path("link.ini").c_str()), 0);
+        }
+        // The file as another writer opened it before this one took it.
+        const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        {
+            InstantClock instant;
+            auto lock = files.lock(path, true, 1 << 20, instant, instant.now());
+            ASSERT_EQ(lock.status, core::FileSystem::Lock::Status::Locked);
+            EXPECT_EQ(lock.file->inPlace(), c.hardLinked);
+            EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "held once read";
+            const Bytes bytes = "[PROXY]\nProxy=1\n";
+            EXPECT_FALSE(c.hardLinked ? lock.file->writeInPlace(bytes, 14)
+                                      : lock.file->replace(bytes));
+            EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "held until the write is done";
+        }
+        EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "let go";
+        ::close(other);
+        EXPECT_EQ(dir.read("wwwc.ini"), "[PROXY]\nProxy=1\n");
+    }
+
+    // A writer waits for another's flock on the file, up to its 8 s (on a clock that takes no
+    // time), and then gives up with the file as it was.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Path path = dir.write("wwwc.ini", "[PROXY]\nProxy=0\n");
+        std::filesystem::remove(dir.path("link.ini"));
+        if (c.hardLinked) {
+            ASSERT_EQ(::link(path.c_str(), dir.path("link.ini").c_str()), 0);
+        }
+        const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(other, LOCK_EX), 0);
+        InstantClock instant;
+        core::IniStore waiting{files, instant};
+        EXPECT_FALSE(waiting.writeValue(path, "PROXY", "Proxy", "1"));
+        EXPECT_EQ(waiting.lastError(), std::errc::device_or_resource_busy);
+        EXPECT_GE(instant.now() - InstantClock().now(), std::chrono::seconds(8));
+        EXPECT_EQ(dir.read("wwwc.ini"), "[PROXY]\nProxy=0\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.path("wwwc.ini.lock")));
+        ::close(other);
+    }
+}
+
+// A writer that waited for the file while another replaced it by rename finds, once it holds
+// the file, that the path names another file now: it starts again on that one, and the other
+// writer's change stays.
+TEST_F(PosixFileSystemTest, WriterThatHeldAReplacedFileStartsAgainOnTheNewOne) {
+    const struct {
+        const char* name;
+        bool hardLinked;
+    } cases[] = {{"replaced by rename", false}, {"written in place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Path path = dir.write("wwwc.ini", "[PROXY]\nProxy=0\n");
+        std::filesystem::remove(dir.path("link.ini"));
+        if (c.hardLinked) {
+            ASSERT_EQ(::link(path.c_str(), dir.path("link.ini").c_str()), 0);
+        }
+        int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(other, LOCK_EX), 0);
+        // The other writer puts its new file in place and lets the old one go.
+        ClockWithAnEvent clock([&] {
+            dir.write("new.ini", "[PROXY]\nProxy=0\npServer=theirs.example\n");
+            ::rename(dir.path("new.ini").c_str(), path.c_str());
+            ::close(std::exchange(other, -1));
+        });
+        core::IniStore waiting{files, clock};
+        EXPECT_TRUE(waiting.writeValue(path, "PROXY", "Proxy", "1"));
+        EXPECT_TRUE(clock.waited());
+        EXPECT_EQ(dir.read("wwwc.ini"), "[PROXY]\nProxy=1\npServer=theirs.example\n");
+        if (other >= 0)
+            ::close(other);
+    }
+}
+
 // Keeps a file's modification time at now, as if it had just been made, until stopped.
 class KeepFresh {
 public:
@@ -498,13 +799,6 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
-
-// A process id that no process has any more.
-Bytes deadProcessId() {
-    const pid_t child = spawn([] {});
-    waitFor(child);
-    return std::to_string(child);
-}
 
 // Lock files that their writers left behind when killed: before they wrote their process id,
 // with something else in them, or with the removal lock left empty beside a dead writer's
@@ -590,6 +884,79 @@ TEST_F(PosixFileSystemTest, OtherUsersDeadLockInAStickyFolderDoesNotBlockTheWrit
         << "the killed writer's lock stays";
     EXPECT_EQ(writeAsNobody("2"), 0);
     EXPECT_EQ(dir.read("shared/wwwc.ini"), "[PROXY]\nProxy=2\n");
+}
+
+// Something at the lock file's name that is no lock file (a folder, a FIFO, a link that
+// leads nowhere or to a file of ours) is nobody's lock: nothing we could take over, and when
+// another user made it in a sticky folder, nothing we could remove. It blocks nothing: the
+// write goes through at once under flock on the file, and the thing stays as it was. A FIFO
+// there is never opened so that it blocks, and a link there is never followed. One of our own
+// is left alone alike: the program removes only the lock files it makes.
+TEST_F(PosixFileSystemTest, LockNameThatIsNoLockFileBlocksNothing) {
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t OtherUser = 4242;
+    ::chmod(dir.root().c_str(), 0755);
+    const Path shared = dir.path("shared");
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), root ? 01777 : 0700), 0);
+    const Bytes ours = "[PROXY]\nProxy=0\n";
+    enum class Kind { Folder, Fifo, Link };
+    const struct {
+        const char* name;
+        Kind kind;
+        const char* linkTarget;
+        bool theirs;
+    } cases[] = {
+        {"their folder", Kind::Folder, nullptr, true},
+        {"their FIFO", Kind::Fifo, nullptr, true},
+        {"their link to nothing", Kind::Link, "made-by-the-write.ini", true},
+        {"their link to a file of ours", Kind::Link, "../ours.ini", true},
+        {"our own folder", Kind::Folder, nullptr, false},
+        {"our own FIFO", Kind::Fifo, nullptr, false},
+    };
+    for (const bool fileIsOurs : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fileIsOurs ? ", our file" : ", their file"));
+            if ((c.theirs || !fileIsOurs) && !root)
+                continue; // needs another user
+            const uid_t writer = root ? Nobody : ::geteuid();
+            const uid_t maker = c.theirs ? OtherUser : writer;
+            dir.write("ours.ini", ours);
+            const Path path = dir.write("shared/wwwc.ini", "[PROXY]\nProxy=0\n");
+            ::chmod(path.c_str(), 0666);
+            ASSERT_EQ(::lchown(path.c_str(), fileIsOurs ? writer : OtherUser, gid_t(-1)), 0);
+            const Path lock = dir.path("shared/wwwc.ini.lock");
+            switch (c.kind) {
+            case Kind::Folder:
+                ASSERT_EQ(::mkdir(lock.c_str(), 0755), 0);
+                break;
+            case Kind::Fifo:
+                ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0);
+                break;
+            case Kind::Link:
+                ASSERT_EQ(::symlink(c.linkTarget, lock.c_str()), 0);
+                break;
+            }
+            ASSERT_EQ(::lchown(lock.c_str(), maker, gid_t(-1)), 0);
+            const int status = waitFor(spawn([&] {
+                becomeOrdinaryUser();
+                InstantClock instant; // what would block would block for good
+                core::IniStore writing{files, instant};
+                ::_exit(writing.writeValue(path, "PROXY", "Proxy", "1") ? 0 : 1);
+            }));
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(dir.read("shared/wwwc.ini"), "[PROXY]\nProxy=1\n");
+            struct stat st {};
+            ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, maker);
+            EXPECT_TRUE(c.kind == Kind::Folder ? S_ISDIR(st.st_mode)
+                        : c.kind == Kind::Fifo ? S_ISFIFO(st.st_mode)
+                                               : S_ISLNK(st.st_mode));
+            EXPECT_EQ(dir.read("ours.ini"), ours);
+            EXPECT_EQ(dir.entries("shared"), (Names{"wwwc.ini", "wwwc.ini.lock"}));
+            std::filesystem::remove(lock);
+        }
+    }
 }
 
 // A writer that is alive keeps its lock however long it holds it: the write gives up after

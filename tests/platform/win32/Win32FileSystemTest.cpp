@@ -176,4 +176,92 @@ TEST_F(Win32FileSystemTest, AFileWithOtherLinksIsWrittenInPlace) {
     EXPECT_EQ(names(m_root), (std::set<std::wstring>{L"a.ini", L"link.ini"}));
 }
 
+// Every writer holds the file itself from before it reads until its write is done, the one
+// that replaces it as the one that rewrites it in place: nobody else writes it meanwhile, and
+// another writer's hold (its far byte locked) is refused.
+TEST_F(Win32FileSystemTest, EveryWriterHoldsTheFileItselfUntilItsWriteIsDone) {
+    const struct {
+        const char* name;
+        bool hardLinked;
+    } cases[] = {{"replaced", false}, {"written in place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Path file = path(L"a.ini");
+        const Path link = path(L"link.ini");
+        DeleteFileW(link.c_str());
+        put(file, "[A]\r\nk=1\r\n");
+        if (c.hardLinked) {
+            ASSERT_TRUE(CreateHardLinkW(link.c_str(), file.c_str(), nullptr));
+        }
+        const auto otherHold = [&] {
+            const HANDLE other = CreateFileW(
+                file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (other == INVALID_HANDLE_VALUE)
+                return false;
+            OVERLAPPED farByte{};
+            farByte.OffsetHigh = 0x7FFFFFFF;
+            const bool held = LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+                                         0, 1, 0, &farByte);
+            CloseHandle(other);
+            return held;
+        };
+        const auto otherWrite = [&] {
+            const HANDLE other = CreateFileW(
+                file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (other == INVALID_HANDLE_VALUE)
+                return false;
+            CloseHandle(other);
+            return true;
+        };
+        {
+            Lock held = lock(file);
+            ASSERT_EQ(held.status, Lock::Status::Locked) << held.error.message();
+            EXPECT_EQ(held.file->inPlace(), c.hardLinked);
+            EXPECT_FALSE(otherHold());
+            EXPECT_FALSE(otherWrite());
+            const Bytes bytes = "[A]\r\nk=2\r\n";
+            EXPECT_FALSE(c.hardLinked ? held.file->writeInPlace(bytes, 7)
+                                      : held.file->replace(bytes));
+        }
+        EXPECT_TRUE(otherHold());
+        EXPECT_TRUE(otherWrite());
+        EXPECT_EQ(bytesOf(file), "[A]\r\nk=2\r\n");
+    }
+}
+
+// A writer that meets the file held by another writer without the lock file (one opened so
+// that nobody else writes it) waits for it until the deadline, and gets it once let go.
+TEST_F(Win32FileSystemTest, AWriterWaitsForTheFileItselfUntilTheDeadline) {
+    const Path file = path(L"a.ini");
+    put(file, "1");
+    HANDLE other = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    const auto start = clock.now();
+    const Lock waited = lock(file);
+    EXPECT_EQ(waited.status, Lock::Status::Failed);
+    EXPECT_EQ(waited.error, std::make_error_code(std::errc::device_or_resource_busy));
+    EXPECT_GE(clock.now() - start, std::chrono::seconds(8));
+    CloseHandle(other);
+    EXPECT_EQ(names(m_root), std::set<std::wstring>{L"a.ini"});
+    Lock taken = lock(file);
+    EXPECT_EQ(taken.status, Lock::Status::Locked) << taken.error.message();
+}
+
+// A folder at the lock file's name is nobody's lock: it blocks nothing, and stays.
+TEST_F(Win32FileSystemTest, AFolderAtTheLockNameBlocksNothing) {
+    const Path file = path(L"a.ini");
+    put(file, "old");
+    ASSERT_TRUE(CreateDirectoryW(path(L"a.ini.lock").c_str(), nullptr));
+    {
+        Lock held = lock(file);
+        ASSERT_EQ(held.status, Lock::Status::Locked) << held.error.message();
+        EXPECT_FALSE(held.file->replace("new"));
+    }
+    EXPECT_EQ(bytesOf(file), "new");
+    EXPECT_EQ(names(m_root), (std::set<std::wstring>{L"a.ini", L"a.ini.lock"}));
+}
+
 } // namespace
