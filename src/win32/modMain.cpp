@@ -11,6 +11,7 @@
 #include "core/IniLayout.h"
 #include "core/IniView.h"
 #include "core/StringTable.h"
+#include "platform/win32/SystemLibraries.h"
 #include "platform/win32/Win32CodePages.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Paths.h"
@@ -45,7 +46,7 @@ core::Point centred(const core::ScreenLayout& screens) {
 // at most a message box, and under Wine loading the library costs as much as the switch.
 void initCommonControls() {
     using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    const HMODULE controls = LoadLibraryW(L"comctl32.dll");
+    const HMODULE controls = win32::loadSystemLibrary(L"comctl32.dll");
     if (!controls)
         return;
     if (const FARPROC found = GetProcAddress(controls, "InitCommonControlsEx")) {
