@@ -95,8 +95,12 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
 
     if (parsed.option != core::CommandLine::Option::None) {
         const core::IniView settings(store, settingsPath, codePage);
+        // This program's usage: a /p run shows its boxes, anything else the main window.
+        const core::UsageFacts usage{core::strings::Str6001SwitchWindows,
+                                     core::strings::Str6001EndWindows};
         return core::runShellOption(
-            parsed.option, {settings, codePage, codePage, win32::findOrdinaryFile, version::Full},
+            parsed.option,
+            {settings, codePage, codePage, win32::findOrdinaryFile, version::Full, usage},
             [&console](core::TextView text) { (void)console.writeErrorLine(text); },
             [&console](core::BytesView bytes) { return console.writeOutput(bytes); });
     }
