@@ -3,6 +3,7 @@
 #include "win32/AppContext.h"
 #include "win32/Console.h"
 #include "win32/MessageBox.h"
+#include "win32/ProgramIcon.h"
 #include "win32/Twips.h"
 #include "win32/frmMain.h"
 
@@ -78,6 +79,7 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
     const win32::Win32TextCase textCase;
     const core::CommandLine parsed = core::parseCommandLine(commandLine, textCase);
     Console console(codePage);
+    showProgramIconOnEveryWindow(instance);
 
     // A switch without a name is a mistake of the caller. A shortcut has no console to tell it
     // on, and an exit status alone would leave its user with nothing: a box says it there.
