@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -154,7 +155,11 @@ TEST_F(frmMainTest, LoadsTheListTheCaptionsAndTheLayoutInTwips) {
     RECT client{};
     GetClientRect(form.window(), &client);
     EXPECT_EQ(client.right, px(3900));
-    EXPECT_EQ(client.bottom, px(1440));
+    // The table's height, or as much more as the version's lines need in their face.
+    RECT lines{};
+    GetWindowRect(form.control(IDC_LBLVERSION_1), &lines);
+    MapWindowPoints(nullptr, form.window(), reinterpret_cast<POINT*>(&lines), 2);
+    EXPECT_EQ(client.bottom, std::max<LONG>(px(1440), lines.bottom));
     struct Row {
         int id;
         int left, top, width, height;
