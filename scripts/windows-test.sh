@@ -25,6 +25,11 @@ trap stop_wine EXIT
 log=$PWD/build-windows/wine-setup.log
 make_prefix() {
   stop_wine
+  # A test killed while it kept a scratch folder immutable (chattr +i, as root) leaves one
+  # that rm cannot remove.
+  if [ -d "$WINEPREFIX/drive_c/users" ]; then
+    find "$WINEPREFIX/drive_c/users" -xdev -type d -print0 | xargs -0 -r chattr -i 2>/dev/null || true
+  fi
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   wineboot -i </dev/null >>"$log" 2>&1 &&

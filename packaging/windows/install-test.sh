@@ -3,13 +3,16 @@
 # the portable zip with CPack, installs silently, runs the installed `trelvy.exe --version` with
 # its output redirected to a file, uninstalls silently and checks that nothing of the program is
 # left (files, Start-menu entry, uninstall key), once without and once with a trelvy.ini of the
-# user's, which stays. Then unpacks the zip and runs the program from there.
-# Usage: install-test.sh build-windows-dir version [cpack]
+# user's, which stays. Then unpacks the zip and runs the program from there. Both packages' README.txt
+# must be the Windows guide as Notepad shows it, and the installer, the uninstaller and the program
+# must carry the program's icon at every size (checked with icon-check, trelvy_icon_check.exe).
+# Usage: install-test.sh build-windows-dir version [cpack] [icon-check]
 set -Eeuo pipefail
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 build=$(realpath "$1")
 version=$2
 cpack=${3:-cpack}
+icon_check=${4:-}
 
 work=$(mktemp -d)
 # No Mono or Gecko (their installers would ask in a window), and no menu entries of the
@@ -55,6 +58,24 @@ shortcut="$(unix_path APPDATA)/Microsoft/Windows/Start Menu/Programs/Marovin For
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\trelvy'
 settle
 
+# README.txt is the Windows guide, as Notepad shows it: UTF-8 with a byte-order mark, CR LF line
+# ends, the Japanese heading first; nothing of the Linux program's README.
+check_guide() {
+  local file=$1
+  [ "$(head -c 3 "$file" | od -An -tx1 | tr -d ' \n')" = efbbbf ] || fail "$file: no byte-order mark"
+  [ "$(grep -c $'\r$' "$file")" = "$(wc -l <"$file")" ] || fail "$file: a line does not end in CR LF"
+  head -n 1 "$file" | grep -q 'Windows 版の使い方' || fail "$file: not the guide: $(head -n 1 "$file")"
+  ! grep -q -i -E 'apt-get|GNOME|NetworkManager' "$file" || fail "$file: the Linux README"
+}
+
+# The first icon of each file at every size Windows asks for, and the same images in each.
+check_icons() {
+  [ -n "$icon_check" ] || return 0
+  local files=() file
+  for file in "$@"; do files+=("$(winepath -w "$file" 2>/dev/null </dev/null)"); done
+  wine "$icon_check" "${files[@]}" </dev/null 2>/dev/null || fail "the icons differ or do not load"
+}
+
 reg_value() { # name: the value in the uninstall key as last read, or nothing
   sed -n -E "s/^ +$1 +REG_[A-Z_]+ +//p" "$work/key.txt"
 }
@@ -96,6 +117,9 @@ uninstall() {
 
 # Installed, run, uninstalled: nothing left, the folder gone too.
 install
+check_guide "$installed/README.txt"
+check_icons "$installed/trelvy.exe" "$setup" "$installed/Uninstall.exe"
+settle
 wine "$installed/trelvy.exe" --version >"$work/version.txt" 2>/dev/null </dev/null ||
   fail "trelvy.exe --version ended with status $?"
 settle
@@ -106,7 +130,7 @@ settle
   fail "after --version: $(listing "$installed")"
 uninstall
 [ ! -e "$installed" ] || fail "the program's folder is left: $(listing "$installed")"
-echo "installed, ran trelvy.exe --version, uninstalled: nothing left"
+echo "installed (the guide and the icons checked), ran trelvy.exe --version, uninstalled: nothing left"
 
 # With the user's profiles beside the program: an update keeps them, and so does uninstalling,
 # byte for byte; the folder stays for them alone.
@@ -129,6 +153,7 @@ mkdir "$work/portable"
 folder=$work/portable/trelvy-$version-win64
 [ "$(listing "$folder")" = "./LICENSE.txt ./README.txt ./trelvy.exe " ] ||
   fail "the zip holds: $(listing "$work/portable")"
+check_guide "$folder/README.txt"
 wine "$folder/trelvy.exe" --version >"$work/version.txt" 2>/dev/null </dev/null ||
   fail "the zip's trelvy.exe --version ended with status $?"
 settle

@@ -2,6 +2,7 @@
 
 #include "core/CommandLineRun.h"
 #include "core/IniView.h"
+#include "core/StringTable.h"
 
 namespace cli {
 
@@ -22,8 +23,11 @@ core::ShowMessage headlessMessages(const HeadlessContext& context) {
 int runShellOption(core::CommandLine::Option option, const HeadlessContext& context,
                    std::string_view version) {
     const core::IniView settings(context.store, context.settingsPath, context.ownCodePage);
+    // This program's usage: a /p run needs no display, and anything else needs one.
+    const core::UsageFacts usage{core::strings::Str6001SwitchLinux, core::strings::Str6001EndLinux};
     return core::runShellOption(
-        option, {settings, context.wwwcCodePage, context.ownCodePage, context.findWwwcIni, version},
+        option,
+        {settings, context.wwwcCodePage, context.ownCodePage, context.findWwwcIni, version, usage},
         context.writeError, context.writeOutput);
 }
 

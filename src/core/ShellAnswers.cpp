@@ -25,6 +25,14 @@ Text joined(TextView first, TextView second) {
 
 } // namespace
 
+Text usageText(const UsageFacts& facts) {
+    Text text(strings::Str6001);
+    text.append(facts.switchRun);
+    text.append(strings::Str6001Options);
+    text.append(facts.closing);
+    return text;
+}
+
 CurrentProfile currentProfile(const IniView& settings, const CodePage& wwwcCodePage,
                               const std::function<std::optional<Path>(TextView)>& findWwwcIni) {
     const Text stored = settings.readText(iniLayout::profile, iniLayout::wwwcIni);
@@ -87,7 +95,7 @@ ShellAnswer answerShellOption(CommandLine::Option option, const ShellContext& co
     case Option::None:
         break;
     case Option::Help:
-        answer.out = context.terminal.encodeForDisplay(strings::Str6001);
+        answer.out = context.terminal.encodeForDisplay(usageText(context.usage));
         break;
     case Option::Version:
         answer.out = "trelvy " + Bytes(context.version) + '\n';

@@ -25,6 +25,15 @@ struct CurrentProfile {
 CurrentProfile currentProfile(const IniView& settings, const CodePage& wwwcCodePage,
                               const std::function<std::optional<Path>(TextView)>& findWwwcIni);
 
+// What --help says that differs from one build to the other: the line under /p on what a /p
+// run shows, and the closing lines on what a run without /p needs or does. Each front end
+// hands in its own (the texts are the string table's).
+struct UsageFacts {
+    TextView switchRun;
+    TextView closing;
+};
+Text usageText(const UsageFacts& facts);
+
 // What an option prints and its exit status: out goes to standard output as it is (in the
 // terminal's code page), error is a message for standard error. --list and --current end with
 // status 2 and a message, printing nothing, when trelvy.ini is there but cannot be read.
@@ -40,6 +49,7 @@ struct ShellContext {
     const CodePage& terminal;
     std::function<std::optional<Path>(TextView)> findWwwcIni;
     std::string_view version;
+    UsageFacts usage;
 };
 ShellAnswer answerShellOption(CommandLine::Option option, const ShellContext& context);
 

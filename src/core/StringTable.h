@@ -23,14 +23,16 @@ inline constexpr std::u16string_view Str4004 = u"追加";
 inline constexpr std::u16string_view Str4005 = u"Marovin For WWWC";
 
 // Texts of the options for shells and scripts (trelvy --help); the manual page says the same.
+// The usage is Str6001, the lines of the build's own (what a /p run shows), Str6001Options, and
+// the build's closing lines (core::usageText).
 inline constexpr std::u16string_view Str6001 =
     u"使い方: trelvy [/s] [/p 設定名]\n"
     "        trelvy --list | --current | --help | --version\n"
     "\n"
     "  /p 設定名    設定名で始まる最初の設定 (大文字と小文字は区別しません) に切り替えて\n"
-    "               終了します。設定名は行の終わり、または \" /s\" の前までです。\n"
-    "               ディスプレイがなくても働きます (メッセージは標準エラーへ)。\n"
-    "  /s           起動中の WWWC を確かめずに終了させます。WWWC が終了しなければ\n"
+    "               終了します。設定名は行の終わり、または \" /s\" の前までです。\n";
+inline constexpr std::u16string_view Str6001Options =
+    u"  /s           起動中の WWWC を確かめずに終了させます。WWWC が終了しなければ\n"
     "               何も切り替えません。\n"
     "  --list       設定名を一覧の順に 1 行にひとつずつ表示します。\n"
     "  --current    wwwc.ini のプロキシ設定と同じ値を持つ最初の設定名を表示します。\n"
@@ -40,8 +42,19 @@ inline constexpr std::u16string_view Str6001 =
     "  --version    バージョンを表示します。\n"
     "\n"
     "--list、--current、--help、-h、--version はそれだけを指定したときに働きます。\n"
-    "trelvy.ini を読み込めないとき、--list、--current、/p は 2 で終了します。\n"
-    "/p のないときはディスプレイが要ります。\n";
+    "trelvy.ini を読み込めないとき、--list、--current、/p は 2 で終了します。\n";
+// Linux: a /p run needs no display, and without one its boxes are lines on standard error.
+inline constexpr std::u16string_view Str6001SwitchLinux =
+    u"               ディスプレイがなくても働きます (メッセージは標準エラーへ)。\n";
+inline constexpr std::u16string_view Str6001EndLinux = u"/p のないときはディスプレイが要ります。\n";
+// Windows: a /p run shows no window but its message boxes; the prompt does not wait for a
+// program with windows.
+inline constexpr std::u16string_view Str6001SwitchWindows =
+    u"               ウィンドウは開きません (メッセージはメッセージボックスで)。\n";
+inline constexpr std::u16string_view Str6001EndWindows =
+    u"/p のないときはメインウィンドウを開きます。設定名のない /p は標準エラーへ、\n"
+    "コンソールもリダイレクトもなければメッセージボックスで知らせます。\n"
+    "コマンドプロンプトで終了を待って終了コードを得るには start /wait を使います。\n";
 inline constexpr std::u16string_view Str6002 = u"wwwc.ini ファイルを読み込めませんでした。";
 inline constexpr std::u16string_view Str6003 = u"設定を読み込めませんでした。";
 inline constexpr std::u16string_view Str6004 =

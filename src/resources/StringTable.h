@@ -26,7 +26,6 @@ inline const QString Str4002 = fromTable(core::strings::Str4002);
 inline const QString Str4003 = fromTable(core::strings::Str4003);
 inline const QString Str4004 = fromTable(core::strings::Str4004);
 inline const QString Str4005 = fromTable(core::strings::Str4005);
-inline const QString Str6001 = fromTable(core::strings::Str6001);
 inline const QString Str6002 = fromTable(core::strings::Str6002);
 inline const QString Str6003 = fromTable(core::strings::Str6003);
 inline const QString Str6004 = fromTable(core::strings::Str6004);

@@ -1,5 +1,6 @@
 #include "win32/frmMain.h"
 
+#include "win32/Captions.h"
 #include "win32/MessageBox.h"
 #include "win32/Twips.h"
 #include "win32/resource.h"
@@ -15,6 +16,7 @@
 #include "core/WindowPlacement.h"
 #include "platform/win32/Win32Paths.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -139,11 +141,15 @@ void frmMain::showAppliedProfiles(const std::vector<core::Text>& names, int curr
 
 void frmMain::layout() {
     const int dpi = win32ui::windowDpi(m_window);
-    RECT frame = win32ui::twipsToPixels(client, dpi);
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_EXSTYLE)));
-    SetWindowPos(m_window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT area = win32ui::twipsToPixels(client, dpi);
+    const auto sizeClientArea = [this](int width, int height) {
+        RECT frame{0, 0, width, height};
+        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_STYLE)),
+                           FALSE, static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_EXSTYLE)));
+        SetWindowPos(m_window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    sizeClientArea(area.right, area.bottom);
 
     if (m_versionFont)
         DeleteObject(m_versionFont);
@@ -156,8 +162,15 @@ void frmMain::layout() {
         SetWindowPos(control(place.id), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    // A face wider than the design's (a Japanese one) needs more room for the label's caption
+    // than its row gives: the list beside it gives that room up.
+    const RECT caption = win32ui::twipsToPixels(TwipsRect LBL_1_TWIPS, dpi);
+    const RECT list = win32ui::twipsToPixels(TwipsRect CBOSETNAME_TWIPS, dpi);
+    win32ui::fitCaption(control(IDC_LBL_1), control(IDC_CBOSETNAME), list.left - caption.right);
+
     // The version labels in their face, sized to their text; the normal copy lies above the
     // highlight-coloured one, which shows at its upper left edges.
+    int versionBottom = 0;
     for (const int id : {IDC_LBLVERSION_0, IDC_LBLVERSION_1}) {
         const HWND label = control(id);
         SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(m_versionFont), FALSE);
@@ -172,9 +185,14 @@ void frmMain::layout() {
         ReleaseDC(label, dc);
         SetWindowPos(label, nullptr, 0, 0, size.right + 1, size.bottom,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        versionBottom = std::max<int>(versionBottom, win32ui::placeInParent(label).bottom);
     }
     SetWindowPos(control(IDC_LBLVERSION_1), HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // At a larger DPI their lines can reach below the design's client area: the window grows
+    // to hold them whole.
+    if (versionBottom > area.bottom)
+        sizeClientArea(area.right, versionBottom);
     InvalidateRect(m_window, nullptr, TRUE);
 }
 

@@ -3,6 +3,7 @@
 #include "win32/AppContext.h"
 #include "win32/Console.h"
 #include "win32/MessageBox.h"
+#include "win32/ProgramIcon.h"
 #include "win32/Twips.h"
 #include "win32/frmMain.h"
 
@@ -12,6 +13,7 @@
 #include "core/IniLayout.h"
 #include "core/IniView.h"
 #include "core/StringTable.h"
+#include "platform/win32/SystemLibraries.h"
 #include "platform/win32/Win32CodePages.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Paths.h"
@@ -46,7 +48,7 @@ core::Point centred(const core::ScreenLayout& screens) {
 // at most a message box, and under Wine loading the library costs as much as the switch.
 void initCommonControls() {
     using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    const HMODULE controls = LoadLibraryW(L"comctl32.dll");
+    const HMODULE controls = win32::loadSystemLibrary(L"comctl32.dll");
     if (!controls)
         return;
     if (const FARPROC found = GetProcAddress(controls, "InitCommonControlsEx")) {
@@ -79,6 +81,7 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
     const win32::Win32TextCase textCase;
     const core::CommandLine parsed = core::parseCommandLine(commandLine, textCase);
     Console console(codePage);
+    showProgramIconOnEveryWindow(instance);
 
     // A switch without a name is a mistake of the caller. A shortcut has no console to tell it
     // on, and an exit status alone would leave its user with nothing: a box says it there.
@@ -99,8 +102,12 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
 
     if (parsed.option != core::CommandLine::Option::None) {
         const core::IniView settings(store, settingsPath, settingsCodePage);
+        // This program's usage: a /p run shows its boxes, anything else the main window.
+        const core::UsageFacts usage{core::strings::Str6001SwitchWindows,
+                                     core::strings::Str6001EndWindows};
         return core::runShellOption(
-            parsed.option, {settings, codePage, codePage, win32::findOrdinaryFile, version::Full},
+            parsed.option,
+            {settings, codePage, codePage, win32::findOrdinaryFile, version::Full, usage},
             [&console](core::TextView text) { (void)console.writeErrorLine(text); },
             [&console](core::BytesView bytes) { return console.writeOutput(bytes); });
     }

@@ -90,7 +90,7 @@ TEST_F(ShellOptionsTest, SettingsThatCannotBeReadAreReportedWithStatusTwo) {
         // The answer itself, before it is printed.
         const core::IniView view = settings();
         const core::ShellAnswer answer = core::answerShellOption(
-            option, {view, wwwcCodePage, ownCodePage, findWwwcIni(), version::Full});
+            option, {view, wwwcCodePage, ownCodePage, findWwwcIni(), version::Full, {}});
         EXPECT_EQ(answer.status, 2);
         EXPECT_EQ(answer.out, "");
         EXPECT_EQ(answer.error, joined(str::Str6003, core::pathText(settingsPath())));
@@ -127,8 +127,30 @@ TEST_F(ShellOptionsTest, SettingsThatCannotBeReadAreReportedWithStatusTwo) {
     }
 }
 
+// The usage of this program, the Linux one: a /p run needs no display, anything else does.
+const core::Bytes kLinuxUsage =
+    "使い方: trelvy [/s] [/p 設定名]\n"
+    "        trelvy --list | --current | --help | --version\n"
+    "\n"
+    "  /p 設定名    設定名で始まる最初の設定 (大文字と小文字は区別しません) に切り替えて\n"
+    "               終了します。設定名は行の終わり、または \" /s\" の前までです。\n"
+    "               ディスプレイがなくても働きます (メッセージは標準エラーへ)。\n"
+    "  /s           起動中の WWWC を確かめずに終了させます。WWWC が終了しなければ\n"
+    "               何も切り替えません。\n"
+    "  --list       設定名を一覧の順に 1 行にひとつずつ表示します。\n"
+    "  --current    wwwc.ini のプロキシ設定と同じ値を持つ最初の設定名を表示します。\n"
+    "               一致する設定がなければ何も表示せず 1 で、wwwc.ini がなければ 2 で\n"
+    "               終了します。\n"
+    "  --help, -h   この使い方を表示します。\n"
+    "  --version    バージョンを表示します。\n"
+    "\n"
+    "--list、--current、--help、-h、--version はそれだけを指定したときに働きます。\n"
+    "trelvy.ini を読み込めないとき、--list、--current、/p は 2 で終了します。\n"
+    "/p のないときはディスプレイが要ります。\n";
+
 TEST_F(ShellOptionsTest, HelpAndVersion) {
     EXPECT_EQ(run(Option::Help), 0);
+    EXPECT_EQ(out, kLinuxUsage);
     for (const char* option : {"/p ", "/s", "--list", "--current", "--help, -h", "--version"})
         EXPECT_NE(out.find(option), core::Bytes::npos) << option;
     EXPECT_TRUE(errors.empty());

@@ -1,6 +1,11 @@
 #include "platform/win32/Win32Paths.h"
 
+#include "platform/win32/SystemLibraries.h"
+
 #include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <string>
 
@@ -24,7 +29,54 @@ core::Path executableFolder() {
 }
 
 core::Path settingsFilePath() {
-    return executableFolder() / L"trelvy.ini";
+    return settingsFilePath(executableFolder(), userSettingsFolder);
+}
+
+core::Path settingsFilePath(const core::Path& programFolder,
+                            const std::function<std::optional<core::Path>()>& userFolder) {
+    const core::Path beside = programFolder / L"trelvy.ini";
+    if (GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES ||
+        folderTakesNewFiles(programFolder))
+        return beside;
+    // Asked only here, where the program's own folder will not do: not at every start.
+    const std::optional<core::Path> own = userFolder();
+    return own ? *own / L"trelvy.ini" : beside;
+}
+
+std::optional<core::Path> userSettingsFolder() {
+    PWSTR found = nullptr;
+    const HRESULT result = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &found);
+    std::optional<core::Path> folder;
+    if (SUCCEEDED(result) && found && *found)
+        folder = core::Path(found) / L"Marovin For WWWC";
+    // The answer's memory belongs to COM's allocator, whose library is loaded only here.
+    if (found) {
+        using FreeFn = void(WINAPI*)(LPVOID);
+        if (const HMODULE ole = loadSystemLibrary(L"ole32.dll")) {
+            if (const FARPROC release = GetProcAddress(ole, "CoTaskMemFree"))
+                reinterpret_cast<FreeFn>(reinterpret_cast<void*>(release))(found);
+        }
+    }
+    return folder;
+}
+
+bool folderTakesNewFiles(const core::Path& folder) {
+    // A name of this process's own, which the uninstaller also knows as a write's leftover; the
+    // system deletes the file when its handle closes, even if the program dies first.
+    for (unsigned attempt = 0; attempt < 16; ++attempt) {
+        const std::wstring name = L"trelvy.ini." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(GetTickCount64() + attempt) + L".tmp";
+        const HANDLE probe = CreateFileW(
+            (folder / name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (probe != INVALID_HANDLE_VALUE) {
+            CloseHandle(probe);
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS)
+            return false;
+    }
+    return false;
 }
 
 std::optional<core::Path> findOrdinaryFile(core::TextView stored) {

@@ -1,5 +1,7 @@
 #include "win32/dialogs/Win32DialogBackend.h"
 
+#include "platform/win32/SystemLibraries.h"
+
 #include <commdlg.h>
 
 #include <algorithm>
@@ -42,7 +44,7 @@ using OpenFunction = BOOL(WINAPI*)(OPENFILENAMEW*);
 // switch from a shortcut never needs it, and under Wine loading it costs as much as the switch.
 // It stays loaded, as a linked library would.
 template <typename Function> Function commonDialog(const char* name) {
-    static const HMODULE dialogs = LoadLibraryW(L"comdlg32.dll");
+    static const HMODULE dialogs = win32::loadSystemLibrary(L"comdlg32.dll");
     FARPROC found = dialogs ? GetProcAddress(dialogs, name) : nullptr;
     if (!found)
         throw std::runtime_error(std::string("the common dialogs have no ") + name);
@@ -91,7 +93,7 @@ int Win32DialogBackend::getOpenFileNamePreview(core::OpenFileNameRecord& ofn) {
     // Looked up rather than linked: a system without the video library still gets the dialog,
     // without its preview.
     OpenFunction open = commonDialog<OpenFunction>("GetOpenFileNameW");
-    if (HMODULE video = LoadLibraryW(L"msvfw32.dll")) {
+    if (HMODULE video = win32::loadSystemLibrary(L"msvfw32.dll")) {
         if (FARPROC preview = GetProcAddress(video, "GetOpenFileNamePreviewW"))
             open = reinterpret_cast<OpenFunction>(reinterpret_cast<void*>(preview));
         const int result = showOpen(ofn, open);
@@ -164,7 +166,7 @@ int Win32DialogBackend::chooseFont(core::ChooseFontRecord& cf) {
 int Win32DialogBackend::pickIconDlg(core::PickIconRecord& pick) {
     // The picker is exported by its number 62 on every version (by name only on newer ones).
     using PickIcon = int(WINAPI*)(HWND, PWSTR, UINT, int*);
-    HMODULE shell = LoadLibraryW(L"shell32.dll");
+    HMODULE shell = win32::loadSystemLibrary(L"shell32.dll");
     if (!shell)
         throw std::runtime_error("shell32 cannot be loaded");
     auto* picker = reinterpret_cast<PickIcon>(

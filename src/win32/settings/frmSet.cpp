@@ -8,6 +8,7 @@
 #include "core/SettingsMessages.h"
 #include "core/StringTable.h"
 #include "core/clsDialog.h"
+#include "win32/Captions.h"
 #include "win32/MessageBox.h"
 #include "win32/dialogs/Win32DialogBackend.h"
 #include "win32/settings/InputBox.h"
@@ -254,31 +255,22 @@ void frmSet::Form_Load() {
     refreshApply();
 }
 
-// The table's widths were made for another font: a caption that needs more room runs on to the
-// right rather than losing its end.
+// The table's widths were made for another face: a caption that needs more room runs on to the
+// right. Where a box stands beside it (the path's, the list's) that box gives the room up from
+// its left edge, and the two boxes keep one left edge, as in the table.
 void frmSet::widenCaptions() {
-    HDC dc = GetDC(m_hwnd);
-    const HGDIOBJ previous =
-        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(m_hwnd, WM_GETFONT, 0, 0)));
-    for (const int id : {IDC_LBLPATH, IDC_LBL_1_0, IDC_LBL_1_1, IDC_LBL_1_2, IDC_LBL_1_3,
-                         IDC_LBL_1_4, IDC_CHKUSEPROXY, IDC_CHKUSECHACH, IDC_CHKUSEPASS}) {
-        HWND caption = item(id);
-        const Text text = win32ui::controlText(caption);
-        RECT needed{};
-        DrawTextW(dc, reinterpret_cast<const wchar_t*>(text.c_str()), -1, &needed,
-                  DT_CALCRECT | DT_SINGLELINE);
-        int width = needed.right - needed.left;
-        // A check box's caption stands right of its box.
-        if (id == IDC_CHKUSEPROXY || id == IDC_CHKUSECHACH || id == IDC_CHKUSEPASS)
-            width += GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE) * 2;
-        RECT place{};
-        GetWindowRect(caption, &place);
-        if (width > place.right - place.left)
-            SetWindowPos(caption, nullptr, 0, 0, width, place.bottom - place.top,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    SelectObject(dc, previous);
-    ReleaseDC(m_hwnd, dc);
+    const HWND path = item(IDC_TXTWWWC);
+    const HWND list = item(IDC_CBOSETNAME);
+    const int gap =
+        win32ui::placeInParent(list).left - win32ui::placeInParent(item(IDC_LBL_1_0)).right;
+    const int boxes = std::max(win32ui::fitCaption(item(IDC_LBLPATH), nullptr, 0),
+                               win32ui::fitCaption(item(IDC_LBL_1_0), nullptr, 0)) +
+                      gap;
+    win32ui::moveLeftEdge(path, boxes);
+    win32ui::moveLeftEdge(list, boxes);
+    for (const int id : {IDC_LBL_1_1, IDC_LBL_1_2, IDC_LBL_1_3, IDC_LBL_1_4, IDC_CHKUSEPROXY,
+                         IDC_CHKUSECHACH, IDC_CHKUSEPASS})
+        win32ui::fitCaption(item(id), nullptr, 0);
 }
 
 void frmSet::placeOverOwner() {

@@ -1,5 +1,9 @@
 #include "win32/frmMain.h"
+#include "win32/MessageBox.h"
+#include "win32/ProgramIcon.h"
+#include "win32/dialogs/Win32DialogBackend.h"
 #include "win32/resource.h"
+#include "win32/settings/frmSet.h"
 
 #include "core/CommandLineRun.h"
 #include "core/IniStore.h"
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -32,6 +37,23 @@ std::wstring textOf(HWND window) {
     return text;
 }
 
+// The side of the icon that a window of this process shows (WM_GETICON, ICON_BIG or
+// ICON_SMALL); 0 for none.
+int iconSide(HWND window, WPARAM kind) {
+    const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, kind, 0));
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info))
+        return 0;
+    BITMAP colour{};
+    const int side =
+        info.hbmColor && GetObjectW(info.hbmColor, sizeof colour, &colour) ? colour.bmWidth : 0;
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    if (info.hbmMask)
+        DeleteObject(info.hbmMask);
+    return side;
+}
+
 // Answers the first message box owned by owner with OK from another thread, and keeps its
 // title and text: the box's own loop runs on the test's thread meanwhile.
 class BoxAnswerer {
@@ -41,8 +63,13 @@ public:
               for (int i = 0; i < 3000 && !m_done; ++i) {
                   HWND box = nullptr;
                   while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr))) {
-                      if (box != owner && GetWindow(box, GW_OWNER) == owner) {
+                      DWORD process = 0;
+                      GetWindowThreadProcessId(box, &process);
+                      if (box != owner && GetWindow(box, GW_OWNER) == owner &&
+                          process == GetCurrentProcessId() && IsWindowVisible(box)) {
                           title = textOf(box);
+                          bigIcon = iconSide(box, ICON_BIG);
+                          smallIcon = iconSide(box, ICON_SMALL);
                           text = textOf(GetDlgItem(box, 0xFFFF));
                           PostMessageW(box, WM_COMMAND, IDOK, 0);
                           m_done = true;
@@ -59,6 +86,8 @@ public:
 
     std::wstring title;
     std::wstring text;
+    int bigIcon = 0;
+    int smallIcon = 0;
 
 private:
     std::atomic<bool> m_done{false};
@@ -127,7 +156,11 @@ TEST_F(frmMainTest, LoadsTheListTheCaptionsAndTheLayoutInTwips) {
     RECT client{};
     GetClientRect(form.window(), &client);
     EXPECT_EQ(client.right, px(3900));
-    EXPECT_EQ(client.bottom, px(1440));
+    // The table's height, or as much more as the version's lines need in their face.
+    RECT lines{};
+    GetWindowRect(form.control(IDC_LBLVERSION_1), &lines);
+    MapWindowPoints(nullptr, form.window(), reinterpret_cast<POINT*>(&lines), 2);
+    EXPECT_EQ(client.bottom, std::max<LONG>(px(1440), lines.bottom));
     struct Row {
         int id;
         int left, top, width, height;
@@ -283,6 +316,41 @@ TEST_F(frmMainTest, TheSettingsWindowsAppliedListReplacesTheMainList) {
     form.showAppliedProfiles({}, -1);
     EXPECT_FALSE(IsWindowEnabled(form.control(IDC_CMDCHANGE)));
     EXPECT_FALSE(IsWindowEnabled(form.control(IDC_CBOSETNAME)));
+}
+
+// Every window of the program carries its icon, for the title bar, the task bar and Alt+Tab:
+// a box before any window (a /p run's), the main window, the settings window and a box over it.
+TEST_F(frmMainTest, EveryWindowCarriesTheProgramsIcon) {
+    win32ui::showProgramIconOnEveryWindow(GetModuleHandleW(nullptr));
+    const int big = GetSystemMetrics(SM_CXICON);
+    const int small = GetSystemMetrics(SM_CXSMICON);
+    {
+        BoxAnswerer answer(nullptr);
+        win32ui::messageBox(nullptr, core::strings::Str3004, MB_ICONHAND);
+        EXPECT_EQ(answer.bigIcon, big) << "a box without a window";
+        EXPECT_EQ(answer.smallIcon, small) << "a box without a window";
+    }
+
+    writeSettings();
+    frmMain form(app, false);
+    form.Load();
+    form.Show();
+    EXPECT_EQ(iconSide(form.window(), ICON_BIG), big) << "the main window";
+    EXPECT_EQ(iconSide(form.window(), ICON_SMALL), small) << "the main window";
+
+    win32ui::Win32DialogBackend dialogs;
+    const HWND settings =
+        win32ui::createSettings(form.window(), app, form.profileNames(), 0, {}, dialogs);
+    ASSERT_NE(settings, nullptr);
+    ShowWindow(settings, SW_SHOW);
+    EXPECT_EQ(iconSide(settings, ICON_BIG), big) << "the settings window";
+    EXPECT_EQ(iconSide(settings, ICON_SMALL), small) << "the settings window";
+    {
+        BoxAnswerer answer(settings);
+        win32ui::messageBox(settings, core::strings::SetWwwcPath, MB_ICONINFORMATION);
+        EXPECT_EQ(answer.bigIcon, big) << "a box over a window";
+    }
+    DestroyWindow(settings);
 }
 
 } // namespace

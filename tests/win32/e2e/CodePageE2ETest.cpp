@@ -6,6 +6,7 @@
 #include "support/Wine.h"
 #include "win32/app/support/Programs.h"
 
+#include "core/ShellAnswers.h"
 #include "core/StringTable.h"
 
 #include <chrono>
@@ -208,6 +209,48 @@ TEST_F(Utf8SettingsE2ETest, TheWindowsShowTheNamesAndApplyKeepsTheFileUtf8) {
     EXPECT_EQ(settings(), expected) << "UTF-8 with its mark and LF kept, only the user changed";
     ASSERT_TRUE(ui::click(window, frmSet::cmdOK));
     ASSERT_TRUE(ui::waitUntilGone(window));
+
+// trelvy.exe --help, its output redirected to a file as a script does: the usage of the Windows
+// program, in code page 932 with CR LF, and none of the Linux program's lines.
+TEST_F(CodePageE2ETest, TheUsageIsTheWindowsPrograms) {
+    const std::wstring file = dir.path("usage.txt").wstring();
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE output = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(output, INVALID_HANDLE_VALUE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    std::wstring line = L"\"" + exe() + L"\" --help";
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(exe().c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               dir.root().wstring().c_str(), &startup, &info));
+    CloseHandle(output);
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD status = 99;
+    GetExitCodeProcess(info.hProcess, &status);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    EXPECT_EQ(status, 0u);
+
+    const core::Bytes bytes = dir.read("usage.txt");
+    std::wstring shown(bytes.size(), L'\0');
+    shown.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                            shown.data(), static_cast<int>(shown.size()))));
+    std::wstring expected;
+    for (const char16_t c :
+         core::usageText({core::strings::Str6001SwitchWindows, core::strings::Str6001EndWindows})) {
+        if (c == u'\n')
+            expected += L'\r';
+        expected += static_cast<wchar_t>(c);
+    }
+    EXPECT_EQ(shown, expected);
+    for (const std::u16string_view linuxLine :
+         {core::strings::Str6001SwitchLinux, core::strings::Str6001EndLinux})
+        EXPECT_EQ(shown.find(wide(linuxLine.substr(0, linuxLine.size() - 1))), std::wstring::npos);
 }
 
 } // namespace

@@ -113,6 +113,8 @@ TEST_F(SettingsE2ETest, NewUserSetsUpTwoProfilesAndSwitchesToTheSecond) {
         ASSERT_NO_FATAL_FAILURE(chooseFromMenu(frmSet::mnuAdd));
         ASSERT_NO_FATAL_FAILURE(
             answerInputBox(wide(strings::Str4004), strings::Str4002, L"", name));
+        // The input box goes before the add has run to its end, which enables the fields.
+        ASSERT_TRUE(poll([&] { return ui::isEnabled(window, frmSet::chkUseProxy); }));
     };
     step("add Office: proxy, server, port, no cache");
     ASSERT_NO_FATAL_FAILURE(add(L"Office"));

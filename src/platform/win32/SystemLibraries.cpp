@@ -1,0 +1,13 @@
+#include "platform/win32/SystemLibraries.h"
+
+namespace win32 {
+
+void restrictDllSearch() {
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+HMODULE loadSystemLibrary(const wchar_t* name) {
+    return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+} // namespace win32
