@@ -209,6 +209,7 @@ TEST_F(Utf8SettingsE2ETest, TheWindowsShowTheNamesAndApplyKeepsTheFileUtf8) {
     EXPECT_EQ(settings(), expected) << "UTF-8 with its mark and LF kept, only the user changed";
     ASSERT_TRUE(ui::click(window, frmSet::cmdOK));
     ASSERT_TRUE(ui::waitUntilGone(window));
+}
 
 // trelvy.exe --help, its output redirected to a file as a script does: the usage of the Windows
 // program, in code page 932 with CR LF, and none of the Linux program's lines.
