@@ -19,6 +19,10 @@ std::size_t contentHash(BytesView bytes) {
     return std::hash<BytesView>{}(bytes);
 }
 
+IniContent contentOf(BytesView bytes) {
+    return {contentHash(bytes), bytes.size()};
+}
+
 // The first byte at which two texts differ: what a write in place need not touch.
 std::size_t firstDifference(BytesView a, BytesView b) {
     const std::size_t common = std::min(a.size(), b.size());
@@ -101,6 +105,10 @@ IniFileState IniStore::fileState(const Path& path) {
         break;
     }
     return IniFileState::Unreadable;
+}
+
+IniContent IniStore::content(const Path& path) {
+    return withDocument(path, [](const IniDocument& doc) { return contentOf(doc.toBytes()); });
 }
 
 bool IniStore::mayWrite(const Path& path) {
@@ -273,6 +281,12 @@ std::vector<IniDocument::Entry> IniBatch::sectionEntries(BytesView section) {
     return m_doc ? m_doc->sectionEntries(section) : m_store.sectionEntries(m_path, section);
 }
 
+std::optional<IniContent> IniBatch::contentAsFound() {
+    if (!m_foundContent && !m_changed && !m_failed && load(true) == Load::Ready)
+        m_foundContent = contentOf(m_doc->toBytes());
+    return m_foundContent;
+}
+
 bool IniBatch::setValue(BytesView section, BytesView key, BytesView value) {
     // Refuse before touching the file, so that a refused write costs no lock and no read.
     if (!IniDocument::isValidSection(section) || !IniDocument::isValidKey(key) ||
@@ -309,6 +323,7 @@ bool IniBatch::removeSection(BytesView section) {
 
 bool IniBatch::commit() {
     bool ok = !m_failed;
+    m_leftContent.reset();
     if (m_doc) {
         if (m_failed) {
             // All or nothing: one refused edit drops the whole batch, and the parse that holds
@@ -322,9 +337,10 @@ bool IniBatch::commit() {
             const std::optional<FileStamp> stamp =
                 written ? std::nullopt : m_store.m_files.stamp(m_target);
             if (stamp) {
+                m_leftContent = contentOf(bytes);
                 if (m_doc->addedSize() <= std::max(m_doc->originalSize(), CacheSlack))
                     m_store.storeInCache(
-                        m_path, {std::move(*m_doc), *stamp, contentHash(bytes), bytes.size()});
+                        m_path, {std::move(*m_doc), *stamp, m_leftContent->hash, bytes.size()});
                 else
                     m_store.dropFromCache(m_path); // cheaper to parse afresh than to hold it twice
             } else {
@@ -332,13 +348,16 @@ bool IniBatch::commit() {
                 m_error = written ? written : std::make_error_code(std::errc::io_error);
                 m_store.dropFromCache(m_path);
             }
-        } else if (m_exists) {
-            m_store.storeInCache(m_path, {std::move(*m_doc), m_readStamp, m_readHash,
-                                          std::size_t(m_readStamp.size)});
+        } else {
+            m_leftContent = m_foundContent;
+            if (m_exists)
+                m_store.storeInCache(m_path, {std::move(*m_doc), m_readStamp, m_readHash,
+                                              std::size_t(m_readStamp.size)});
         }
         m_doc.reset();
     }
     release();
+    m_foundContent.reset();
     m_changed = m_failed = m_loadFailed = false;
     if (ok)
         m_error.clear();
