@@ -130,8 +130,9 @@ SettingsEdit::SettingsEdit(std::vector<Text> names, const ProfileStore& stored, 
     if (!m_profiles.empty())
         m_current = current >= 0 && current < size() ? current : 0;
     // The list comes from the main window, which read the file earlier: when another copy has
-    // saved since, the names are not the file's, and saving them would lose that save.
-    bool listedSo = stored.size() == m_profiles.size();
+    // saved since, the names are not the file's, and saving them would lose that save. A file
+    // that lists no profile (or is gone) has nothing to lose to them.
+    bool listedSo = stored.size() == m_profiles.size() || stored.size() == 0;
     for (std::size_t i = 0; listedSo && i < stored.size(); ++i)
         listedSo = settingsCodePage.decode(stored.at(i).name) == m_profiles[i].name;
     if (listedSo)

@@ -73,8 +73,8 @@ public:
     // The list as the main window shows it (names), with entry current chosen (the first when
     // current is out of range; none when the list is empty). Each entry takes the values of
     // the stored profile at its index, or the defaults when the file has none there. The file
-    // counts as read when stored was loaded, if it listed these names then; otherwise the
-    // first Apply finds it changed. settingsCodePage is trelvy.ini's; wwwcCodePage is what a
+    // counts as read when stored was loaded, if it listed these names (or none) then;
+    // otherwise the first Apply finds it changed. settingsCodePage is trelvy.ini's; wwwcCodePage is what a
     // switch writes wwwc.ini in. Both must outlive the edit.
     SettingsEdit(std::vector<Text> names, const ProfileStore& stored, int current,
                  const CodePage& settingsCodePage, const CodePage& wwwcCodePage);
