@@ -108,7 +108,14 @@ IniFileState IniStore::fileState(const Path& path) {
 }
 
 IniContent IniStore::content(const Path& path) {
-    return withDocument(path, [](const IniDocument& doc) { return contentOf(doc.toBytes()); });
+    return withDocument(path, [&](const IniDocument& doc) {
+        // A parse that holds this store's own edits knows what it stands for; any other is of
+        // the bytes read, which cost less to hash than to put together again.
+        const auto cached = m_cache.find(path.native());
+        if (cached != m_cache.end() && &cached->second.doc == &doc && cached->second.hash)
+            return IniContent{*cached->second.hash, cached->second.size};
+        return contentOf(doc.originalBytes());
+    });
 }
 
 bool IniStore::mayWrite(const Path& path) {
@@ -223,6 +230,8 @@ IniBatch::Load IniBatch::load(bool create) {
     m_readStamp = file.stamp;
     m_readHash.reset();
     Bytes bytes = std::move(file.bytes);
+    // The parse holds the bytes read as its original, unless it is a cached one with edits.
+    m_originalIsFile = true;
     auto cached = m_store.m_cache.find(m_path.native());
     if (cached != m_store.m_cache.end() && cached->second.size == bytes.size()) {
         // An unedited parse is compared with the bytes themselves, which costs less than
@@ -231,6 +240,10 @@ IniBatch::Load IniBatch::load(bool create) {
         if (entry.hash)
             m_readHash = contentHash(bytes);
         if (entry.hash ? *entry.hash == *m_readHash : entry.doc.originalBytes() == bytes) {
+            if (entry.hash) {
+                m_foundContent = IniContent{*m_readHash, bytes.size()};
+                m_originalIsFile = false;
+            }
             m_doc.emplace(std::move(cached->second.doc));
             m_store.m_cache.erase(cached);
         }
@@ -282,8 +295,8 @@ std::vector<IniDocument::Entry> IniBatch::sectionEntries(BytesView section) {
 }
 
 std::optional<IniContent> IniBatch::contentAsFound() {
-    if (!m_foundContent && !m_changed && !m_failed && load(true) == Load::Ready)
-        m_foundContent = contentOf(m_doc->toBytes());
+    if (!m_foundContent && load(true) == Load::Ready && m_originalIsFile)
+        m_foundContent = contentOf(m_doc->originalBytes());
     return m_foundContent;
 }
 
@@ -358,6 +371,7 @@ bool IniBatch::commit() {
     }
     release();
     m_foundContent.reset();
+    m_originalIsFile = false;
     m_changed = m_failed = m_loadFailed = false;
     if (ok)
         m_error.clear();

@@ -138,10 +138,10 @@ public:
     std::vector<Bytes> sectionNames();
     std::vector<IniDocument::Entry> sectionEntries(BytesView section);
 
-    // The file's content as read under the lock, before the batch's own edits: asked before
-    // the first edit, it tells whether someone else wrote the file since an earlier read, and
-    // nobody can write it between this look and the commit. Nothing when the file could not be
-    // locked or read (the edits then fail as well), or after an edit.
+    // The file's content as read under the lock, before the batch's own edits: it tells
+    // whether someone else wrote the file since an earlier read, and nobody can write it
+    // between this look and the commit. Nothing when the file could not be locked or read (the
+    // edits then fail as well).
     std::optional<IniContent> contentAsFound();
     // After a commit that succeeded, the file's content as the commit left it: what it wrote,
     // or, when there was nothing to write, what contentAsFound gave. Nothing otherwise.
@@ -179,6 +179,7 @@ private:
     Bytes m_readBytes;                     // what a file written in place held
     std::optional<IniContent> m_foundContent;
     std::optional<IniContent> m_leftContent;
+    bool m_originalIsFile = false; // the parse's original bytes are the file's as read
     bool m_exists = false;
     bool m_registered = false; // in the store's set of locked files
     bool m_changed = false;

@@ -242,11 +242,13 @@ protected:
             names.push_back(settingsCodePage.decode(profile.name));
         return names;
     }
-    SettingsEdit openOther() {
+    // A window opened over the file as the store reads it now, its cached parse included.
+    SettingsEdit openOver(core::IniStore& over) {
         const core::ProfileStore stored =
-            core::ProfileStore::load(core::IniView(otherStore, path, settingsCodePage));
+            core::ProfileStore::load(core::IniView(over, path, settingsCodePage));
         return SettingsEdit(namesOf(stored), stored, 0, settingsCodePage, utf8);
     }
+    SettingsEdit openOther() { return openOver(otherStore); }
     std::vector<Text> namesInFile() {
         store.clearCache();
         return namesOf(core::ProfileStore::load(core::IniView(store, path, settingsCodePage)));
@@ -310,10 +312,13 @@ TEST_F(TwoCopiesTest, ApplySavesOnlyOverTheFileThisWindowRead) {
         if (c.status == Status::Saved) {
             EXPECT_EQ(namesInFile(), (std::vector<Text>{u"Office", u"Home", u"fromB"}));
             EXPECT_FALSE(edit.applyEnabled());
-            // Its own save is no other copy's change either.
+            // Its own save is no other copy's change either, nor to a window opened after it.
             edit.select(2);
             edit.storeFields({u"1", u"b.example", u"80", u"0", u"0", u"", u""});
             EXPECT_EQ(edit.apply(store, path).status, Status::Saved);
+            SettingsEdit next = openOver(store);
+            next.edited();
+            EXPECT_EQ(next.apply(store, path).status, Status::Saved);
         } else {
             EXPECT_EQ(std::filesystem::exists(path), existed) << "nothing is written";
             if (existed) {
