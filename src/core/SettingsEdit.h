@@ -74,8 +74,8 @@ public:
     // current is out of range; none when the list is empty). Each entry takes the values of
     // the stored profile at its index, or the defaults when the file has none there. The file
     // counts as read when stored was loaded, if it listed these names (or none) then;
-    // otherwise the first Apply finds it changed. settingsCodePage is trelvy.ini's; wwwcCodePage is what a
-    // switch writes wwwc.ini in. Both must outlive the edit.
+    // otherwise the first Apply finds it changed. settingsCodePage is trelvy.ini's;
+    // wwwcCodePage is what a switch writes wwwc.ini in. Both must outlive the edit.
     SettingsEdit(std::vector<Text> names, const ProfileStore& stored, int current,
                  const CodePage& settingsCodePage, const CodePage& wwwcCodePage);
 
