@@ -278,9 +278,11 @@ void frmSet::cboSetName_Click() {
 void frmSet::showProfile(int index) {
     if (index >= m_edit->size())
         return;
-    // No entry: the boxes as a window without profiles shows them.
-    static const std::array<core::Text, core::proxyKeys.size()> none{u"0", u"", u"0", u"0",
-                                                                     u"0", u"", u""};
+    // No entry: the boxes as a window without profiles shows them, at the defaults.
+    std::array<core::Text, core::proxyKeys.size()> none;
+    for (std::size_t k = 0; k < none.size(); ++k)
+        none[k] = core::Text(core::proxyKeys[k].defaultValue.begin(),
+                             core::proxyKeys[k].defaultValue.end());
     const auto& values =
         index < 0 ? none : m_edit->profiles()[static_cast<std::size_t>(index)].values;
     chkUseProxy->setChecked(core::flagSet(values[0]));
