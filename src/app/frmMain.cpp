@@ -143,7 +143,7 @@ void frmMain::moveToStoredPosition() {
             modMain::storedPosition(ini.ReadData(iniLayout::winPos, iniLayout::left, noValue),
                                     ini.ReadData(iniLayout::winPos, iniLayout::top, noValue),
                                     frameGeometry().size(), pos(), modMain::toolkitScreens())) {
-        move(*target);
+        move(modMain::besideOtherCopies(*target, frameGeometry().size()));
         m_placed = true;
     }
 }

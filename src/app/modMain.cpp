@@ -19,11 +19,15 @@
 #include "storage/SettingsLocation.h"
 #include "storage/clsIniFiles.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QStyle>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace modMain {
@@ -169,6 +173,37 @@ std::optional<QPoint> storedPosition(const QString& left, const QString& top, QS
     if (!placed)
         return std::nullopt;
     return QPoint(placed->x, placed->y);
+}
+
+QPoint besideOtherCopies(QPoint wanted, QSize frame) {
+    // Our main windows as Qt names them on X11 (WM_CLASS, after the application's name); those
+    // of other processes, and shown, are the other copies'.
+    const QByteArray name = QCoreApplication::applicationName().toUtf8();
+    const core::Target copies{
+        std::string_view(name.constData(), std::size_t(name.size())), {}, {}, {}};
+    constexpr std::chrono::milliseconds bound{2000};
+    core::SteadyClock clock;
+    x11::XcbPeerWindows peers;
+    std::vector<core::WindowHandle> windows;
+    for (const core::PeerWindow& window : peers.find(copies, clock, bound)) {
+        if (window.pid != QCoreApplication::applicationPid())
+            windows.push_back(window.window);
+    }
+    std::vector<core::Point> others;
+    int titleHeight = 0;
+    for (const x11::FramePlace& place : x11::shownFramePlaces(windows, clock, bound)) {
+        others.push_back(place.corner);
+        titleHeight = std::max(titleHeight, place.titleHeight);
+    }
+    if (others.empty())
+        return wanted;
+    // Without a window manager's frame to measure, the toolkit's own title bar.
+    if (titleHeight <= 0)
+        titleHeight = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const core::Point placed =
+        core::besideOtherCopies({wanted.x(), wanted.y()}, {frame.width(), frame.height()}, others,
+                                titleHeight, coreLayout(toolkitScreens()));
+    return QPoint(placed.x, placed.y);
 }
 
 void setToolkitStarter(std::function<void()> start) {

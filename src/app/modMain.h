@@ -54,6 +54,11 @@ ScreenLayout toolkitScreens();
 std::optional<QPoint> storedPosition(const QString& left, const QString& top, QSize frame,
                                      QPoint current, const ScreenLayout& screens);
 
+// Where the main window goes that would stand at wanted: beside the main window of another
+// copy of the program that the screen shows there already (one title bar's height right and
+// down), so that the second copy hides no first one.
+QPoint besideOtherCopies(QPoint wanted, QSize frame);
+
 // Starts the toolkit when a run finds it needs it (main sets how; without that, a no-op).
 void setToolkitStarter(std::function<void()> start);
 

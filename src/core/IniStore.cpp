@@ -19,6 +19,10 @@ std::size_t contentHash(BytesView bytes) {
     return std::hash<BytesView>{}(bytes);
 }
 
+IniContent contentOf(BytesView bytes) {
+    return {contentHash(bytes), bytes.size()};
+}
+
 // The first byte at which two texts differ: what a write in place need not touch.
 std::size_t firstDifference(BytesView a, BytesView b) {
     const std::size_t common = std::min(a.size(), b.size());
@@ -113,6 +117,17 @@ IniFileState IniStore::fileState(const Path& path) {
         break;
     }
     return IniFileState::Unreadable;
+}
+
+IniContent IniStore::content(const Path& path) {
+    return withDocument(path, [&](const IniDocument& doc) {
+        // A parse that holds this store's own edits knows what it stands for; any other is of
+        // the bytes read, which cost less to hash than to put together again.
+        const auto cached = m_cache.find(path.native());
+        if (cached != m_cache.end() && &cached->second.doc == &doc && cached->second.hash)
+            return IniContent{*cached->second.hash, cached->second.size};
+        return contentOf(doc.originalBytes());
+    });
 }
 
 bool IniStore::mayWrite(const Path& path) {
@@ -227,6 +242,8 @@ IniBatch::Load IniBatch::load(bool create) {
     m_readStamp = file.stamp;
     m_readHash.reset();
     Bytes bytes = std::move(file.bytes);
+    // The parse holds the bytes read as its original, unless it is a cached one with edits.
+    m_originalIsFile = true;
     auto cached = m_store.m_cache.find(m_path.native());
     if (cached != m_store.m_cache.end() && cached->second.size == bytes.size()) {
         // An unedited parse is compared with the bytes themselves, which costs less than
@@ -235,6 +252,10 @@ IniBatch::Load IniBatch::load(bool create) {
         if (entry.hash)
             m_readHash = contentHash(bytes);
         if (entry.hash ? *entry.hash == *m_readHash : entry.doc.originalBytes() == bytes) {
+            if (entry.hash) {
+                m_foundContent = IniContent{*m_readHash, bytes.size()};
+                m_originalIsFile = false;
+            }
             m_doc.emplace(std::move(cached->second.doc));
             m_store.m_cache.erase(cached);
         }
@@ -285,6 +306,12 @@ std::vector<IniDocument::Entry> IniBatch::sectionEntries(BytesView section) {
     return m_doc ? m_doc->sectionEntries(section) : m_store.sectionEntries(m_path, section);
 }
 
+std::optional<IniContent> IniBatch::contentAsFound() {
+    if (!m_foundContent && load(true) == Load::Ready && m_originalIsFile)
+        m_foundContent = contentOf(m_doc->originalBytes());
+    return m_foundContent;
+}
+
 bool IniBatch::setValue(BytesView section, BytesView key, BytesView value) {
     // Refuse before touching the file, so that a refused write costs no lock and no read.
     if (!IniDocument::isValidSection(section) || !IniDocument::isValidKey(key) ||
@@ -321,6 +348,7 @@ bool IniBatch::removeSection(BytesView section) {
 
 bool IniBatch::commit() {
     bool ok = !m_failed;
+    m_leftContent.reset();
     if (m_doc) {
         if (m_failed) {
             // All or nothing: one refused edit drops the whole batch, and the parse that holds
@@ -334,9 +362,10 @@ bool IniBatch::commit() {
             const std::optional<FileStamp> stamp =
                 written ? std::nullopt : m_store.m_files.stamp(m_target);
             if (stamp) {
+                m_leftContent = contentOf(bytes);
                 if (m_doc->addedSize() <= std::max(m_doc->originalSize(), CacheSlack))
                     m_store.storeInCache(
-                        m_path, {std::move(*m_doc), *stamp, contentHash(bytes), bytes.size()});
+                        m_path, {std::move(*m_doc), *stamp, m_leftContent->hash, bytes.size()});
                 else
                     m_store.dropFromCache(m_path); // cheaper to parse afresh than to hold it twice
             } else {
@@ -344,13 +373,17 @@ bool IniBatch::commit() {
                 m_error = written ? written : std::make_error_code(std::errc::io_error);
                 m_store.dropFromCache(m_path);
             }
-        } else if (m_exists) {
-            m_store.storeInCache(m_path, {std::move(*m_doc), m_readStamp, m_readHash,
-                                          std::size_t(m_readStamp.size)});
+        } else {
+            m_leftContent = m_foundContent;
+            if (m_exists)
+                m_store.storeInCache(m_path, {std::move(*m_doc), m_readStamp, m_readHash,
+                                              std::size_t(m_readStamp.size)});
         }
         m_doc.reset();
     }
     release();
+    m_foundContent.reset();
+    m_originalIsFile = false;
     m_changed = m_failed = m_loadFailed = false;
     if (ok)
         m_error.clear();

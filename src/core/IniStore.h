@@ -24,6 +24,15 @@ enum class IniFileState { Readable, Missing, Unreadable };
 
 class IniBatch;
 
+// What a file held when it was read, to tell later whether another writer has changed it since:
+// a hash of its bytes and their number, a missing file counting as an empty one. Its stamp would
+// not do, since modification times can be coarser than two writes.
+struct IniContent {
+    std::size_t hash = 0;
+    std::size_t size = 0;
+    bool operator==(const IniContent&) const = default;
+};
+
 // INI files on disk. Reads go through a cache of parsed files that is used only while the
 // file's identity, size and modification time are unchanged. A write is atomic (a new file
 // put in the old one's place) and made under the file's lock, on a fresh read taken under
@@ -49,6 +58,10 @@ public:
     // Hands look the file's bytes as a read sees them (this store's own writes included),
     // without a copy where it can; empty bytes for a missing or unreadable file.
     void readBytes(const Path& path, const std::function<void(BytesView)>& look);
+
+    // The file's content as the reads see it now; inside a read scope, as that scope's reads
+    // see it.
+    IniContent content(const Path& path);
 
     // Whether an existing file is one that a write could change: false for a file we may not
     // write (its permissions), a link on the way that a write must not follow, or no regular
@@ -130,6 +143,15 @@ public:
     std::vector<Bytes> sectionNames();
     std::vector<IniDocument::Entry> sectionEntries(BytesView section);
 
+    // The file's content as read under the lock, before the batch's own edits: it tells
+    // whether someone else wrote the file since an earlier read, and nobody can write it
+    // between this look and the commit. Nothing when the file could not be locked or read (the
+    // edits then fail as well).
+    std::optional<IniContent> contentAsFound();
+    // After a commit that succeeded, the file's content as the commit left it: what it wrote,
+    // or, when there was nothing to write, what contentAsFound gave. Nothing otherwise.
+    std::optional<IniContent> contentAsLeft() const { return m_leftContent; }
+
     // False when the edit was refused or the file could not be locked or read. The batch is
     // all or nothing: after one such failure commit writes none of its edits.
     bool setValue(BytesView section, BytesView key, BytesView value);
@@ -160,6 +182,9 @@ private:
     FileStamp m_readStamp;
     std::optional<std::size_t> m_readHash; // of the bytes read, when the parse came with edits
     Bytes m_readBytes;                     // what a file written in place held
+    std::optional<IniContent> m_foundContent;
+    std::optional<IniContent> m_leftContent;
+    bool m_originalIsFile = false; // the parse's original bytes are the file's as read
     bool m_exists = false;
     bool m_registered = false; // in the store's set of locked files
     bool m_changed = false;

@@ -26,6 +26,7 @@ ProfileStore ProfileStore::load(const IniView& settings) {
     ProfileStore store;
     // Tens of thousands of reads of one file: it is looked at once.
     const IniReadScope scope(settings.store());
+    store.m_content = settings.store().content(settings.path());
     const std::vector<Bytes> names = profileNames(settings);
     store.m_profiles.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -61,8 +62,16 @@ void ProfileStore::remove(std::size_t index) {
 
 bool ProfileStore::save(IniStore& store, const Path& path, int staleMax,
                         std::error_code* error) const {
-    const int last = static_cast<int>(m_profiles.size()) - 1;
     IniBatch batch(store, path);
+    write(batch, staleMax);
+    const bool ok = batch.commit();
+    if (error)
+        *error = ok ? std::error_code() : batch.error();
+    return ok;
+}
+
+void ProfileStore::write(IniBatch& batch, int staleMax) const {
+    const int last = static_cast<int>(m_profiles.size()) - 1;
     batch.setValue(iniLayout::profile, iniLayout::profileCount, std::to_string(last));
     for (int i = 0; i <= last; ++i) {
         const Profile& profile = m_profiles[static_cast<std::size_t>(i)];
@@ -76,10 +85,6 @@ bool ProfileStore::save(IniStore& store, const Path& path, int staleMax,
         batch.removeSection(section);
         batch.removeKey(iniLayout::profile, section);
     }
-    const bool ok = batch.commit();
-    if (error)
-        *error = ok ? std::error_code() : batch.error();
-    return ok;
 }
 
 } // namespace core

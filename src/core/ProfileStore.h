@@ -4,6 +4,7 @@
 #include "core/ProxyKeys.h"
 #include "core/Text.h"
 
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
     // empty).
     static ProfileStore load(const IniView& settings);
 
+    // The content of the file that load read the list from, taken by the same look at the file;
+    // nothing for a list that was not loaded.
+    const std::optional<IniContent>& content() const { return m_content; }
+
     const std::vector<Profile>& profiles() const { return m_profiles; }
     std::size_t size() const { return m_profiles.size(); }
     Profile& at(std::size_t index) { return m_profiles.at(index); }
@@ -44,6 +49,8 @@ public:
     // the file as it was and the system's reason in error, when the write failed.
     bool save(IniStore& store, const Path& path, int staleMax = -1,
               std::error_code* error = nullptr) const;
+    // The same writes as edits of batch, which the caller commits.
+    void write(IniBatch& batch, int staleMax = -1) const;
 
     // A value as the settings window holds it: a flag or number as its decimal text (0 when
     // damaged or out of range), a text as it is.
@@ -51,6 +58,7 @@ public:
 
 private:
     std::vector<Profile> m_profiles;
+    std::optional<IniContent> m_content;
 };
 
 } // namespace core

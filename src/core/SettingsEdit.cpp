@@ -1,8 +1,10 @@
 #include "core/SettingsEdit.h"
 
+#include "core/IniLayout.h"
 #include "core/IniView.h"
 #include "core/ProfileList.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace core {
@@ -136,6 +138,14 @@ SettingsEdit::SettingsEdit(std::vector<Text> names, const ProfileStore& stored, 
     }
     if (!m_profiles.empty())
         m_current = current >= 0 && current < size() ? current : 0;
+    // The list comes from the main window, which read the file earlier: when another copy has
+    // saved since, the names are not the file's, and saving them would lose that save. A file
+    // that lists no profile (or is gone) has nothing to lose to them.
+    bool listedSo = stored.size() == m_profiles.size() || stored.size() == 0;
+    for (std::size_t i = 0; listedSo && i < stored.size(); ++i)
+        listedSo = settingsCodePage.decode(stored.at(i).name) == m_profiles[i].name;
+    if (listedSo)
+        m_base = stored.content();
 }
 
 void SettingsEdit::select(int index) {
@@ -267,15 +277,67 @@ SettingsEdit::ApplyOutcome SettingsEdit::apply(IniStore& store, const Path& sett
         outcome.status = ApplyOutcome::Status::UnfitValue;
         return outcome;
     }
-    if (!profiles->save(store, settingsPath, m_fileMax, &outcome.reason)) {
+    IniBatch batch(store, settingsPath);
+    // Looked at under the save's lock, so that no other copy's save comes between the look and
+    // this one. A file that cannot be looked at fails the save below, with its reason.
+    if (const std::optional<IniContent> found = batch.contentAsFound(); found && found != m_base) {
+        m_seen = found;
+        batch.commit();
+        outcome.status = ApplyOutcome::Status::ChangedElsewhere;
+        return outcome;
+    }
+    // An overwrite drops what another copy listed beyond this list as well.
+    const std::optional<Bytes> listed = batch.value(iniLayout::profile, iniLayout::profileCount);
+    profiles->write(batch,
+                    std::max(m_fileMax, listed ? profileCountFromText(asciiText(*listed)) : -1));
+    if (!batch.commit()) {
+        outcome.reason = batch.error();
         outcome.status = ApplyOutcome::Status::NotWritten;
         return outcome;
     }
+    m_base = batch.contentAsLeft();
     // The save removed whatever lay above the new last index.
     m_fileMax = size() - 1;
     m_applyEnabled = false;
     outcome.status = ApplyOutcome::Status::Saved;
     return outcome;
+}
+
+void SettingsEdit::allowOverwrite() {
+    if (m_seen)
+        m_base = m_seen;
+}
+
+void SettingsEdit::reload(IniStore& store, const Path& settingsPath) {
+    const ProfileStore stored =
+        ProfileStore::load(IniView(store, settingsPath, *m_settingsCodePage));
+    std::vector<Text> names;
+    names.reserve(stored.size());
+    for (const Profile& profile : stored.profiles())
+        names.push_back(m_settingsCodePage->decode(profile.name));
+    // The chosen entry by its name: where it stood if it is still there, else where it is now.
+    int current = -1;
+    if (m_current >= 0) {
+        const Text& chosen = m_profiles[static_cast<std::size_t>(m_current)].name;
+        if (m_current < static_cast<int>(names.size()) &&
+            names[static_cast<std::size_t>(m_current)] == chosen)
+            current = m_current;
+        else if (const auto found = std::find(names.begin(), names.end(), chosen);
+                 found != names.end())
+            current = static_cast<int>(found - names.begin());
+    }
+    *this = SettingsEdit(std::move(names), stored, current, *m_settingsCodePage, *m_wwwcCodePage);
+}
+
+bool SettingsEdit::storeWwwcIniPath(IniStore& store, const Path& settingsPath, BytesView path) {
+    IniBatch batch(store, settingsPath);
+    const std::optional<IniContent> found = batch.contentAsFound();
+    batch.setValue(iniLayout::profile, iniLayout::wwwcIni, path);
+    if (!batch.commit())
+        return false;
+    if (found && found == m_base)
+        m_base = batch.contentAsLeft();
+    return true;
 }
 
 } // namespace core

@@ -71,13 +71,19 @@ std::optional<Text> lineInput(TextView text, std::size_t& cursor,
 // What the settings window decides, apart from how it shows it: the working copy of the profile
 // list, the chosen entry, the list commands and their refusals, whether Apply is enabled, and
 // what Apply saves. List commands change only this copy; Apply writes it all in one write.
+//
+// Several copies of the program may edit one trelvy.ini. Apply saves only over the file this
+// window read its working copy from: when another copy has written it since, Apply writes
+// nothing and says so, and the window asks whether to overwrite (allowOverwrite, then Apply
+// again) or to read the file again (reload).
 class SettingsEdit {
 public:
     // The list as the main window shows it (names), with entry current chosen (the first when
     // current is out of range; none when the list is empty). Each entry takes the values of
-    // the stored profile at its index, or the defaults when the file has none there.
-    // settingsCodePage is trelvy.ini's; wwwcCodePage is what a switch writes wwwc.ini in. Both
-    // must outlive the edit.
+    // the stored profile at its index, or the defaults when the file has none there. The file
+    // counts as read when stored was loaded, if it listed these names (or none) then;
+    // otherwise the first Apply finds it changed. settingsCodePage is trelvy.ini's;
+    // wwwcCodePage is what a switch writes wwwc.ini in. Both must outlive the edit.
     SettingsEdit(std::vector<Text> names, const ProfileStore& stored, int current,
                  const CodePage& settingsCodePage, const CodePage& wwwcCodePage);
 
@@ -130,15 +136,30 @@ public:
     std::optional<Text> fieldInput(int key, TextView text, std::size_t& cursor) const;
 
     struct ApplyOutcome {
-        enum class Status { Saved, UnfitValue, NotWritten };
+        // ChangedElsewhere: another writer changed the file since this window read it.
+        enum class Status { Saved, UnfitValue, NotWritten, ChangedElsewhere };
         Status status = Status::NotWritten;
         std::optional<UnfitField> unfit; // UnfitValue
         std::error_code reason;          // NotWritten: the system's reason, when it gave one
     };
     // Saves the whole list to settingsPath in one write (ProfileStore::save), removing the
-    // names and sections left above the new last index. Apply is disabled when it was saved
-    // and stays enabled otherwise; with an unfit value nothing is written.
+    // names and sections left above the new last index, the file's own list included. The
+    // file is compared with what this window read under the save's lock: changed, nothing is
+    // written. Apply is disabled when it was saved and stays enabled otherwise; with an unfit
+    // value nothing is written.
     ApplyOutcome apply(IniStore& store, const Path& settingsPath);
+
+    // The answers to ChangedElsewhere. allowOverwrite: the file as that Apply found it may be
+    // overwritten, so the next Apply saves over it (unless it has changed again). reload: the
+    // working copy is read again from the file, this window's edits dropped, the chosen entry
+    // kept by its name where the file still has it (else the first); Apply is then disabled.
+    void allowOverwrite();
+    void reload(IniStore& store, const Path& settingsPath);
+
+    // The "..." chooser's path of wwwc.ini, written to the settings file at once. A write of
+    // this window is no other copy's change: the next Apply still saves over the file, unless
+    // another copy had written it before this write.
+    bool storeWwwcIniPath(IniStore& store, const Path& settingsPath, BytesView path);
 
 private:
     ListOutcome checkName(const Text& name) const;
@@ -154,6 +175,11 @@ private:
     // The highest index the file may still hold a name or section for: what it listed when
     // the window opened, or what the last save left.
     int m_fileMax = -1;
+    // The file's content when this window last read or wrote it: what Apply may save over.
+    // Nothing when the working copy does not come from the file as it was.
+    std::optional<IniContent> m_base;
+    // What the last Apply that found the file changed found there.
+    std::optional<IniContent> m_seen;
     const CodePage* m_settingsCodePage;
     const CodePage* m_wwwcCodePage;
 };

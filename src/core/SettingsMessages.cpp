@@ -54,4 +54,20 @@ Text notSavedMessage(TextView settingsPath) {
     return Text(strings::SettingsNotSaved) + Text(strings::CrLf) + Text(settingsPath);
 }
 
+Text changedElsewhereMessage(TextView settingsPath) {
+    return Text(strings::SettingsChangedElsewhere) + Text(strings::CrLf) + Text(settingsPath) +
+           Text(strings::CrLf) + Text(strings::OverwriteOrReload);
+}
+
+ChangedElsewhereChoice changedElsewhereChoice(int answer) {
+    switch (answer) {
+    case box::answerYes:
+        return ChangedElsewhereChoice::Overwrite;
+    case box::answerNo:
+        return ChangedElsewhereChoice::Reload;
+    default:
+        return ChangedElsewhereChoice::GoBack;
+    }
+}
+
 } // namespace core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CommandLineRun.h"
 #include "core/SettingsEdit.h"
 #include "core/Text.h"
 
@@ -18,5 +19,18 @@ Text unfitFieldMessage(const SettingsEdit::UnfitField& unfit, TextView profileNa
 
 // A write of trelvy.ini that failed, with its path.
 Text notSavedMessage(TextView settingsPath);
+
+// Apply found trelvy.ini changed by another copy (SettingsEdit's ChangedElsewhere): the
+// question, with the file's path, and its style. An exclamation with Yes, No and Cancel, Cancel
+// the default: Enter alone loses neither copy's edits.
+Text changedElsewhereMessage(TextView settingsPath);
+inline constexpr int changedElsewhereStyle =
+    box::exclamation + box::yesNoCancel + box::thirdDefault;
+
+// What the answer to that question asks for: Yes overwrites the file with this window's list,
+// No reads the file again and drops this window's edits, anything else (Cancel, Escape, the
+// close box) goes back to the window with nothing done.
+enum class ChangedElsewhereChoice { Overwrite, Reload, GoBack };
+ChangedElsewhereChoice changedElsewhereChoice(int answer);
 
 } // namespace core

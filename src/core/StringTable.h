@@ -90,6 +90,13 @@ inline constexpr std::u16string_view SettingsNotSaved = u"設定を保存でき�
 inline constexpr std::u16string_view NameHasLineBreak = u"設定名に改行などの制御文字は使えません。";
 inline constexpr std::u16string_view TooManyProfiles =
     u"これ以上設定を追加できません。\r\n設定は %1 個までです。";
+// Apply found trelvy.ini written by another copy of the program since the window read it:
+// before the file's path, and the question after it (はい overwrites, いいえ reads it again).
+inline constexpr std::u16string_view SettingsChangedElsewhere =
+    u"設定ファイルがほかで変更されています。";
+inline constexpr std::u16string_view OverwriteOrReload =
+    u"この画面の設定で上書きしますか？\r\n"
+    u"いいえ を選択すると、設定ファイルを読み直し、この画面での変更は破棄されます。";
 
 // Joins the two lines of a two-line message.
 inline constexpr std::u16string_view CrLf = u"\r\n";

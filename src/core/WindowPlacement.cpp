@@ -1,5 +1,6 @@
 #include "core/WindowPlacement.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -77,6 +78,38 @@ std::optional<Point> storedPosition(TextView left, TextView top, Size frame, Poi
             return target;
     }
     return std::nullopt;
+}
+
+Point besideOtherCopies(Point wanted, Size frame, const std::vector<Point>& others, int step,
+                        const ScreenLayout& screens) {
+    if (step <= 0)
+        return wanted;
+    // A window manager may put a window a few pixels off where it was asked to: close is there.
+    const int near = (step + 1) / 2;
+    const auto taken = [&](Point place) {
+        return std::any_of(others.begin(), others.end(), [&](Point other) {
+            return std::abs(std::int64_t(other.x) - place.x) < near &&
+                   std::abs(std::int64_t(other.y) - place.y) < near;
+        });
+    };
+    const Rect* area = nullptr;
+    for (const Rect& candidate : screens.workAreas) {
+        if (candidate.intersects({wanted.x, wanted.y, frame.width, frame.height})) {
+            area = &candidate;
+            break;
+        }
+    }
+    Point place = wanted;
+    // Each step passes at least one other window or starts again at the corner: as many steps
+    // as there are others find a free place, if there is one on the way.
+    for (std::size_t i = 0; i <= others.size() && taken(place); ++i) {
+        Point next{place.x + step, place.y + step};
+        if (area && (std::int64_t(next.x) + frame.width > std::int64_t(area->x) + area->width ||
+                     std::int64_t(next.y) + frame.height > std::int64_t(area->y) + area->height))
+            next = {area->x, area->y};
+        place = next;
+    }
+    return place;
 }
 
 Bytes coordinateText(float twips) {

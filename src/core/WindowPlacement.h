@@ -48,6 +48,14 @@ std::optional<float> parseCoordinate(TextView text);
 std::optional<Point> storedPosition(TextView left, TextView top, Size frame, Point current,
                                     const ScreenLayout& screens);
 
+// Where a main window goes that would stand at wanted while other copies of the program show
+// theirs at others (their frames' top-left corners): wanted itself when no other window stands
+// there (within half a step), else step pixels further right and down, as often as another
+// stands there too. A place whose frame would leave the work area that holds wanted starts
+// again at that area's top-left corner.
+Point besideOtherCopies(Point wanted, Size frame, const std::vector<Point>& others, int step,
+                        const ScreenLayout& screens);
+
 // A coordinate in twips as the program writes it: whole numbers without a decimal point,
 // others in the shortest text that reads back as the same float.
 Bytes coordinateText(float twips);

@@ -183,29 +183,43 @@ void frmSet::buildControls() {
 
 void frmSet::Form_Load(const QStringList& names, int current) {
     txtWWWC->setText(m_settings.wwwcIniPath);
-    {
-        // The first entry added becomes the current one; the selection below shows it.
-        const QSignalBlocker blocker(cboSetName);
-        cboSetName->addItems(names);
-    }
     const core::CodePage& codePage = platform::ansiCodePage();
     std::vector<core::Text> entries;
     entries.reserve(static_cast<std::size_t>(names.size()));
     for (const QString& name : names)
         entries.push_back(name.toStdU16String());
-    // One record per entry, whatever the file held; without entries the file is not read.
+    // One record per entry, whatever the file held. The file is read without entries too: Apply
+    // saves only over the file as it was read here.
     const core::ProfileStore stored =
-        names.isEmpty() ? core::ProfileStore()
-                        : core::ProfileStore::load(core::IniView(
-                              platform::iniStore(),
-                              QFile::encodeName(m_settings.iniPath).toStdString(), codePage));
+        core::ProfileStore::load(core::IniView(platform::iniStore(), settingsPath(), codePage));
     m_edit.emplace(std::move(entries), stored, current, codePage,
                    platform::codePageOf(platform::wwwcCodeset()));
+    showWorkingCopy();
+}
+
+core::Path frmSet::settingsPath() const {
+    return QFile::encodeName(m_settings.iniPath).toStdString();
+}
+
+void frmSet::showWorkingCopy() {
+    {
+        // The first entry added becomes the current one; the selection below shows it.
+        const QSignalBlocker blocker(cboSetName);
+        cboSetName->clear();
+        for (const core::ProfileFields& profile : m_edit->profiles())
+            cboSetName->addItem(toQString(profile.name));
+    }
     m_showing = true;
-    if (m_edit->current() >= 0)
+    const std::initializer_list<Control> listControls = {cboSetName, chkUseProxy, mnuProfileItem[0],
+                                                         mnuProfileItem[1]};
+    if (m_edit->current() >= 0) {
+        SetControlsEnabled(true, listControls);
         selectEntry(m_edit->current());
-    else
-        SetControlsEnabled(false, {cboSetName, chkUseProxy, mnuProfileItem[0], mnuProfileItem[1]});
+    } else {
+        SetControlsEnabled(false, listControls);
+        // The window looks as it does when opened without profiles.
+        showProfile(-1);
+    }
     chkUseProxy_Click();
     m_showing = false;
     syncApply();
@@ -262,9 +276,15 @@ void frmSet::cboSetName_Click() {
 }
 
 void frmSet::showProfile(int index) {
-    if (index < 0 || index >= m_edit->size())
+    if (index >= m_edit->size())
         return;
-    const auto& values = m_edit->profiles()[static_cast<std::size_t>(index)].values;
+    // No entry: the boxes as a window without profiles shows them, at the defaults.
+    std::array<core::Text, core::proxyKeys.size()> none;
+    for (std::size_t k = 0; k < none.size(); ++k)
+        none[k] = core::Text(core::proxyKeys[k].defaultValue.begin(),
+                             core::proxyKeys[k].defaultValue.end());
+    const auto& values =
+        index < 0 ? none : m_edit->profiles()[static_cast<std::size_t>(index)].values;
     chkUseProxy->setChecked(core::flagSet(values[0]));
     txtServer->setText(toQString(values[1]));
     txtPort->setText(toQString(values[2]));

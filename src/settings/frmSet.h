@@ -71,8 +71,8 @@ public:
     void cmdRef_Click();
 
 signals:
-    // Apply reached the settings file: names is the new profile list and current its chosen
-    // entry, -1 when the list is empty.
+    // The settings file holds a new profile list (Apply reached it, or the list was read again
+    // from it): names is that list and current its chosen entry, -1 when the list is empty.
     void profilesApplied(const QStringList& names, int current);
 
 protected:
@@ -83,6 +83,11 @@ private:
 
     void buildControls();
     void Form_Load(const QStringList& names, int current);
+    core::Path settingsPath() const;
+    // The list, the chosen entry and its fields as the working copy holds them.
+    void showWorkingCopy();
+    // Apply found the file changed by another copy: the working copy is read from it again.
+    void reloadProfiles();
 
     void cboSetName_Click();
     void cboSetName_GotFocus();

@@ -9,8 +9,6 @@
 #include "platform/WineFiles.h"
 #include "resources/StringTable.h"
 #include "settings/frmSet.h"
-#include "storage/IniLayout.h"
-#include "storage/clsIniFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -160,10 +158,27 @@ bool frmSet::cmdCange_Click() {
         MsgBox(kSetPath, platform::vbCritical | platform::vbYesNo) == platform::vbYes)
         cmdRef_Click();
 
-    const core::SettingsEdit::ApplyOutcome outcome =
-        m_edit->apply(platform::iniStore(), QFile::encodeName(m_settings.iniPath).toStdString());
+    using Status = core::SettingsEdit::ApplyOutcome::Status;
+    core::SettingsEdit::ApplyOutcome outcome = m_edit->apply(platform::iniStore(), settingsPath());
+    while (outcome.status == Status::ChangedElsewhere) {
+        const int answer = MsgBox(QString::fromStdU16String(core::changedElsewhereMessage(
+                                      m_settings.iniPath.toStdU16String())),
+                                  core::changedElsewhereStyle);
+        switch (core::changedElsewhereChoice(answer)) {
+        case core::ChangedElsewhereChoice::Overwrite:
+            m_edit->allowOverwrite();
+            outcome = m_edit->apply(platform::iniStore(), settingsPath());
+            continue;
+        case core::ChangedElsewhereChoice::Reload:
+            reloadProfiles();
+            return false;
+        case core::ChangedElsewhereChoice::GoBack:
+            syncApply();
+            return false;
+        }
+    }
     syncApply();
-    if (outcome.status != core::SettingsEdit::ApplyOutcome::Status::Saved) {
+    if (outcome.status != Status::Saved) {
         reportSaveFailure(m_settings.iniPath);
         return false;
     }
@@ -174,6 +189,18 @@ bool frmSet::cmdCange_Click() {
     m_settings.names = names;
     emit profilesApplied(names, names.isEmpty() ? -1 : cboSetName->currentIndex());
     return true;
+}
+
+void frmSet::reloadProfiles() {
+    m_edit->reload(platform::iniStore(), settingsPath());
+    showWorkingCopy();
+    // The main window lists what the file lists now, as after an Apply.
+    QStringList names;
+    names.reserve(cboSetName->count());
+    for (int i = 0; i < cboSetName->count(); ++i)
+        names.append(cboSetName->itemText(i));
+    m_settings.names = names;
+    emit profilesApplied(names, m_edit->current());
 }
 
 void frmSet::cmdOK_Click() {
@@ -205,10 +232,9 @@ void frmSet::cmdRef_Click() {
                 chosen = existing;
             txtWWWC->setText(chosen);
             m_settings.wwwcIniPath = chosen;
-            clsIniFiles ini;
-            ini.IniFileName(m_settings.iniPath);
-            ini.WriteData(iniLayout::profile, iniLayout::wwwcIni, chosen);
-            if (!ini.LastWriteOk())
+            const std::optional<core::Bytes> path =
+                platform::ansiCodePage().encode(chosen.toStdU16String());
+            if (!path || !m_edit->storeWwwcIniPath(platform::iniStore(), settingsPath(), *path))
                 reportSaveFailure(m_settings.iniPath);
             return;
         }

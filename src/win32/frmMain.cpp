@@ -75,6 +75,18 @@ frmMain::~frmMain() {
 void frmMain::Load() {
     if (m_window)
         return;
+    // The template names a class of its own: the dialogs' window procedure and extra bytes. A
+    // second window of this process finds it registered already.
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof type;
+    type.style = CS_DBLCLKS;
+    type.lpfnWndProc = DefDlgProcW;
+    type.cbWndExtra = DLGWINDOWEXTRA;
+    type.hInstance = m_app.instance;
+    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    type.lpszClassName = L"" FRMMAIN_CLASS;
+    RegisterClassExW(&type);
     CreateDialogParamW(m_app.instance, MAKEINTRESOURCEW(IDD_FRMMAIN), nullptr, dialogProc,
                        reinterpret_cast<LPARAM>(this));
     if (m_window)
@@ -211,6 +223,7 @@ void frmMain::Form_Load() {
 
     centre();
     moveToStoredPosition();
+    stepAsideFromOtherCopies();
 
     const core::IniView settings(m_app.store, m_app.settingsPath, m_app.codePage);
     std::vector<core::Text> names;
@@ -258,6 +271,29 @@ void frmMain::moveToStoredPosition() {
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         m_placed = true;
     }
+}
+
+void frmMain::stepAsideFromOtherCopies() {
+    std::vector<core::Point> others;
+    for (HWND other = nullptr;
+         (other = FindWindowExW(nullptr, other, L"" FRMMAIN_CLASS, nullptr));) {
+        if (other == m_window || !IsWindowVisible(other) || IsIconic(other))
+            continue;
+        RECT frame{};
+        GetWindowRect(other, &frame);
+        others.push_back({frame.left, frame.top});
+    }
+    if (others.empty())
+        return;
+    RECT frame{};
+    GetWindowRect(m_window, &frame);
+    // A title bar's height right and down, as the system cascades windows.
+    const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFIXEDFRAME);
+    const core::Point place = core::besideOtherCopies(
+        {frame.left, frame.top}, {frame.right - frame.left, frame.bottom - frame.top}, others, step,
+        win32ui::screenLayout(win32ui::windowDpi(m_window)));
+    SetWindowPos(m_window, nullptr, place.x, place.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void frmMain::Form_QueryUnload() {

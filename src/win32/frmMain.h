@@ -55,6 +55,8 @@ private:
     void cmdSet_Click();
     void centre();
     void moveToStoredPosition();
+    // Where another copy's main window stands already, this one goes a title bar further.
+    void stepAsideFromOtherCopies();
     void fillList(const std::vector<core::Text>& names, int current);
 
     win32ui::AppContext& m_app;

@@ -6,6 +6,8 @@
 // The dialog template of frmMain, the program's icon.
 #define IDD_FRMMAIN 100
 #define IDI_TRELVY 101
+// frmMain's window class, its own so that another copy of the program can find it.
+#define FRMMAIN_CLASS "TrelvyMainWindow"
 
 // frmMain's controls, in tab order.
 #define IDC_LBL_1 110

@@ -3,6 +3,8 @@
 #include "core/support/SystemFiles.h"
 #include "core/support/TempFolder.h"
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -228,6 +230,183 @@ TEST_F(SettingsEditTest, AFailedApplyKeepsItsEditsAndSaysWhy) {
     EXPECT_TRUE(outcome.reason);
     EXPECT_TRUE(edit.applyEnabled());
     EXPECT_EQ(edit.size(), 2);
+}
+
+// Two copies of the program, each with its settings window open over one trelvy.ini: the other
+// copy has a store of its own, as another process would.
+class TwoCopiesTest : public SettingsEditTest {
+protected:
+    std::vector<Text> namesOf(const core::ProfileStore& stored) const {
+        std::vector<Text> names;
+        for (const core::Profile& profile : stored.profiles())
+            names.push_back(settingsCodePage.decode(profile.name));
+        return names;
+    }
+    // A window opened over the file as the store reads it now, its cached parse included.
+    SettingsEdit openOver(core::IniStore& over) {
+        const core::ProfileStore stored =
+            core::ProfileStore::load(core::IniView(over, path, settingsCodePage));
+        return SettingsEdit(namesOf(stored), stored, 0, settingsCodePage, utf8);
+    }
+    SettingsEdit openOther() { return openOver(otherStore); }
+    std::vector<Text> namesInFile() {
+        store.clearCache();
+        return namesOf(core::ProfileStore::load(core::IniView(store, path, settingsCodePage)));
+    }
+
+    core::IniStore otherStore{files, clock};
+};
+
+TEST_F(TwoCopiesTest, ApplySavesOnlyOverTheFileThisWindowRead) {
+    const struct {
+        const char* name;
+        // What happens between this window's load and its Apply.
+        std::function<void(SettingsEdit&)> meanwhile;
+        Status status;
+    } cases[] = {
+        {"nobody wrote the file", [](SettingsEdit&) {}, Status::Saved},
+        {"the other copy saved a profile",
+         [this](SettingsEdit&) {
+             SettingsEdit other = openOther();
+             ASSERT_EQ(other.add(u"fromA").refusal, Refusal::None);
+             ASSERT_EQ(other.apply(otherStore, path).status, Status::Saved);
+         },
+         Status::ChangedElsewhere},
+        {"another writer changed a byte and kept the size and the time",
+         [this](SettingsEdit&) {
+             const auto time = std::filesystem::last_write_time(path);
+             core::Bytes bytes = ini();
+             bytes[bytes.find("taro")] = 'j';
+             folder.write("trelvy.ini", bytes);
+             std::filesystem::last_write_time(path, time);
+         },
+         Status::ChangedElsewhere},
+        {"another writer wrote the same bytes again",
+         [this](SettingsEdit&) { folder.write("trelvy.ini", ini()); }, Status::Saved},
+        {"this window's chooser stored the path of wwwc.ini",
+         [this](SettingsEdit& edit) {
+             ASSERT_TRUE(edit.storeWwwcIniPath(store, path, "/home/taro/wwwc.ini"));
+             ASSERT_TRUE(edit.storeWwwcIniPath(store, path, "/home/taro/wwwc.ini"));
+         },
+         Status::Saved},
+        {"the chooser stored the path after the other copy's save",
+         [this](SettingsEdit& edit) {
+             SettingsEdit other = openOther();
+             other.add(u"fromA");
+             ASSERT_EQ(other.apply(otherStore, path).status, Status::Saved);
+             ASSERT_TRUE(edit.storeWwwcIniPath(store, path, "/home/taro/wwwc.ini"));
+         },
+         Status::ChangedElsewhere},
+        {"the other copy removed the file",
+         [this](SettingsEdit&) { std::filesystem::remove(path); }, Status::ChangedElsewhere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsEdit edit = open(twoProfiles);
+        ASSERT_EQ(edit.add(u"fromB").refusal, Refusal::None);
+        ASSERT_NO_FATAL_FAILURE(c.meanwhile(edit));
+        const bool existed = std::filesystem::exists(path);
+        const core::Bytes before = existed ? ini() : core::Bytes();
+
+        EXPECT_EQ(edit.apply(store, path).status, c.status);
+        if (c.status == Status::Saved) {
+            EXPECT_EQ(namesInFile(), (std::vector<Text>{u"Office", u"Home", u"fromB"}));
+            EXPECT_FALSE(edit.applyEnabled());
+            // Its own save is no other copy's change either, nor to a window opened after it.
+            edit.select(2);
+            edit.storeFields({u"1", u"b.example", u"80", u"0", u"0", u"", u""});
+            EXPECT_EQ(edit.apply(store, path).status, Status::Saved);
+            SettingsEdit next = openOver(store);
+            next.edited();
+            EXPECT_EQ(next.apply(store, path).status, Status::Saved);
+        } else {
+            EXPECT_EQ(std::filesystem::exists(path), existed) << "nothing is written";
+            if (existed) {
+                EXPECT_EQ(ini(), before) << "nothing is written";
+            }
+            EXPECT_TRUE(edit.applyEnabled());
+            EXPECT_EQ(edit.size(), 3) << "the edits are kept for the answer";
+        }
+    }
+}
+
+TEST_F(TwoCopiesTest, TheAnswersOverwriteReloadOrGoBack) {
+    // The other copy saves its two new profiles and drops Office while this window has Home
+    // chosen and fromB added.
+    const auto otherCopySaves = [this] {
+        SettingsEdit other = openOther();
+        ASSERT_EQ(other.remove().refusal, Refusal::None);
+        other.add(u"fromA");
+        other.add(u"fromA2");
+        ASSERT_EQ(other.apply(otherStore, path).status, Status::Saved);
+    };
+    const std::vector<Text> theirs{u"Home", u"fromA", u"fromA2"};
+
+    {
+        SCOPED_TRACE("go back: nothing happens, and the next Apply asks again");
+        SettingsEdit edit = open(twoProfiles, 1);
+        edit.add(u"fromB");
+        ASSERT_NO_FATAL_FAILURE(otherCopySaves());
+        const core::Bytes saved = ini();
+        ASSERT_EQ(edit.apply(store, path).status, Status::ChangedElsewhere);
+        EXPECT_EQ(edit.apply(store, path).status, Status::ChangedElsewhere);
+        EXPECT_EQ(ini(), saved);
+        EXPECT_EQ(edit.size(), 3);
+    }
+    {
+        SCOPED_TRACE("overwrite: this window's list, and nothing of the other's beyond it");
+        SettingsEdit edit = open(twoProfiles, 1);
+        edit.add(u"fromB");
+        ASSERT_NO_FATAL_FAILURE(otherCopySaves());
+        ASSERT_EQ(edit.apply(store, path).status, Status::ChangedElsewhere);
+        // A save of the other copy while the question is shown is asked about again.
+        ASSERT_NO_FATAL_FAILURE(otherCopySaves());
+        edit.allowOverwrite();
+        ASSERT_EQ(edit.apply(store, path).status, Status::ChangedElsewhere);
+        edit.allowOverwrite();
+        ASSERT_EQ(edit.apply(store, path).status, Status::Saved);
+        EXPECT_EQ(namesInFile(), (std::vector<Text>{u"Office", u"Home", u"fromB"}));
+        EXPECT_EQ(ini().find("fromA"), core::Bytes::npos);
+        EXPECT_EQ(ini().find("[PROFILE.3]"), core::Bytes::npos);
+        EXPECT_FALSE(edit.applyEnabled());
+    }
+    {
+        SCOPED_TRACE("reload: the file's list, the chosen entry by its name, then both saved");
+        SettingsEdit edit = open(twoProfiles, 1);
+        edit.select(1);
+        edit.storeFields({u"1", u"mine.example", u"1", u"0", u"0", u"", u""});
+        ASSERT_NO_FATAL_FAILURE(otherCopySaves());
+        ASSERT_EQ(edit.apply(store, path).status, Status::ChangedElsewhere);
+        edit.reload(store, path);
+        ASSERT_EQ(edit.size(), 3);
+        EXPECT_EQ(edit.profiles()[0].name, u"Home");
+        EXPECT_EQ(edit.profiles()[0].values[1], u"") << "this window's edit is dropped";
+        EXPECT_EQ(edit.current(), 0) << "Home, where it stands now";
+        EXPECT_FALSE(edit.applyEnabled());
+        ASSERT_EQ(edit.add(u"fromB").refusal, Refusal::None);
+        ASSERT_EQ(edit.apply(store, path).status, Status::Saved);
+        EXPECT_EQ(namesInFile(), (std::vector<Text>{u"Home", u"fromA", u"fromA2", u"fromB"}));
+
+        // A name the file no longer has chooses the first entry.
+        folder.write("trelvy.ini", twoProfiles);
+        edit.reload(store, path);
+        EXPECT_EQ(edit.current(), 0);
+        EXPECT_EQ(edit.profiles()[0].name, u"Office");
+    }
+}
+
+TEST_F(TwoCopiesTest, AListOlderThanTheFileIsNoListToSaveOverIt) {
+    // The main window read the file before the other copy saved; its settings window after.
+    folder.write("trelvy.ini", twoProfiles);
+    SettingsEdit other = openOther();
+    other.add(u"fromA");
+    ASSERT_EQ(other.apply(otherStore, path).status, Status::Saved);
+    const core::ProfileStore stored =
+        core::ProfileStore::load(core::IniView(store, path, settingsCodePage));
+    SettingsEdit edit({u"Office", u"Home"}, stored, 0, settingsCodePage, utf8);
+    edit.add(u"fromB");
+    EXPECT_EQ(edit.apply(store, path).status, Status::ChangedElsewhere);
+    EXPECT_EQ(namesInFile(), (std::vector<Text>{u"Office", u"Home", u"fromA"}));
 }
 
 TEST(PortRules, TheBoxKeepsAPortAndItsCursor) {

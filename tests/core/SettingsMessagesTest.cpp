@@ -37,4 +37,17 @@ TEST(SettingsMessagesTest, AnUnfitFieldIsNamedWithItsProfile) {
               u"設定を保存できませんでした。\r\nC:\\trelvy\\trelvy.ini");
 }
 
+TEST(SettingsMessagesTest, AFileChangedElsewhereAsksWhetherToOverwriteOrReload) {
+    EXPECT_EQ(core::changedElsewhereMessage(u"/home/taro/.config/trelvy/trelvy.ini"),
+              u"設定ファイルがほかで変更されています。\r\n/home/taro/.config/trelvy/trelvy.ini\r\n"
+              u"この画面の設定で上書きしますか？\r\n"
+              u"いいえ を選択すると、設定ファイルを読み直し、この画面での変更は破棄されます。");
+    EXPECT_EQ(core::changedElsewhereStyle, 48 + 3 + 512);
+    using Choice = core::ChangedElsewhereChoice;
+    const std::pair<int, Choice> answers[] = {
+        {6, Choice::Overwrite}, {7, Choice::Reload}, {2, Choice::GoBack}, {0, Choice::GoBack}};
+    for (const auto& [answer, choice] : answers)
+        EXPECT_EQ(core::changedElsewhereChoice(answer), choice) << answer;
+}
+
 } // namespace

@@ -36,6 +36,32 @@ TEST(WindowPlacementTest, APlaceOnSomeScreenOrNone) {
             << std::string(c.top.begin(), c.top.end());
 }
 
+TEST(WindowPlacementTest, ASecondCopysWindowStandsBesideTheFirst) {
+    // Two screens side by side; the window is 200 by 100, a title bar 20 pixels high.
+    const core::ScreenLayout screens{15, 15, {{0, 0, 1000, 800}, {1000, 0, 800, 600}}};
+    const core::Size frame{200, 100};
+    const struct {
+        const char* name;
+        core::Point wanted;
+        std::vector<core::Point> others;
+        core::Point place;
+    } cases[] = {
+        {"no other copy", {100, 50}, {}, {100, 50}},
+        {"another copy elsewhere", {100, 50}, {{300, 50}, {100, 70}}, {100, 50}},
+        {"another copy at the place", {100, 50}, {{100, 50}}, {120, 70}},
+        {"a few pixels off it, as a window manager puts it", {100, 50}, {{104, 41}}, {120, 70}},
+        {"two copies there already", {100, 50}, {{120, 70}, {100, 50}}, {140, 90}},
+        {"at the work area's edge: its corner", {790, 690}, {{790, 690}}, {0, 0}},
+        {"its corner taken too", {790, 690}, {{790, 690}, {0, 0}}, {20, 20}},
+        {"on the second screen", {1590, 480}, {{1590, 480}}, {1000, 0}},
+        {"every place taken: the last one tried", {0, 0}, {{0, 0}, {20, 20}}, {40, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(core::besideOtherCopies(c.wanted, frame, c.others, 20, screens), c.place);
+    }
+}
+
 TEST(WindowPlacementTest, CoordinatesReadAndWrittenAsTheProgramAlwaysHas) {
     const struct {
         std::u16string_view text;

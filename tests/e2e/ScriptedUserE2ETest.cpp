@@ -68,6 +68,7 @@ constexpr Control chkUseChach{240, 2220, 3555, 315};
 constexpr Control chkUsePass{240, 2580, 3555, 315};
 constexpr Control txtUser{240, 3240, 4575, 315};
 constexpr Control txtPass{240, 3960, 4575, 315};
+constexpr Control cmdOK{1020, 4500, 1215, 375};
 constexpr int kSettingsWidth = 5145;
 // The main window's.
 constexpr Control mainSetName{1260, 180, 2415, 300};
@@ -104,12 +105,14 @@ protected:
             std::cerr << "The scripted user stopped at: " << m_step.toStdString()
                       << "\nScreen: " << shot.toStdString()
                       << "\nProgram's stderr: " << trelvy.readAllStandardError().toStdString()
-                      << std::endl;
+                      << secondCopy.readAllStandardError().toStdString() << std::endl;
         }
         // Never leave the program waiting in a window for a user who has gone.
-        if (trelvy.state() != QProcess::NotRunning) {
-            trelvy.kill();
-            trelvy.waitForFinished(5000);
+        for (QProcess* copy : {&trelvy, &secondCopy}) {
+            if (copy->state() != QProcess::NotRunning) {
+                copy->kill();
+                copy->waitForFinished(5000);
+            }
         }
     }
 
@@ -154,6 +157,8 @@ protected:
     }
 
     QProcess trelvy;
+    // A second copy of the program, for the tests of two.
+    QProcess secondCopy;
     QString m_step = QStringLiteral("start");
     QList<XUser::Window> m_known;
     double m_pixelsPerTwip = 1.0 / 15;
@@ -273,6 +278,80 @@ TEST_F(ScriptedUserE2ETest, NewUserSetsUpTwoProfilesAndSwitchesToTheSecond) {
               values("1", "10.0.0.1", "3128", "0", "1", "hanako", "s3cret!x"));
     EXPECT_TRUE(own.value(QStringLiteral("WINPOS")).contains(QStringLiteral("Left")))
         << "the main window's position is kept on the way out";
+}
+
+// Two copies of the program, the second started while the first shows its window, and the
+// settings window open in each: fromA added and saved with OK in the first, then fromB in the
+// second. The second save finds the first one's in trelvy.ini and asks; read again, with fromB
+// added once more, both are kept. The second copy's main window opens beside the first one's,
+// not hidden beneath it.
+TEST_F(ScriptedUserE2ETest, TwoCopiesKeepEachOthersProfiles) {
+    REQUIRE_DISPLAY();
+    setUpProfiles();
+    writeSettings(dir.read(QStringLiteral("config/trelvy/trelvy.ini")) +
+                  "[WINPOS]\r\nLeft=1500\r\nTop=1500\r\n");
+    const auto names = [this] {
+        const QMap<QString, QString> list = readIni(iniPath()).value(QStringLiteral("PROFILE"));
+        QStringList found;
+        const int count = list.value(QStringLiteral("PROFILE.COUNT")).toInt() + 1;
+        for (int i = 0; i < count; ++i)
+            found.append(list.value(QStringLiteral("PROFILE.%1").arg(i)));
+        return found;
+    };
+    const QStringList before{QStringLiteral("Office"), QStringLiteral("Home")};
+
+    step(QStringLiteral("start the first copy"));
+    start(trelvy, {});
+    XUser first(trelvy.processId());
+    const XUser::Window mainA = first.waitForWindow(kMainTitle);
+    ASSERT_NE(mainA, 0u);
+    step(QStringLiteral("start the second copy"));
+    start(secondCopy, {});
+    XUser second(secondCopy.processId());
+    const XUser::Window mainB = second.waitForWindow(kMainTitle);
+    ASSERT_NE(mainB, 0u);
+    const QPoint offset = second.geometry(mainB).topLeft() - first.geometry(mainA).topLeft();
+    EXPECT_GT(offset.x(), 0) << "the second main window hides the first";
+    EXPECT_EQ(offset.x(), offset.y()) << "a title bar's height right and down";
+
+    // The second copy's first: without a window manager the window shown last stays on top,
+    // and the first copy's, worked in first, must not lie beneath.
+    step(QStringLiteral("open the settings in both copies"));
+    ASSERT_TRUE(second.keys(mainB, {QStringLiteral("alt+s")}));
+    const XUser::Window settingsB = second.waitForWindow(kSettingsTitle);
+    ASSERT_NE(settingsB, 0u);
+    ASSERT_TRUE(first.keys(mainA, {QStringLiteral("alt+s")}));
+    const XUser::Window settingsA = first.waitForWindow(kSettingsTitle);
+    ASSERT_NE(settingsA, 0u);
+    m_pixelsPerTwip = first.geometry(settingsA).width() / double(kSettingsWidth);
+
+    step(QStringLiteral("add fromA in the first copy and press OK"));
+    m_known = {mainA, settingsA};
+    ASSERT_NO_FATAL_FAILURE(addProfile(first, settingsA, QStringLiteral("fromA")));
+    ASSERT_TRUE(first.click(settingsA, at(cmdOK)));
+    ASSERT_TRUE(first.waitUntilGone(settingsA)) << "OK did not close the first settings window";
+    EXPECT_EQ(names(), before + QStringList{QStringLiteral("fromA")});
+
+    step(QStringLiteral("add fromB in the second copy and press OK"));
+    m_known = {mainB, settingsB};
+    ASSERT_NO_FATAL_FAILURE(addProfile(second, settingsB, QStringLiteral("fromB")));
+    ASSERT_TRUE(second.click(settingsB, at(cmdOK)));
+    const XUser::Window question = second.waitForOtherWindow(m_known);
+    ASSERT_NE(question, 0u) << "the second OK overwrote the first copy's save without a word";
+    EXPECT_EQ(names(), before + QStringList{QStringLiteral("fromA")}) << "nothing is written yet";
+
+    step(QStringLiteral("answer いいえ: read trelvy.ini again"));
+    // はい, いいえ, キャンセル, the last one focused as the default.
+    ASSERT_TRUE(second.keys(question, {QStringLiteral("shift+Tab"), QStringLiteral("space")}));
+    ASSERT_TRUE(second.waitUntilGone(question));
+    EXPECT_EQ(second.countWindows(kSettingsTitle), 1) << "the settings window stays open";
+    EXPECT_EQ(names(), before + QStringList{QStringLiteral("fromA")});
+
+    step(QStringLiteral("add fromB once more and press OK"));
+    ASSERT_NO_FATAL_FAILURE(addProfile(second, settingsB, QStringLiteral("fromB")));
+    ASSERT_TRUE(second.click(settingsB, at(cmdOK)));
+    ASSERT_TRUE(second.waitUntilGone(settingsB)) << "OK did not close the second settings window";
+    EXPECT_EQ(names(), (before + QStringList{QStringLiteral("fromA"), QStringLiteral("fromB")}));
 }
 
 // A user copies a line from elsewhere (which brings its line break along) and pastes it into

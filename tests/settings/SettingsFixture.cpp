@@ -26,6 +26,19 @@ SettingsTest::~SettingsTest() {
 
 void SettingsTest::givenProfiles(const std::vector<NamedProfile>& profiles, int selected,
                                  const QString& wwwcPath) {
+    ASSERT_NO_FATAL_FAILURE(writeProfiles(profiles, wwwcPath));
+    const auto count = static_cast<int>(profiles.size());
+    settings.wwwcIniPath = wwwcPath;
+    mainList->clear();
+    for (const NamedProfile& p : profiles)
+        mainList->addItem(p.name);
+    mainList->setCurrentIndex(count > 0 ? selected : -1);
+    mainList->setEnabled(count > 0);
+    mainChange->setEnabled(count > 0);
+}
+
+void SettingsTest::writeProfiles(const std::vector<NamedProfile>& profiles,
+                                 const QString& wwwcPath) {
     const auto count = static_cast<int>(profiles.size());
     QString text = QStringLiteral("[PROFILE]\r\nPROFILE.COUNT=%1\r\n").arg(count - 1);
     if (!wwwcPath.isEmpty())
@@ -48,14 +61,6 @@ void SettingsTest::givenProfiles(const std::vector<NamedProfile>& profiles, int 
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
     file.close();
-
-    settings.wwwcIniPath = wwwcPath;
-    mainList->clear();
-    for (const NamedProfile& p : profiles)
-        mainList->addItem(p.name);
-    mainList->setCurrentIndex(count > 0 ? selected : -1);
-    mainList->setEnabled(count > 0);
-    mainChange->setEnabled(count > 0);
 }
 
 std::unique_ptr<frmSet> SettingsTest::openWindow() {

@@ -67,6 +67,8 @@ protected:
     // step does, with entry `selected` chosen.
     void givenProfiles(const std::vector<NamedProfile>& profiles, int selected = 0,
                        const QString& wwwcPath = {});
+    // Writes iniPath holding these profiles, and nothing else: another copy's save.
+    void writeProfiles(const std::vector<NamedProfile>& profiles, const QString& wwwcPath = {});
     // Loads the window over the main window's list (settings.names) and shows it (without a modal
     // loop), as the main window would.
     std::unique_ptr<frmSet> openWindow();

@@ -166,6 +166,101 @@ TEST_F(SettingsTest, EscapeCloseBoxAndCancelDropTheEditsEnterApplies) {
     }
 }
 
+// Two copies of the program with their settings windows open: the other copy's OK saved
+// fromA after this window read the file; this window has fromB added and A's server typed.
+TEST_F(SettingsTest, AnotherCopysSaveIsAskedAboutAndEachAnswerDoesItsPart) {
+    const QString wwwc = QStringLiteral("/srv/wwwc.ini");
+    const NamedProfile fromA{QStringLiteral("fromA"), {}};
+    const NamedProfile fromB{QStringLiteral("fromB"), {}};
+    const QString question =
+        QStringLiteral("設定ファイルがほかで変更されています。") + res::CrLf + iniPath + res::CrLf +
+        QStringLiteral("この画面の設定で上書きしますか？") + res::CrLf +
+        QStringLiteral(
+            "いいえ を選択すると、設定ファイルを読み直し、この画面での変更は破棄されます。");
+    const struct {
+        const char* name;
+        int answer;
+        std::vector<NamedProfile> inFile;
+        bool closed;
+        QStringList listed;
+    } cases[] = {
+        {"Yes overwrites", platform::vbYes, {profileB(), profileA(), fromB}, true, {}},
+        {"No reads the file again",
+         platform::vbNo,
+         {profileB(), profileA(), fromA},
+         false,
+         {profileB().name, profileA().name, fromA.name}},
+        {"Cancel goes back",
+         platform::vbCancel,
+         {profileB(), profileA(), fromA},
+         false,
+         {profileB().name, profileA().name, fromB.name}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        givenProfiles({profileB(), profileA()}, 0, wwwc);
+        auto form = openWindow();
+        boxes.expectInput(fromB.name);
+        form->mnuProfileItem_Click(3);
+        form->cboSetName->setCurrentIndex(1);
+        typeInto(form->txtServer, QStringLiteral("mine.example"));
+        writeProfiles({profileB(), profileA(), fromA}, wwwc);
+
+        boxes.expectMessage(c.answer);
+        click(form->cmdOK);
+        EXPECT_EQ(lastMessage().text, question);
+        EXPECT_EQ(lastMessage().style,
+                  platform::vbExclamation | platform::vbYesNoCancel | 512 /* Cancel default */);
+        std::vector<NamedProfile> inFile = c.inFile;
+        if (c.answer == platform::vbYes)
+            inFile[1].record.Server = QStringLiteral("mine.example");
+        EXPECT_EQ(profilesInFile(), inFile);
+        EXPECT_EQ(form->isVisible(), !c.closed);
+        if (c.closed)
+            continue;
+
+        QStringList listed;
+        for (int i = 0; i < form->cboSetName->count(); ++i)
+            listed.append(form->cboSetName->itemText(i));
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(form->cboSetName->currentIndex(), 1) << "A stays chosen";
+        if (c.answer == platform::vbCancel) {
+            EXPECT_TRUE(form->cmdCange->isEnabled());
+            EXPECT_EQ(form->txtServer->text(), QStringLiteral("mine.example"));
+            EXPECT_EQ(mainEntries(), (QStringList{profileB().name, profileA().name}));
+            click(form->cmdCancel);
+            continue;
+        }
+        // Read again: this window's edits are gone, the main window lists the file's profiles,
+        // and fromB added once more is saved beside fromA without a question.
+        EXPECT_FALSE(form->cmdCange->isEnabled());
+        EXPECT_EQ(form->txtServer->text(), profileA().record.Server);
+        EXPECT_EQ(mainEntries(), c.listed);
+        EXPECT_EQ(settings.names, c.listed);
+        boxes.expectInput(fromB.name);
+        form->mnuProfileItem_Click(3);
+        click(form->cmdOK);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(profilesInFile(),
+                  (std::vector<NamedProfile>{profileB(), profileA(), fromA, fromB}));
+    }
+}
+
+TEST_F(SettingsTest, TheChoosersOwnWriteIsNoOtherCopysChange) {
+    givenProfiles({profileA()}, 0, QStringLiteral("/old/wwwc.ini"));
+    ScriptedDialogs dialogs;
+    auto form = openWindow();
+    dialogs.expectOpenChoice(kChosen);
+    click(form->cmdRef);
+    boxes.expectInput(QStringLiteral("fromB"));
+    form->mnuProfileItem_Click(3);
+    click(form->cmdOK);
+    EXPECT_FALSE(form->isVisible()) << "saved without a question";
+    EXPECT_EQ(profilesInFile(),
+              (std::vector<NamedProfile>{profileA(), {QStringLiteral("fromB"), {}}}));
+    EXPECT_EQ(fileValue(QStringLiteral("PROFILE"), QStringLiteral("WWWC.INI")), kChosen);
+}
+
 // The folder of trelvy.ini is replaced by a plain file after the window opened: no write can
 // succeed there, not even for root.
 TEST_F(SettingsTest, ASaveThatFailsIsReportedAndChangesNothing) {

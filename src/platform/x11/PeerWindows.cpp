@@ -564,4 +564,52 @@ bool XcbPeerWindows::close(const std::vector<WindowHandle>& windows, core::Clock
     return true;
 }
 
+std::vector<FramePlace> shownFramePlaces(const std::vector<WindowHandle>& windows,
+                                         core::Clock& clock, milliseconds bound) {
+    std::vector<FramePlace> result;
+    if (windows.empty()) {
+        return result;
+    }
+    const Deadline deadline{clock, clock.now() + bound};
+    const auto display = Display::open(deadline);
+    if (!display) {
+        return result;
+    }
+    xcb_connection_t* c = display->conn();
+    const xcb_atom_t extentsAtom = display->atom("_NET_FRAME_EXTENTS", deadline);
+    for (const WindowHandle window : windows) {
+        const auto attributes = display->reply<xcb_get_window_attributes_reply_t>(
+            xcb_get_window_attributes(c, window).sequence, deadline);
+        const auto geometry = display->reply<xcb_get_geometry_reply_t>(
+            xcb_get_geometry(c, window).sequence, deadline);
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry) {
+            continue;
+        }
+        const auto origin = display->reply<xcb_translate_coordinates_reply_t>(
+            xcb_translate_coordinates(c, window, geometry->root, 0, 0).sequence, deadline);
+        if (!origin) {
+            continue;
+        }
+        // A window manager's frame around the window: left, right, top and bottom.
+        std::uint32_t left = 0;
+        std::uint32_t top = 0;
+        if (extentsAtom != XCB_ATOM_NONE) {
+            const auto extents = display->reply<xcb_get_property_reply_t>(
+                xcb_get_property(c, 0, window, extentsAtom, XCB_ATOM_CARDINAL, 0, 4).sequence,
+                deadline);
+            if (extents && extents->format == 32 &&
+                xcb_get_property_value_length(extents.get()) >= 16) {
+                const auto* sides =
+                    static_cast<const std::uint32_t*>(xcb_get_property_value(extents.get()));
+                left = std::min<std::uint32_t>(sides[0], 1000);
+                top = std::min<std::uint32_t>(sides[2], 1000);
+            }
+        }
+        result.push_back(
+            {{origin->dst_x - static_cast<int>(left), origin->dst_y - static_cast<int>(top)},
+             static_cast<int>(top)});
+    }
+    return result;
+}
+
 } // namespace x11

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PeerWindows.h"
+#include "core/WindowPlacement.h"
 
 namespace x11 {
 
@@ -37,5 +38,17 @@ public:
 private:
     core::Path m_procRoot;
 };
+
+// Where a shown window stands: its frame's top-left corner in the root window's pixels, and
+// the height of the frame above the window, its title bar (0 without a window manager).
+struct FramePlace {
+    core::Point corner;
+    int titleHeight = 0;
+};
+
+// The places of those of windows that are shown (hidden and gone ones are left out), on the X
+// server that DISPLAY names; nothing without one. bound limits the whole call.
+std::vector<FramePlace> shownFramePlaces(const std::vector<core::WindowHandle>& windows,
+                                         core::Clock& clock, std::chrono::milliseconds bound);
 
 } // namespace x11

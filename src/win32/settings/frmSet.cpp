@@ -74,6 +74,8 @@ private:
     void cmdCancel_Click();
     void cmdRef_Click();
     void reportSaveFailure();
+    // Apply found trelvy.ini changed by another copy: the working copy is read from it again.
+    void reloadProfiles();
 
     win32ui::AppContext& m_app;
     std::vector<Text> m_names;
@@ -239,8 +241,8 @@ void frmSet::Form_Load() {
     HWND list = item(IDC_CBOSETNAME);
     for (const Text& name : m_names)
         SendMessageW(list, CB_ADDSTRING, 0, textParam(name));
-    const core::ProfileStore stored =
-        m_names.empty() ? core::ProfileStore() : core::ProfileStore::load(settings);
+    // The file is read without entries too: Apply saves only over the file as it was read here.
+    const core::ProfileStore stored = core::ProfileStore::load(settings);
     m_edit.emplace(m_names, stored, m_current, m_app.codePage, m_app.wwwcCodePage);
     ++m_filling;
     setField(IDC_TXTPORT, u"0");
@@ -592,9 +594,27 @@ bool frmSet::cmdCange_Click() {
         win32ui::messageBox(m_hwnd, SetWwwcPath, MB_ICONHAND | MB_YESNO) == IDYES)
         cmdRef_Click();
 
-    const auto outcome = m_edit->apply(m_app.store, m_app.settingsPath);
+    using Status = core::SettingsEdit::ApplyOutcome::Status;
+    auto outcome = m_edit->apply(m_app.store, m_app.settingsPath);
+    while (outcome.status == Status::ChangedElsewhere) {
+        const int answer = win32ui::messageBox(
+            m_hwnd, core::changedElsewhereMessage(core::pathText(m_app.settingsPath)),
+            core::changedElsewhereStyle);
+        switch (core::changedElsewhereChoice(answer)) {
+        case core::ChangedElsewhereChoice::Overwrite:
+            m_edit->allowOverwrite();
+            outcome = m_edit->apply(m_app.store, m_app.settingsPath);
+            continue;
+        case core::ChangedElsewhereChoice::Reload:
+            reloadProfiles();
+            return false;
+        case core::ChangedElsewhereChoice::GoBack:
+            refreshApply();
+            return false;
+        }
+    }
     refreshApply();
-    if (outcome.status != core::SettingsEdit::ApplyOutcome::Status::Saved) {
+    if (outcome.status != Status::Saved) {
         reportSaveFailure();
         return false;
     }
@@ -605,6 +625,38 @@ bool frmSet::cmdCange_Click() {
         m_applied(names, m_edit->current());
     }
     return true;
+}
+
+void frmSet::reloadProfiles() {
+    m_edit->reload(m_app.store, m_app.settingsPath);
+    HWND list = item(IDC_CBOSETNAME);
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    std::vector<Text> names;
+    for (const core::ProfileFields& profile : m_edit->profiles()) {
+        SendMessageW(list, CB_ADDSTRING, 0, textParam(profile.name));
+        names.push_back(profile.name);
+    }
+    SetControlsEnabled(!names.empty(), {IDC_CBOSETNAME, IDC_CHKUSEPROXY});
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(m_edit->current()), 0);
+    if (m_edit->current() >= 0) {
+        showProfile(m_edit->current());
+    } else {
+        // The window looks as it does when opened without profiles.
+        ++m_filling;
+        for (std::size_t k = 0; k < core::proxyKeys.size(); ++k) {
+            const std::string_view value = core::proxyKeys[k].defaultValue;
+            if (core::proxyKeys[k].kind == core::ValueKind::Flag)
+                CheckDlgButton(m_hwnd, fieldControl(k), BST_UNCHECKED);
+            else
+                setField(fieldControl(k), Text(value.begin(), value.end()));
+        }
+        --m_filling;
+        enablingRule();
+    }
+    refreshApply();
+    // The main window lists what the file lists now, as after an Apply.
+    if (m_applied)
+        m_applied(names, m_edit->current());
 }
 
 void frmSet::cmdOK_Click() {
@@ -639,8 +691,7 @@ void frmSet::cmdRef_Click() {
             m_wwwcIniPath = chosen;
             win32ui::setControlText(item(IDC_TXTWWWC), chosen);
             const std::optional<core::Bytes> bytes = m_app.codePage.encode(chosen);
-            if (!bytes || !m_app.store.writeValue(m_app.settingsPath, core::iniLayout::profile,
-                                                  core::iniLayout::wwwcIni, *bytes))
+            if (!bytes || !m_edit->storeWwwcIniPath(m_app.store, m_app.settingsPath, *bytes))
                 reportSaveFailure();
             return;
         }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -407,6 +408,48 @@ TEST_F(PeerWindowsTest, PeerIgnoringTheRequestEndsTheWaitAtTheBound) {
     EXPECT_GE(untilGone.elapsed(), core::closeBound);
     EXPECT_TRUE(going.waitForFinished(5000ms));
     EXPECT_TRUE(fake.running());
+}
+
+// Windows of this test's own, as another copy of a program would show them: where their frames
+// stand, a window manager's frame extents taken off, and only the shown ones.
+TEST_F(PeerWindowsTest, ShownWindowsTellWhereTheirFramesStand) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(c), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto make = [&](xcb_window_t parent, std::int16_t x, std::int16_t y) {
+        const xcb_window_t window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, parent, x, y, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        return window;
+    };
+    const xcb_window_t plain = make(root, 30, 40);
+    // In a window manager's frame 20 pixels further, which says so in _NET_FRAME_EXTENTS.
+    const xcb_window_t frame = make(root, 300, 200);
+    const xcb_window_t framed = make(frame, 4, 24);
+    const char extentsName[] = "_NET_FRAME_EXTENTS";
+    const auto atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, sizeof extentsName - 1, extentsName), nullptr);
+    ASSERT_NE(atom, nullptr);
+    const std::uint32_t extents[4] = {4, 4, 24, 4};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, framed, atom->atom, XCB_ATOM_CARDINAL, 32, 4,
+                        extents);
+    std::free(atom);
+    const xcb_window_t hidden = make(root, 30, 40);
+    for (const xcb_window_t window : {plain, frame, framed})
+        xcb_map_window(c, window);
+    // Once this round trip is answered, the server has done all of the above.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+    core::SteadyClock clock;
+    const auto places =
+        x11::shownFramePlaces({plain, hidden, framed, 0x7ffffff0u}, clock, core::findBound);
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[0].corner, (core::Point{30, 40}));
+    EXPECT_EQ(places[0].titleHeight, 0);
+    EXPECT_EQ(places[1].corner, (core::Point{300, 200}));
+    EXPECT_EQ(places[1].titleHeight, 24);
+    EXPECT_TRUE(x11::shownFramePlaces({}, clock, core::findBound).empty());
+    xcb_disconnect(c);
 }
 
 // Sets DISPLAY for one scope (unset for nullopt) and puts it back.

@@ -236,6 +236,37 @@ TEST_F(frmMainTest, AStoredPositionPlacesTheWindowAndOnlyANormalWindowWritesItsO
     EXPECT_EQ(folder.read("trelvy.ini"), before);
 }
 
+// Another copy's main window, shown where this one would open: this one opens a title bar
+// further right and down. A hidden one (a /p run) or one elsewhere is no reason to.
+TEST_F(frmMainTest, ASecondCopysWindowOpensBesideTheFirstOne) {
+    writeSettings("[WINPOS]\r\nLeft=1500\r\nTop=3000\r\n");
+    frmMain first(app, false);
+    first.Load();
+    frmMain hidden(app, false);
+    hidden.Load();
+    RECT frame{};
+    GetWindowRect(hidden.window(), &frame);
+    EXPECT_EQ(frame.left, 100) << "a hidden window stands nowhere";
+    EXPECT_EQ(frame.top, 200);
+
+    first.Show();
+    SetWindowPos(first.window(), nullptr, 100, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    frmMain second(app, false);
+    second.Load();
+    GetWindowRect(second.window(), &frame);
+    const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFIXEDFRAME);
+    EXPECT_GT(step, 0);
+    EXPECT_EQ(frame.left, 100 + step);
+    EXPECT_EQ(frame.top, 200 + step);
+
+    SetWindowPos(first.window(), nullptr, 400, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    frmMain third(app, false);
+    third.Load();
+    GetWindowRect(third.window(), &frame);
+    EXPECT_EQ(frame.left, 100) << "the first one was moved away";
+    EXPECT_EQ(frame.top, 200);
+}
+
 TEST_F(frmMainTest, ChangeSwitchesTheChosenProfileAndUnloads) {
     writeSettings("WWWC.INI=" + folder.path("wwwc.ini").string() + "\r\n");
     folder.write("wwwc.ini", "[PROXY]\r\nProxy=0\r\n");

@@ -6,7 +6,11 @@
 
 #include "core/StringTable.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -412,6 +416,83 @@ TEST_F(SettingsE2ETest, ApplyWithoutAPathAsksAndSavesOnNo) {
     EXPECT_TRUE(poll([&] { return readIni(settings())["PROFILE.0"]["pServer"] == "other.proxy"; }));
     EXPECT_TRUE(poll([&] { return !ui::isEnabled(window, frmSet::cmdCange); }));
     EXPECT_EQ(readIni(settings())["PROFILE"].count("WWWC.INI"), 0u);
+}
+
+// Two copies of trelvy.exe, the second started while the first shows its window, and the
+// settings window open in each: fromA added and saved with OK in the first, then fromB in the
+// second. The second save finds the first one's in trelvy.ini and asks; read again, with fromB
+// added once more, both are kept. The second copy's main window opens beside the first one's.
+TEST_F(SettingsE2ETest, TwoCopiesKeepEachOthersProfiles) {
+    setUpProfiles();
+    writeSettings(settings() + "[WINPOS]\r\nLeft=1500\r\nTop=1500\r\n");
+    const auto names = [this] {
+        Ini ini = readIni(settings());
+        std::vector<std::string> found;
+        const int count = std::atoi(ini["PROFILE"]["PROFILE.COUNT"].c_str()) + 1;
+        for (int i = 0; i < count; ++i)
+            found.push_back(ini["PROFILE"]["PROFILE." + std::to_string(i)]);
+        return found;
+    };
+    using Names = std::vector<std::string>;
+
+    step("start two copies and open the settings in each");
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    std::unique_ptr<Program> first = std::move(trelvy);
+    const HWND mainA = main;
+    const HWND settingsA = window;
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    const HWND mainB = main;
+    const HWND settingsB = window;
+    RECT a{};
+    RECT b{};
+    GetWindowRect(mainA, &a);
+    GetWindowRect(mainB, &b);
+    EXPECT_GT(b.left - a.left, 0) << "the second main window hides the first";
+    EXPECT_EQ(b.left - a.left, b.top - a.top) << "a title bar's height right and down";
+    std::unique_ptr<Program> second = std::move(trelvy);
+
+    step("add fromA in the first copy and press OK");
+    trelvy = std::move(first);
+    window = settingsA;
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(frmSet::mnuAdd));
+    ASSERT_NO_FATAL_FAILURE(
+        answerInputBox(wide(strings::Str4004), strings::Str4002, L"", L"fromA"));
+    ASSERT_TRUE(ui::clickPosted(window, frmSet::cmdOK));
+    ASSERT_TRUE(ui::waitUntilGone(settingsA));
+    EXPECT_EQ(names(), (Names{"Office", "Home", "fromA"}));
+    first = std::move(trelvy);
+
+    step("add fromB in the second copy and press OK");
+    trelvy = std::move(second);
+    window = settingsB;
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(frmSet::mnuAdd));
+    ASSERT_NO_FATAL_FAILURE(
+        answerInputBox(wide(strings::Str4004), strings::Str4002, L"", L"fromB"));
+    ASSERT_TRUE(ui::clickPosted(window, frmSet::cmdOK));
+    step("answer No to the question: read trelvy.ini again");
+    const Box question = answerMessageBox(IDNO);
+    EXPECT_EQ(question.text, L"設定ファイルがほかで変更されています。\r\n" +
+                                 dir.path("trelvy.ini").wstring() +
+                                 L"\r\nこの画面の設定で上書きしますか？\r\nいいえ "
+                                 L"を選択すると、設定ファイルを読み直し、この画面での変更は破棄さ"
+                                 L"れます。");
+    std::vector<int> buttons = question.buttons;
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(buttons, (std::vector<int>{IDCANCEL, IDYES, IDNO}));
+    EXPECT_EQ(question.defaultButton, IDCANCEL);
+    EXPECT_TRUE(poll([&] {
+        return ui::entries(window, frmSet::cboSetName) ==
+               std::vector<std::wstring>{L"Office", L"Home", L"fromA"};
+    })) << "the settings window reads trelvy.ini again";
+    EXPECT_EQ(names(), (Names{"Office", "Home", "fromA"}));
+
+    step("add fromB once more and press OK");
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(frmSet::mnuAdd));
+    ASSERT_NO_FATAL_FAILURE(
+        answerInputBox(wide(strings::Str4004), strings::Str4002, L"", L"fromB"));
+    ASSERT_TRUE(ui::clickPosted(window, frmSet::cmdOK));
+    ASSERT_TRUE(ui::waitUntilGone(settingsB)) << "OK did not close the second settings window";
+    EXPECT_EQ(names(), (Names{"Office", "Home", "fromA", "fromB"}));
 }
 
 // An Apply that cannot write trelvy.ini says so with its path and leaves Apply enabled.

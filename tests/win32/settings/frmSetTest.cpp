@@ -438,6 +438,94 @@ TEST_F(frmSetTest, OkAppliesAndClosesButAFailedSaveKeepsTheWindow) {
     EXPECT_EQ(applied[0].second, 1);
 }
 
+// Two copies of the program with their settings windows open: the other copy's OK saved fromA
+// after this window read the file; this window has fromB added and Home's server typed.
+TEST_F(frmSetTest, AnotherCopysSaveIsAskedAboutAndEachAnswerDoesItsPart) {
+    core::Bytes theirs = twoProfiles;
+    theirs.replace(theirs.find("PROFILE.COUNT=1"), 15, "PROFILE.COUNT=2");
+    theirs.insert(theirs.find("WWWC.INI="), "PROFILE.2=fromA\r\n");
+    const struct {
+        const char* name;
+        int button;
+        std::vector<Text> listed; // in the window afterwards, or in the file when it closed
+    } cases[] = {
+        {"Yes overwrites", IDYES, {u"Office", u"Home", u"fromB"}},
+        {"No reads the file again", IDNO, {u"Office", u"Home", u"fromA"}},
+        {"Cancel goes back", IDCANCEL, {u"Office", u"Home", u"fromB"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        applied.clear();
+        open(twoProfiles, {u"Office", u"Home"}, 0);
+        BoxScript boxes;
+        boxes.type(IDC_INPUTTEXT, u"fromB");
+        menu(IDM_PROFILEITEM_3);
+        choose(1);
+        type(IDC_TXTSERVER, u"mine.example");
+        folder.write("trelvy.ini", theirs);
+        const core::Bytes saved = folder.read("trelvy.ini");
+
+        boxes.press(c.button);
+        click(IDC_CMDOK);
+        const auto seen = boxes.seen();
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[1].text, u"設定ファイルがほかで変更されています。\r\n" + path.u16string() +
+                                    u"\r\nこの画面の設定で上書きしますか？\r\nいいえ "
+                                    u"を選択すると、設定ファイルを読み直し、この画面での変更は破棄"
+                                    u"されます。");
+        EXPECT_EQ(seen[1].defaultButton, IDCANCEL) << "Enter alone loses nothing";
+        EXPECT_EQ(boxes.unexpected(), 0);
+
+        if (c.button == IDYES) {
+            EXPECT_FALSE(IsWindow(window));
+            EXPECT_EQ(stored("PROFILE", "PROFILE.2"), "fromB");
+            EXPECT_EQ(stored("PROFILE.1", "pServer"), "mine.example");
+            ASSERT_EQ(applied.size(), 1u);
+            EXPECT_EQ(applied[0].first, c.listed);
+            continue;
+        }
+        ASSERT_TRUE(IsWindow(window));
+        EXPECT_EQ(entries(), c.listed);
+        EXPECT_EQ(selected(), 1) << "Home stays chosen";
+        if (c.button == IDCANCEL) {
+            EXPECT_EQ(folder.read("trelvy.ini"), saved);
+            EXPECT_EQ(text(IDC_TXTSERVER), u"mine.example");
+            EXPECT_TRUE(enabled(IDC_CMDCANGE));
+            EXPECT_TRUE(applied.empty());
+            click(IDC_CMDCANCEL);
+            continue;
+        }
+        // Read again: this window's edits are gone, the main window lists the file's profiles,
+        // and fromB added once more is saved beside fromA without a question.
+        EXPECT_EQ(folder.read("trelvy.ini"), saved);
+        EXPECT_EQ(text(IDC_TXTSERVER), u"home.example");
+        EXPECT_FALSE(enabled(IDC_CMDCANGE));
+        ASSERT_EQ(applied.size(), 1u);
+        EXPECT_EQ(applied[0], (std::pair<std::vector<Text>, int>{c.listed, 1}));
+        boxes.type(IDC_INPUTTEXT, u"fromB");
+        menu(IDM_PROFILEITEM_3);
+        click(IDC_CMDOK);
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_EQ(stored("PROFILE", "PROFILE.2"), "fromA");
+        EXPECT_EQ(stored("PROFILE", "PROFILE.3"), "fromB");
+        EXPECT_EQ(boxes.seen().size(), 3u);
+    }
+}
+
+TEST_F(frmSetTest, TheChoosersOwnWriteIsNoOtherCopysChange) {
+    open(twoProfiles, {u"Office", u"Home"}, 0);
+    dialogs.answers.push_back(u"E:\\wwwc.ini");
+    click(IDC_CMDREF);
+    BoxScript boxes;
+    boxes.type(IDC_INPUTTEXT, u"fromB");
+    menu(IDM_PROFILEITEM_3);
+    click(IDC_CMDOK);
+    EXPECT_FALSE(IsWindow(window)) << "saved without a question";
+    EXPECT_EQ(stored("PROFILE", "PROFILE.2"), "fromB");
+    EXPECT_EQ(stored("PROFILE", "WWWC.INI"), "E:\\wwwc.ini");
+    EXPECT_EQ(boxes.unexpected(), 0);
+}
+
 // A server, user or password goes into trelvy.ini and, on a switch, into wwwc.ini: what either
 // code page cannot hold, or more than a read returns, is refused as it is typed or pasted, with
 // a beep, and the box keeps what it had.
