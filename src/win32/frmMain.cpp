@@ -182,6 +182,7 @@ void frmMain::layout() {
 
     // The version labels in their face, sized to their text; the normal copy lies above the
     // highlight-coloured one, which shows at its upper left edges.
+    int versionRight = 0;
     int versionBottom = 0;
     for (const int id : {IDC_LBLVERSION_0, IDC_LBLVERSION_1}) {
         const HWND label = control(id);
@@ -197,14 +198,18 @@ void frmMain::layout() {
         ReleaseDC(label, dc);
         SetWindowPos(label, nullptr, 0, 0, size.right + 1, size.bottom,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        versionBottom = std::max<int>(versionBottom, win32ui::placeInParent(label).bottom);
+        const RECT placed = win32ui::placeInParent(label);
+        versionRight = std::max<int>(versionRight, placed.right);
+        versionBottom = std::max<int>(versionBottom, placed.bottom);
     }
     SetWindowPos(control(IDC_LBLVERSION_1), HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    // At a larger DPI their lines can reach below the design's client area: the window grows
-    // to hold them whole.
-    if (versionBottom > area.bottom)
-        sizeClientArea(area.right, versionBottom);
+    // At a larger DPI, or in a wider face than the design's (the system's stand-in for the
+    // Japanese one), their lines can reach beyond the design's client area: the window grows to
+    // hold them whole.
+    if (versionRight > area.right || versionBottom > area.bottom)
+        sizeClientArea(std::max<int>(area.right, versionRight),
+                       std::max<int>(area.bottom, versionBottom));
     InvalidateRect(m_window, nullptr, TRUE);
 }
 

@@ -155,11 +155,12 @@ TEST_F(frmMainTest, LoadsTheListTheCaptionsAndTheLayoutInTwips) {
     const auto px = [dpi](int twips) { return MulDiv(twips, dpi, 1440); };
     RECT client{};
     GetClientRect(form.window(), &client);
-    EXPECT_EQ(client.right, px(3900));
-    // The table's height, or as much more as the version's lines need in their face.
+    // The table's width and height, or as much more as the version's lines need in their face
+    // (the system's stand-in for the Japanese face may be wider than the design's).
     RECT lines{};
     GetWindowRect(form.control(IDC_LBLVERSION_1), &lines);
     MapWindowPoints(nullptr, form.window(), reinterpret_cast<POINT*>(&lines), 2);
+    EXPECT_EQ(client.right, std::max<LONG>(px(3900), lines.right));
     EXPECT_EQ(client.bottom, std::max<LONG>(px(1440), lines.bottom));
     struct Row {
         int id;
