@@ -36,10 +36,8 @@ bool namedByUser(const QString& folder) {
 void leaveOutOfPluginFolders(const QString& folder) {
     const bool set = qEnvironmentVariableIsSet("QT_PLUGIN_PATH");
     const QByteArray userPaths = qgetenv("QT_PLUGIN_PATH");
-    QByteArray paths = QFile::encodeName(folder);
-    if (!userPaths.isEmpty())
-        paths += QFile::encodeName(QString(QDir::listSeparator())) + userPaths;
-    qputenv("QT_PLUGIN_PATH", paths);
+    qputenv("QT_PLUGIN_PATH", userPaths.isEmpty() ? QFile::encodeName(folder)
+                                                  : QFile::encodeName(folder) + ':' + userPaths);
     QCoreApplication::libraryPaths();
     if (set)
         qputenv("QT_PLUGIN_PATH", userPaths);
@@ -62,8 +60,8 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
     if (leaveOut)
         leaveOutOfPluginFolders(folder);
     auto application = std::make_unique<QApplication>(argc, argv);
-    // Had Qt's list been made before (nothing here makes it), the folder would be back in it:
-    // it goes at least before any plugin that is loaded later, image formats among them.
+    // Should Qt ever put the folder back in another way, it goes at least before any plugin
+    // that is loaded later, image formats among them.
     if (leaveOut && QCoreApplication::libraryPaths().contains(folder))
         QCoreApplication::removeLibraryPath(folder);
     return application;
