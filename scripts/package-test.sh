@@ -100,4 +100,16 @@ printf '[Main]\r\nInterval=30\r\n[PROXY]\r\nProxy=1\r\npServer=proxy.example\r\n
 if ! cmp -s "$home/wwwc.ini" "$home/expected.ini"; then
   echo "installed program did not switch:"; cat -A "$home/wwwc.ini"; exit 1
 fi
-echo "installed program switched the profile; removing the package"
+echo "installed program switched the profile"
+
+# The installed program loads its window module from where the package put it, by the path it
+# was built with: a toolkit setting in the environment has the module make the switch, without
+# a display.
+as_user tee "$home/wwwc.ini" <<<'[PROXY]' >/dev/null
+loaded=$(as_user LD_DEBUG=files QT_SCALE_FACTOR=1 trelvy /s /p office 2>&1 >/dev/null) ||
+  { echo "the switch through the window module failed: $loaded"; exit 1; }
+if ! grep -q "file=${module#"$stage"} .*dynamically loaded" <<<"$loaded"; then
+  echo "the installed program did not load ${module#"$stage"}"; exit 1
+fi
+grep -q '^pServer=proxy.example' "$home/wwwc.ini"
+echo "installed program loaded its window module; removing the package"
