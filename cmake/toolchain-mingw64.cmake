@@ -16,9 +16,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+# The stack protector, its runtime (MinGW's libssp) linked in statically with the rest. The
+# linker's defaults keep address-space randomisation (dynamic base, high-entropy addresses) and
+# no-execute data; the package check looks for all three in trelvy.exe.
+set(CMAKE_C_FLAGS_INIT "-fstack-protector-strong")
+set(CMAKE_CXX_FLAGS_INIT "-fstack-protector-strong")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -fstack-protector-strong")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -fstack-protector-strong")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -fstack-protector-strong")
 
 # What runs the cross-built programs here (tests, the test list of GoogleTest): Wine.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)

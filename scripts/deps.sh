@@ -8,7 +8,7 @@ packages=(
   fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool xclip locales tmux bash-completion
-  hyperfine time appstream desktop-file-utils dpkg-dev file imagemagick lintian man-db
+  hyperfine time appstream desktop-file-utils devscripts dpkg-dev file imagemagick lintian man-db
   wine wine64 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64-win32 nsis unzip
 )
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks it with lintian (any error or warning fails) and its desktop
-# metadata, installs it with apt-get, and as a new user without a display reads the manual
+# Builds the Debian package, checks it with lintian (any error or warning fails), its binaries
+# with hardening-check and its desktop metadata, installs it with apt-get, and as a new user without a display reads the manual
 # page, asks for help, version and the profile list, and switches a profile with the installed
 # program; then removes the package and the user again.
 # Usage: scripts/package-test.sh [build-dir]   (as root)
@@ -42,6 +42,28 @@ cleanup() {
 trap cleanup EXIT
 
 dpkg-deb -x "$deb" "$stage"
+
+# The distribution's hardening in what the package ships (devscripts' hardening-check): PIE,
+# the stack protector, checked libc calls, RELRO and BIND_NOW. Control-flow marking is asked
+# for only where the C library's own start files carry it (Debian 12's crti.o does not, so no
+# program linked here can be marked, whatever its own code was compiled with). The module's
+# calls into libc all have sizes that are known to be safe where they are compiled, so the
+# compiler needs none of the checked variants that hardening-check looks for: that every file
+# of the build was compiled with the checks is read from the build's commands instead.
+program_bin=$stage/usr/bin/trelvy
+module=$(find "$stage/usr/lib" -name libtrelvy-qt.so)
+[ -n "$module" ] || { echo "hardening: no module in the package"; exit 1; }
+crti=$(gcc -print-file-name=crti.o)
+cf=(--nocfprotection)
+if readelf -n "$crti" 2>/dev/null | grep -q 'x86 feature: IBT, SHSTK'; then cf=(); fi
+hardening-check "${cf[@]}" "$program_bin"
+hardening-check "${cf[@]}" --nofortify "$module"
+commands=$(grep -c '"command":' "$build/compile_commands.json")
+for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong; do
+  with=$(grep '"command":' "$build/compile_commands.json" | grep -c -e "$flag" || true)
+  [ "$with" = "$commands" ] || { echo "hardening: $flag in $with of $commands compile commands"; exit 1; }
+done
+echo "hardening-check: trelvy and libtrelvy-qt.so hardened"
 desktop-file-validate "$stage/usr/share/applications/org.marovin.trelvy.desktop"
 appstreamcli validate --no-net "$stage/usr/share/metainfo/org.marovin.trelvy.metainfo.xml"
 for size in 16 32 48 64 128 256; do
@@ -78,4 +100,16 @@ printf '[Main]\r\nInterval=30\r\n[PROXY]\r\nProxy=1\r\npServer=proxy.example\r\n
 if ! cmp -s "$home/wwwc.ini" "$home/expected.ini"; then
   echo "installed program did not switch:"; cat -A "$home/wwwc.ini"; exit 1
 fi
-echo "installed program switched the profile; removing the package"
+echo "installed program switched the profile"
+
+# The installed program loads its window module from where the package put it, by the path it
+# was built with: a toolkit setting in the environment has the module make the switch, without
+# a display.
+as_user tee "$home/wwwc.ini" <<<'[PROXY]' >/dev/null
+loaded=$(as_user LD_DEBUG=files QT_SCALE_FACTOR=1 trelvy /s /p office 2>&1 >/dev/null) ||
+  { echo "the switch through the window module failed: $loaded"; exit 1; }
+if ! grep -q "file=${module#"$stage"} .*dynamically loaded" <<<"$loaded"; then
+  echo "the installed program did not load ${module#"$stage"}"; exit 1
+fi
+grep -q '^pServer=proxy.example' "$home/wwwc.ini"
+echo "installed program loaded its window module; removing the package"

@@ -3,16 +3,20 @@
 # the portable zip with CPack, installs silently, runs the installed `trelvy.exe --version` with
 # its output redirected to a file, uninstalls silently and checks that nothing of the program is
 # left (files, Start-menu entry, uninstall key), once without and once with a trelvy.ini of the
-# user's, which stays. Then unpacks the zip and runs the program from there. Both packages' README.txt
-# must be the Windows guide as Notepad shows it, and the installer, the uninstaller and the program
-# must carry the program's icon at every size (checked with icon-check, trelvy_icon_check.exe).
-# Usage: install-test.sh build-windows-dir version [cpack] [icon-check]
+# user's, which stays. Then unpacks the zip and runs the program from there, and reads its
+# hardening back: address-space randomisation, no-execute data, the stack protector linked in,
+# and no DLL but the system's. Both packages' README.txt must be the Windows guide as Notepad
+# shows it, and the installer, the uninstaller and the program must carry the program's icon at
+# every size (checked with icon-check, trelvy_icon_check.exe).
+# Usage: install-test.sh build-windows-dir version [cpack [icon-check [objdump [nm]]]]
 set -Eeuo pipefail
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 build=$(realpath "$1")
 version=$2
 cpack=${3:-cpack}
 icon_check=${4:-}
+objdump=${5:-x86_64-w64-mingw32-objdump}
+nm=${6:-x86_64-w64-mingw32-nm}
 
 work=$(mktemp -d)
 # No Mono or Gecko (their installers would ask in a window), and no menu entries of the
@@ -160,3 +164,21 @@ settle
 [ "$(tr -d '\r' <"$work/version.txt")" = "trelvy $version" ] ||
   fail "the zip's trelvy.exe --version printed: $(cat -A "$work/version.txt")"
 echo "the portable zip's trelvy.exe runs"
+
+# As shipped: randomised addresses (a dynamic base, high-entropy ones) and no-execute data; only
+# the system's DLLs (the C++ runtime, threads and the stack protector's libssp are linked in).
+"$objdump" -p "$folder/trelvy.exe" >"$work/headers.txt"
+for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+  grep -q -w "$flag" "$work/headers.txt" || fail "trelvy.exe is not marked $flag"
+done
+dlls=$(sed -n -E 's/^[[:space:]]*DLL Name: //p' "$work/headers.txt" | tr '[:upper:]' '[:lower:]' | sort | tr '\n' ' ')
+for dll in $dlls; do
+  case $dll in
+  kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | shell32.dll | msvcrt.dll) ;;
+  *) fail "trelvy.exe needs $dll beside the system's DLLs ($dlls)" ;;
+  esac
+done
+# The stripped copy names no symbol: the build's own shows the stack protector linked in.
+"$nm" "$build/trelvy.exe" >"$work/symbols.txt"
+grep -q -w -E '[Tt] __stack_chk_fail' "$work/symbols.txt" || fail "trelvy.exe has no stack protector"
+echo "trelvy.exe: dynamic base, high-entropy addresses, no-execute data, the stack protector, system DLLs only"

@@ -1,4 +1,5 @@
 #include "app/QtModule.h"
+#include "app/ToolkitStart.h"
 #include "app/frmMain.h"
 #include "app/modMain.h"
 #include "core/CommandLine.h"
@@ -50,7 +51,7 @@ public:
         if (m_app)
             return;
         // The toolkit gets no arguments of ours: a profile name must never act as a Qt option.
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+        m_app = app::makeApplication(m_argc, m_argv);
         m_app->setApplicationName(QStringLiteral("trelvy"));
         m_app->setApplicationVersion(QString::fromLatin1(version::Full));
         useJapanese(*m_app, m_translator);

@@ -1,5 +1,8 @@
 #include "cli/QtModuleLoader.h"
 
+#include "platform/posix/PathNames.h"
+#include "platform/posix/TrustedPaths.h"
+
 #include <climits>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -12,8 +15,8 @@ namespace {
 constexpr const char* moduleName = "libtrelvy-qt.so";
 constexpr const char* entryName = "trelvyQtMain";
 
-// The folder of the running program as the kernel knows it; never argv[0], which the caller
-// chooses, since code is loaded from here.
+// The folder of the running program as the kernel knows it, every link resolved; never argv[0],
+// which the caller chooses, since code is loaded from here.
 std::string programFolder() {
     std::vector<char> buffer(PATH_MAX + 1);
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -24,6 +27,17 @@ std::string programFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// The module that belongs to this copy of the program: the installed program's is in the folder
+// it was installed to, named by its absolute path when it was built; any other copy (a build
+// tree, a folder carried around) keeps its module beside it. Never a path through "..": the
+// folder above the program's may be anyone's.
+std::string moduleFor(const std::string& folder) {
+    const std::string installed = posix::canonicalPath(TRELVY_INSTALLED_PROGRAM_DIR);
+    if (!installed.empty() && installed == folder)
+        return std::string(TRELVY_INSTALLED_MODULE_DIR "/") + moduleName;
+    return folder + "/" + moduleName;
+}
+
 } // namespace
 
 QtEntry loadQtModule(std::string& error) {
@@ -32,25 +46,27 @@ QtEntry loadQtModule(std::string& error) {
         error = "the program's own folder cannot be found";
         return nullptr;
     }
-    // The package keeps the module in its private folder; a build tree and a copy carried
-    // around keep it beside the program.
-    for (const std::string& candidate :
-         {folder + "/../" TRELVY_MODULE_DIR "/" + moduleName, folder + "/" + moduleName}) {
-        if (access(candidate.c_str(), F_OK) != 0)
-            continue;
-        // Loaded for the rest of the run: the toolkit's objects outlive the entry's return.
-        void* module = dlopen(candidate.c_str(), RTLD_LAZY | RTLD_LOCAL);
-        if (!module) {
-            const char* reason = dlerror();
-            error = reason ? reason : candidate;
-            return nullptr;
-        }
-        if (auto entry = reinterpret_cast<QtEntry>(dlsym(module, entryName)))
-            return entry;
-        error = candidate + " has no " + entryName;
+    const std::string candidate = moduleFor(folder);
+    if (access(candidate.c_str(), F_OK) != 0) {
+        error = std::string(moduleName) + " is not installed";
         return nullptr;
     }
-    error = std::string(moduleName) + " is not installed";
+    // Code loaded here runs as the user: a module that another user could have put there or
+    // changed is not loaded, whoever else it might be.
+    if (!posix::isTrustedFile(candidate)) {
+        error = candidate + " or its folder may be changed by other users";
+        return nullptr;
+    }
+    // Loaded for the rest of the run: the toolkit's objects outlive the entry's return.
+    void* module = dlopen(candidate.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (!module) {
+        const char* reason = dlerror();
+        error = reason ? reason : candidate;
+        return nullptr;
+    }
+    if (auto entry = reinterpret_cast<QtEntry>(dlsym(module, entryName)))
+        return entry;
+    error = candidate + " has no " + entryName;
     return nullptr;
 }
 

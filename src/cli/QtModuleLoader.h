@@ -11,8 +11,10 @@ namespace cli {
 // program's working connection to the X server, which the module takes over, or null.
 using QtEntry = int (*)(int argc, char** argv, void* display);
 
-// Loads the module from the package's private folder or from beside the program, and finds its
-// entry; nothing, with the reason in error, when it is missing or cannot be loaded.
+// Loads the module, from the folder it was installed to for the installed program, else from
+// beside the program, and finds its entry; nothing, with the reason in error, when it is missing,
+// when it or its folder could have been changed by another user than the one running the
+// program or root, or when it cannot be loaded.
 QtEntry loadQtModule(std::string& error);
 
 } // namespace cli

@@ -12,26 +12,33 @@ script=$(realpath "$2")
 work=$(mktemp -d)
 chmod 755 "$work"
 user=trelvy-nm-$$
+user2=trelvy-nm2-$$
 home=$work/home
 cleanup() {
   userdel "$user" >/dev/null 2>&1
+  userdel "$user2" >/dev/null 2>&1
   rm -rf "/tmp/runtime-$user" # Qt's stand-in for the session's runtime folder
-  [ -n "${KEEP:-}" ] && cat "$work/log"; rm -rf "$work"
+  [ -n "${KEEP:-}" ] && cat "$work/log" "$work/journal"; rm -rf "$work"
 }
 trap cleanup EXIT
 useradd --no-create-home --home-dir "$home" --shell /usr/sbin/nologin --user-group "$user" || exit 1
 mkdir -p "$home/.config/trelvy"
 uid=$(id -u "$user")
 
-# A stand-in for /usr/bin/trelvy that notes who ran it and with what, then runs the program.
+# A stand-in for /usr/bin/trelvy that notes who ran it and with what (and the display it was
+# given, if any), then runs the program; or, for a user with a file hang-<uid>, never ends.
 cat >"$work/trelvy" <<STANDIN
 #!/bin/sh
 printf '%s|%s\n' "\$(id -u)" "\$*" >>"$work/calls"
+[ -z "\${DISPLAY-}\${WAYLAND_DISPLAY-}\${XAUTHORITY-}" ] ||
+  printf '%s|%s\n' "\$(id -u)" "\${DISPLAY-}\${WAYLAND_DISPLAY-}\${XAUTHORITY-}" >>"$work/displays"
+[ -e "$work/hang-\$(id -u)" ] && exec sleep 600
 exec "$program" "\$@"
 STANDIN
 chmod 755 "$work/trelvy"
 : >"$work/calls"
-chmod 666 "$work/calls"
+: >"$work/displays"
+chmod 666 "$work/calls" "$work/displays"
 echo "$user" >"$work/users"
 chmod 644 "$work/users"
 
@@ -73,10 +80,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 server() { grep -a '^pServer=' "$home/wwwc.ini" | tr -d '\r' | cut -d= -f2-; }
 reset() { printf '[PROXY]\r\nProxy=0\r\n' >"$home/wwwc.ini"; chown "$user:$user" "$home/wwwc.ini"; : >"$work/calls"; }
 path=/usr/bin:/bin
+users_file=$work/users
 dispatch() { # action connection-id
   # Bounded only so that a hanging script fails the test rather than stalling it.
   timeout 60 env -i PATH="$path" LANG=C.UTF-8 TRELVY_PROGRAM="$work/trelvy" \
-    TRELVY_NM_USERS_FILE="$work/users" CONNECTION_ID="$2" \
+    TRELVY_NM_USERS_FILE="$users_file" TRELVY_NM_TIME_LIMIT=3 CONNECTION_ID="$2" \
     bash "$script" wlan0 "$1" 2>>"$work/log"
   local status=$?
   [ "$status" != 124 ] || echo "the script hung" >>"$work/log"
@@ -178,6 +186,57 @@ grep -q '^0|' "$work/calls" && fail "the program ran as root"
 chmod 666 "$work/users"
 expect "a user list that others may write" up "Office Wi-Fi" ""
 chmod 644 "$work/users"
+
+# A session with a display, as loginctl tells it: the switch still runs without the display,
+# so that no message box waits for an answer, and its messages reach the journal (here a
+# stand-in for logger) with the user's name. A mapping to a profile that is not there shows one.
+mkdir "$work/session"
+cat >"$work/session/loginctl" <<LOGINCTL
+#!/bin/sh
+case \$1 in
+list-sessions) echo "c1 $uid $user seat0" ;;
+show-session) printf 'Name=%s\nType=x11\nActive=yes\nDisplay=:7\n' "$user" ;;
+esac
+LOGINCTL
+cat >"$work/session/logger" <<LOGGER
+#!/bin/sh
+shift 2; [ "\$1" = -- ] && shift
+printf '%s\n' "\$*" >>"$work/journal"
+LOGGER
+chmod 755 "$work/session/loginctl" "$work/session/logger"
+JOURNAL=$work/journal
+path=$work/session:/usr/bin:/bin
+users_file=$work/no-users
+printf 'Office Wi-Fi=office\nGuest=nowhere\n' >"$mapping"
+: >"$JOURNAL"
+expect "a session with a display" up "Office Wi-Fi" proxy.office
+reset
+dispatch up "Guest" || fail "a profile that is not there: the script failed"
+grep -qx "$uid|/s /p nowhere" "$work/calls" || fail "a profile that is not there: not run: $(cat "$work/calls")"
+[ ! -s "$work/displays" ] || fail "the program was given a display: $(cat "$work/displays")"
+grep -q "^$user: .*設定名が見つかりません" "$JOURNAL" ||
+  fail "the program's message did not reach the journal with the user's name: $(cat "$JOURNAL")"
+
+# Each user's switch is bounded: a run that does not end is stopped, said so, and the next
+# user's switch is made.
+useradd --no-create-home --home-dir "$work/home2" --shell /usr/sbin/nologin --user-group "$user2" || exit 1
+uid2=$(id -u "$user2")
+mkdir -p "$work/home2/.config/trelvy"
+sed "s|$home/wwwc.ini|$work/home2/wwwc.ini|" "$home/.config/trelvy/trelvy.ini" >"$work/home2/.config/trelvy/trelvy.ini"
+printf '[PROXY]\r\nProxy=0\r\n' >"$work/home2/wwwc.ini"
+printf 'Office Wi-Fi=office\n' >"$work/home2/.config/trelvy/nm-profiles"
+chown -R "$user2:$user2" "$work/home2"
+chmod 600 "$work/home2/.config/trelvy/nm-profiles"
+printf '%s\n%s\n' "$user" "$user2" >"$work/users"
+users_file=$work/users
+: >"$work/hang-$uid"
+: >"$JOURNAL"
+reset
+dispatch up "Office Wi-Fi" || fail "two users, the first one's run never ends: the script failed"
+grep -q "^$uid2|" "$work/calls" || fail "the second user's switch was not made: $(cat "$work/calls")"
+grep -a -q '^pServer=proxy.office' "$work/home2/wwwc.ini" || fail "the second user's wwwc.ini was not switched"
+grep -q "for $user did not end" "$JOURNAL" || fail "the stopped run was not reported: $(cat "$JOURNAL")"
+rm "$work/hang-$uid"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures dispatcher case(s) failed; the script said:"; cat "$work/log"

@@ -63,6 +63,17 @@ std::string absoluteFolderOf(std::string_view path) {
     return folder.empty() ? std::string("/") : cleanPath(folder);
 }
 
+std::string canonicalPath(const std::string& path) {
+    if (path.empty())
+        return {};
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return {};
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
 std::string environmentVariable(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();

@@ -22,6 +22,10 @@ std::string joinPath(std::string_view folder, std::string_view name);
 // the working folder and cleaned.
 std::string absoluteFolderOf(std::string_view path);
 
+// The path with every link and dot resolved, as the system finds it; empty when it leads
+// nowhere.
+std::string canonicalPath(const std::string& path);
+
 // The value of an environment variable, empty when it is unset.
 std::string environmentVariable(const char* name);
 

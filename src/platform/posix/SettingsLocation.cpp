@@ -1,6 +1,7 @@
 #include "platform/posix/SettingsLocation.h"
 
 #include "platform/posix/PathNames.h"
+#include "platform/posix/TrustedPaths.h"
 
 #include <cerrno>
 #include <climits>
@@ -15,53 +16,13 @@ namespace posix {
 
 namespace {
 
-// The path with every link and dot resolved; empty when it leads nowhere.
-std::string canonicalPath(const std::string& path) {
-    if (path.empty())
-        return {};
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real)
-        return {};
-    std::string result(real);
-    std::free(real);
-    return result;
-}
-
-// Of the user running the program, or of root.
-bool ownedByTrusted(const struct stat& st) {
-    return st.st_uid == ::geteuid() || st.st_uid == 0;
-}
-
-// Nobody but its owner may change it: no group or other write bit (a sticky world-writable
-// folder lets everybody add files, and so counts as writable too).
-bool trustedAndClosed(const std::string& path, bool wantFolder) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
-    if (wantFolder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
-        return false;
-    return ownedByTrusted(st) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 // The trelvy.ini beside the executable, when one is there that nobody but the user (or root)
 // could have put there or changed: anyone else's file would decide where our writes go.
 std::string trustedPortableFile(const std::string& executableDir) {
     if (executableDir.empty())
         return {};
     const std::string portable = joinPath(executableDir, "trelvy.ini");
-    struct stat link {};
-    if (::lstat(portable.c_str(), &link) != 0)
-        return {};
-    std::string real = portable;
-    if (S_ISLNK(link.st_mode)) {
-        real = canonicalPath(portable);
-        if (!ownedByTrusted(link) || real.empty())
-            return {};
-    }
-    if (!trustedAndClosed(real, false) || !trustedAndClosed(absoluteFolderOf(real), true) ||
-        !trustedAndClosed(absoluteFolderOf(portable), true))
-        return {};
-    return portable;
+    return isTrustedFile(portable) ? portable : std::string();
 }
 
 // The folder of an executable file, its links resolved; empty when there is none.
