@@ -16,14 +16,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The stack protector, its runtime (MinGW's libssp) linked in statically with the rest. The
-# linker's defaults keep address-space randomisation (dynamic base, high-entropy addresses) and
-# no-execute data; the package check looks for all three in trelvy.exe.
-set(CMAKE_C_FLAGS_INIT "-fstack-protector-strong")
-set(CMAKE_CXX_FLAGS_INIT "-fstack-protector-strong")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -fstack-protector-strong")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -fstack-protector-strong")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -fstack-protector-strong")
+# Everything linked statically. The stack protector is set with the rest of the hardening in
+# the root CMakeLists.txt, so that a build folder made before it gets it too.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
 # What runs the cross-built programs here (tests, the test list of GoogleTest): Wine.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
