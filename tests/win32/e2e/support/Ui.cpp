@@ -41,10 +41,21 @@ std::vector<HWND> descendants(HWND window) {
     return children;
 }
 
-// A control that a user could click: shown and enabled, in a window that is enabled too (not
-// one waiting behind a modal window).
+// Returns once the thread of the window has done what it was doing and is back in a message
+// loop: a message sent now is handled only there. A handler that shows a modal box goes on
+// after the box has gone (fills the list, enables the fields, saves): a look at the window
+// before that sees the old state, and a click lands on the old profile or on a disabled box.
+void settle(HWND window) {
+    ask(window, WM_NULL);
+}
+
+// A control that a user could click, once the program has settled: shown and enabled, in a
+// window that is enabled too (not one waiting behind a modal window).
 bool usable(HWND control) {
-    return control && IsWindowVisible(control) && IsWindowEnabled(control) &&
+    if (!control)
+        return false;
+    settle(control);
+    return IsWindowVisible(control) && IsWindowEnabled(control) &&
            IsWindowEnabled(GetAncestor(control, GA_ROOT));
 }
 
@@ -118,7 +129,15 @@ HWND waitForAnyWindow(DWORD process, const wchar_t* windowClass, Millis bound) {
 }
 
 bool waitUntilGone(HWND window, Millis bound) {
-    return poll([&] { return !IsWindow(window) || !IsWindowVisible(window); }, bound);
+    // A modal box hides while its loop still runs, and the code that showed it goes on only
+    // once the box is destroyed: then its owner is waited for until that code has run.
+    const HWND owner = GetWindow(window, GW_OWNER);
+    const bool modal = owner && className(window) == kDialogClass;
+    if (!poll([&] { return !IsWindow(window) || (!modal && !IsWindowVisible(window)); }, bound))
+        return false;
+    if (owner)
+        settle(owner);
+    return true;
 }
 
 bool isMessageBox(HWND window) {
@@ -181,12 +200,18 @@ HWND control(HWND dialog, int id) {
 
 bool isEnabled(HWND dialog, int id) {
     const HWND item = control(dialog, id);
-    return item && IsWindowEnabled(item);
+    if (!item)
+        return false;
+    settle(item);
+    return IsWindowEnabled(item);
 }
 
 bool isVisible(HWND dialog, int id) {
     const HWND item = control(dialog, id);
-    return item && IsWindowVisible(item);
+    if (!item)
+        return false;
+    settle(item);
+    return IsWindowVisible(item);
 }
 
 bool isChecked(HWND dialog, int id) {

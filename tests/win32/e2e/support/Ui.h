@@ -10,7 +10,8 @@
 // A user's hands on another process's windows, through window messages. Every wait polls with
 // a bound; nothing sleeps a fixed time. Messages that open a modal window (a dialog, a message
 // box, a common dialog) are posted, since a sent one would not return until that window
-// closes; everything else is sent, so that its effect is there when the call returns.
+// closes; everything else is sent, so that its effect is there when the call returns. Before a
+// control is looked at or worked, its program has finished what it was doing.
 namespace e2e::ui {
 
 // The window class of dialogs and message boxes, and of pop-up menus.
@@ -33,7 +34,8 @@ HWND waitForWindow(DWORD process, const wchar_t* windowClass, const wchar_t* cap
 // A top-level window of the process with this class, shown or hidden; nullptr when none comes
 // within the bound.
 HWND waitForAnyWindow(DWORD process, const wchar_t* windowClass, Millis bound = kBound);
-// Whether the window has gone (destroyed or hidden) within the bound.
+// Whether the window has gone (destroyed or hidden) within the bound. A modal dialog or
+// message box has gone once it is destroyed and its owner has run the code that followed it.
 bool waitUntilGone(HWND window, Millis bound = kBound);
 
 // A message box of the process, once its text is there: a dialog with the text control and
