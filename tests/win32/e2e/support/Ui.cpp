@@ -294,13 +294,24 @@ bool menuCommand(HWND window, int id) {
 
 namespace {
 
-// One pop-up of the menu, worked from the keyboard: true when it came up and went again.
-bool popUpOnce(HWND dialog, int button, DWORD process, const std::vector<MenuKey>& keys) {
-    if (!clickPosted(dialog, button))
-        return false;
-    const HWND menu = waitForWindow(process, kMenuClass, nullptr);
-    if (!menu || !poll([menu] { return IsWindowVisible(menu) != FALSE; }))
-        return false;
+enum class PopUp { Failed, Missed, Chosen };
+
+// One pop-up of the menu, worked from the keyboard: Chosen when it came up and went again,
+// Missed when it had gone before it could be worked.
+PopUp popUpOnce(HWND dialog, int button, DWORD process, const std::vector<MenuKey>& keys) {
+    const HWND pressed = control(dialog, button);
+    if (!usable(pressed))
+        return PopUp::Failed;
+    // A focus change that the program reads late from the X server (the window of a box that
+    // has just closed) ends a menu the moment it comes up. The click goes as a sent message
+    // that does not wait for its answer, so that the message of settle() comes after it: its
+    // answer comes from the loop of the menu, shown, or once the click's handler has returned.
+    if (!SendNotifyMessageW(pressed, BM_CLICK, 0, 0))
+        return PopUp::Failed;
+    settle(dialog);
+    const HWND menu = waitForWindow(process, kMenuClass, nullptr, {}, Millis(0));
+    if (!menu)
+        return PopUp::Missed;
     // Wine sends a tracked menu a mouse move when windows come and go under the pointer, and a
     // move outside the menu clears its selection, between a key that selects and Enter. The
     // pointer rests on the last item, the one that End selects, so such a move keeps it.
@@ -315,9 +326,9 @@ bool popUpOnce(HWND dialog, int button, DWORD process, const std::vector<MenuKey
         for (const MenuKey& key : keys)
             PostMessageW(menu, key.message, key.key, 1);
         if (waitUntilGone(menu, Millis(1500)))
-            return true;
+            return PopUp::Chosen;
     }
-    return !IsWindow(menu);
+    return IsWindow(menu) ? PopUp::Failed : PopUp::Chosen;
 }
 
 } // namespace
@@ -329,8 +340,11 @@ bool chooseFromPopUp(HWND dialog, int button, const std::vector<MenuKey>& keys) 
     // ends the menu without a choice: then no window follows it, and the menu is opened again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::vector<HWND> before = windowsOf(process);
-        if (!popUpOnce(dialog, button, process, keys))
+        const PopUp popUp = popUpOnce(dialog, button, process, keys);
+        if (popUp == PopUp::Failed)
             return false;
+        if (popUp == PopUp::Missed)
+            continue;
         const bool followed =
             waitForWindow(process, nullptr, nullptr, before, Millis(5000)) != nullptr;
         if (followed)

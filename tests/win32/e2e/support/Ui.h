@@ -78,11 +78,11 @@ bool close(HWND window);
 
 // Chooses a menu item: WM_COMMAND with its ID, posted (its command may open a modal window).
 bool menuCommand(HWND window, int id);
-// Pops up a menu with a button of the dialog (posted) and, once the menu is there, works it
-// from the keyboard as a user would: each entry of keys is a message posted to the menu,
-// WM_KEYDOWN with a virtual key (VK_END) or WM_CHAR with an access key or Enter.
-// For menus whose every item opens a window: true when the menu came up, went again, and a
-// new window of the program followed.
+// Pops up a menu with a button of the dialog (a click sent without waiting for its answer)
+// and, once the menu is there, works it from the keyboard as a user would: each entry of keys
+// is a message posted to the menu, WM_KEYDOWN with a virtual key (VK_END) or WM_CHAR with an
+// access key or Enter. For menus whose every item opens a window: true when the menu came up,
+// went again, and a new window of the program followed.
 struct MenuKey {
     UINT message;
     WPARAM key;
