@@ -302,10 +302,11 @@ PopUp popUpOnce(HWND dialog, int button, DWORD process, const std::vector<MenuKe
     const HWND pressed = control(dialog, button);
     if (!usable(pressed))
         return PopUp::Failed;
-    // A focus change that the program reads late from the X server (the window of a box that
-    // has just closed) ends a menu the moment it comes up. The click goes as a sent message
-    // that does not wait for its answer, so that the message of settle() comes after it: its
-    // answer comes from the loop of the menu, shown, or once the click's handler has returned.
+    // Wine reads the X server's focus changes late while the program is kept busy: the focus
+    // that went to a box that has since closed, read once the menu is up, ends the menu at
+    // once, unseen. The click goes as a sent message that is not waited for, so that the one
+    // of settle() comes after it and is answered from the menu's loop, the menu shown, or
+    // after the click's handler has returned, the menu gone.
     if (!SendNotifyMessageW(pressed, BM_CLICK, 0, 0))
         return PopUp::Failed;
     settle(dialog);
