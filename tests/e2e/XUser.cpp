@@ -5,6 +5,12 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
 namespace {
 
 struct ToolResult {
@@ -85,7 +91,67 @@ XUser::Window XUser::waitForOtherWindow(const QList<Window>& known, int ms) cons
 }
 
 bool XUser::waitUntilGone(Window window, int ms) const {
-    return poll(ms, [&] { return !visibleWindows(QString()).contains(window); });
+    if (!poll(ms, [&] { return !visibleWindows(QString()).contains(window); }))
+        return false;
+    return settle(ms);
+}
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+        xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr),
+        &free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+// The window manager's ping (_NET_WM_PING), which the program sends back to the root window
+// from its event loop. The loop of a dialog reads no more from the X server once the dialog
+// has closed, so the answer comes only after the code that follows the dialog has run.
+bool XUser::settle(int ms) const {
+    const QList<Window> windows = visibleWindows(QString());
+    if (windows.isEmpty())
+        return true;
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    xcb_connection_t* const c = connection.get();
+    if (xcb_connection_has_error(c))
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // The answer goes to whoever watches the root window's structure.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t ping = atom(c, "_NET_WM_PING");
+    // Each ping carries a number of its own, so that its answer is told from an earlier one's.
+    static uint32_t pings = 0;
+    const uint32_t stamp = ++pings;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(windows.first());
+    event.type = atom(c, "WM_PROTOCOLS");
+    event.data.data32[0] = ping;
+    event.data.data32[1] = stamp;
+    event.data.data32[2] = event.window;
+    xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms && !xcb_connection_has_error(c)) {
+        while (const std::unique_ptr<xcb_generic_event_t, decltype(&free)> next{
+            xcb_poll_for_event(c), &free}) {
+            const auto* answer = reinterpret_cast<const xcb_client_message_event_t*>(next.get());
+            if ((next->response_type & 0x7f) == XCB_CLIENT_MESSAGE && answer->window == root &&
+                answer->data.data32[0] == ping && answer->data.data32[1] == stamp)
+                return true;
+        }
+        QThread::msleep(5);
+    }
+    return false;
 }
 
 int XUser::countWindows(const QString& title) const {

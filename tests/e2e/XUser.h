@@ -20,7 +20,12 @@ public:
     Window waitForWindow(const QString& title, int ms = 15000) const;
     // A visible window of the process that is none of the known ones (a pop-up menu or list).
     Window waitForOtherWindow(const QList<Window>& known, int ms = 15000) const;
+    // Whether the window has gone, and the program has then run what followed (the code after
+    // a dialog's exec()), within the time.
     bool waitUntilGone(Window window, int ms = 15000) const;
+    // Whether the program has come back to its event loop and read all that the X server had
+    // for it so far, within the time.
+    bool settle(int ms = 15000) const;
     // How many visible windows of the process carry this title.
     int countWindows(const QString& title) const;
 

@@ -41,10 +41,21 @@ std::vector<HWND> descendants(HWND window) {
     return children;
 }
 
-// A control that a user could click: shown and enabled, in a window that is enabled too (not
-// one waiting behind a modal window).
+// Returns once the thread of the window has done what it was doing and is back in a message
+// loop: a message sent now is handled only there. A handler that shows a modal box goes on
+// after the box has gone (fills the list, enables the fields, saves): a look at the window
+// before that sees the old state, and a click lands on the old profile or on a disabled box.
+void settle(HWND window) {
+    ask(window, WM_NULL);
+}
+
+// A control that a user could click, once the program has settled: shown and enabled, in a
+// window that is enabled too (not one waiting behind a modal window).
 bool usable(HWND control) {
-    return control && IsWindowVisible(control) && IsWindowEnabled(control) &&
+    if (!control)
+        return false;
+    settle(control);
+    return IsWindowVisible(control) && IsWindowEnabled(control) &&
            IsWindowEnabled(GetAncestor(control, GA_ROOT));
 }
 
@@ -118,7 +129,15 @@ HWND waitForAnyWindow(DWORD process, const wchar_t* windowClass, Millis bound) {
 }
 
 bool waitUntilGone(HWND window, Millis bound) {
-    return poll([&] { return !IsWindow(window) || !IsWindowVisible(window); }, bound);
+    // A modal box hides while its loop still runs, and the code that showed it goes on only
+    // once the box is destroyed: then its owner is waited for until that code has run.
+    const HWND owner = GetWindow(window, GW_OWNER);
+    const bool modal = owner && className(window) == kDialogClass;
+    if (!poll([&] { return !IsWindow(window) || (!modal && !IsWindowVisible(window)); }, bound))
+        return false;
+    if (owner)
+        settle(owner);
+    return true;
 }
 
 bool isMessageBox(HWND window) {
@@ -181,12 +200,18 @@ HWND control(HWND dialog, int id) {
 
 bool isEnabled(HWND dialog, int id) {
     const HWND item = control(dialog, id);
-    return item && IsWindowEnabled(item);
+    if (!item)
+        return false;
+    settle(item);
+    return IsWindowEnabled(item);
 }
 
 bool isVisible(HWND dialog, int id) {
     const HWND item = control(dialog, id);
-    return item && IsWindowVisible(item);
+    if (!item)
+        return false;
+    settle(item);
+    return IsWindowVisible(item);
 }
 
 bool isChecked(HWND dialog, int id) {
@@ -269,13 +294,25 @@ bool menuCommand(HWND window, int id) {
 
 namespace {
 
-// One pop-up of the menu, worked from the keyboard: true when it came up and went again.
-bool popUpOnce(HWND dialog, int button, DWORD process, const std::vector<MenuKey>& keys) {
-    if (!clickPosted(dialog, button))
-        return false;
-    const HWND menu = waitForWindow(process, kMenuClass, nullptr);
-    if (!menu || !poll([menu] { return IsWindowVisible(menu) != FALSE; }))
-        return false;
+enum class PopUp { Failed, Missed, Chosen };
+
+// One pop-up of the menu, worked from the keyboard: Chosen when it came up and went again,
+// Missed when it had gone before it could be worked.
+PopUp popUpOnce(HWND dialog, int button, DWORD process, const std::vector<MenuKey>& keys) {
+    const HWND pressed = control(dialog, button);
+    if (!usable(pressed))
+        return PopUp::Failed;
+    // Wine reads the X server's focus changes late while the program is kept busy: the focus
+    // that went to a box that has since closed, read once the menu is up, ends the menu at
+    // once, unseen. The click goes as a sent message that is not waited for, so that the one
+    // of settle() comes after it and is answered from the menu's loop, the menu shown, or
+    // after the click's handler has returned, the menu gone.
+    if (!SendNotifyMessageW(pressed, BM_CLICK, 0, 0))
+        return PopUp::Failed;
+    settle(dialog);
+    const HWND menu = waitForWindow(process, kMenuClass, nullptr, {}, Millis(0));
+    if (!menu)
+        return PopUp::Missed;
     // Wine sends a tracked menu a mouse move when windows come and go under the pointer, and a
     // move outside the menu clears its selection, between a key that selects and Enter. The
     // pointer rests on the last item, the one that End selects, so such a move keeps it.
@@ -290,9 +327,9 @@ bool popUpOnce(HWND dialog, int button, DWORD process, const std::vector<MenuKey
         for (const MenuKey& key : keys)
             PostMessageW(menu, key.message, key.key, 1);
         if (waitUntilGone(menu, Millis(1500)))
-            return true;
+            return PopUp::Chosen;
     }
-    return !IsWindow(menu);
+    return IsWindow(menu) ? PopUp::Failed : PopUp::Chosen;
 }
 
 } // namespace
@@ -304,8 +341,11 @@ bool chooseFromPopUp(HWND dialog, int button, const std::vector<MenuKey>& keys) 
     // ends the menu without a choice: then no window follows it, and the menu is opened again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::vector<HWND> before = windowsOf(process);
-        if (!popUpOnce(dialog, button, process, keys))
+        const PopUp popUp = popUpOnce(dialog, button, process, keys);
+        if (popUp == PopUp::Failed)
             return false;
+        if (popUp == PopUp::Missed)
+            continue;
         const bool followed =
             waitForWindow(process, nullptr, nullptr, before, Millis(5000)) != nullptr;
         if (followed)

@@ -10,7 +10,8 @@
 // A user's hands on another process's windows, through window messages. Every wait polls with
 // a bound; nothing sleeps a fixed time. Messages that open a modal window (a dialog, a message
 // box, a common dialog) are posted, since a sent one would not return until that window
-// closes; everything else is sent, so that its effect is there when the call returns.
+// closes; everything else is sent, so that its effect is there when the call returns. Before a
+// control is looked at or worked, its program has finished what it was doing.
 namespace e2e::ui {
 
 // The window class of dialogs and message boxes, and of pop-up menus.
@@ -33,7 +34,8 @@ HWND waitForWindow(DWORD process, const wchar_t* windowClass, const wchar_t* cap
 // A top-level window of the process with this class, shown or hidden; nullptr when none comes
 // within the bound.
 HWND waitForAnyWindow(DWORD process, const wchar_t* windowClass, Millis bound = kBound);
-// Whether the window has gone (destroyed or hidden) within the bound.
+// Whether the window has gone (destroyed or hidden) within the bound. A modal dialog or
+// message box has gone once it is destroyed and its owner has run the code that followed it.
 bool waitUntilGone(HWND window, Millis bound = kBound);
 
 // A message box of the process, once its text is there: a dialog with the text control and
@@ -76,11 +78,11 @@ bool close(HWND window);
 
 // Chooses a menu item: WM_COMMAND with its ID, posted (its command may open a modal window).
 bool menuCommand(HWND window, int id);
-// Pops up a menu with a button of the dialog (posted) and, once the menu is there, works it
-// from the keyboard as a user would: each entry of keys is a message posted to the menu,
-// WM_KEYDOWN with a virtual key (VK_END) or WM_CHAR with an access key or Enter.
-// For menus whose every item opens a window: true when the menu came up, went again, and a
-// new window of the program followed.
+// Pops up a menu with a button of the dialog (a click sent without waiting for its answer)
+// and, once the menu is there, works it from the keyboard as a user would: each entry of keys
+// is a message posted to the menu, WM_KEYDOWN with a virtual key (VK_END) or WM_CHAR with an
+// access key or Enter. For menus whose every item opens a window: true when the menu came up,
+// went again, and a new window of the program followed.
 struct MenuKey {
     UINT message;
     WPARAM key;
