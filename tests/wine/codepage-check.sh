@@ -7,6 +7,8 @@
 #     Under a Japanese UTF-8 locale, a switch writes a Japanese user name that a Win32 program
 #     reads back as written, and refuses one that WWWC's code page cannot hold.
 set -euo pipefail
+# A step that fails says which, so that a failure in CI can be read from its log.
+trap 'echo "codepage-check: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 mode=$1 probe=$2 program=$3
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -31,9 +33,18 @@ run() {
   env -i "${keep[@]}" PATH="$PATH" HOME="$work" WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all \
     WINEDLLOVERRIDES="mscoree,mshtml=" LOCPATH="$work/locale" "${vars[@]}" "$@"
 }
+# The probe under Wine; a start that fails while Wine is still setting the prefix up (seen now
+# and then on a loaded machine) is tried again once before it counts.
+wine_probe() {
+  local vars=() ; while [ "$1" != -- ]; do vars+=("$1"); shift; done; shift
+  local out
+  if out=$(run "${vars[@]}" -- wine "$probe" "$@" 2>/dev/null); then printf '%s' "$out"; return; fi
+  sleep 1
+  run "${vars[@]}" -- wine "$probe" "$@" 2>/dev/null
+}
 # One wineserver for the whole run: each Wine start then takes a fraction of a second.
 wineserver -p 120
-run LANG=C -- wine "$probe" acp >/dev/null 2>&1
+wine_probe LANG=C -- acp >/dev/null
 
 status=0
 case $mode in
@@ -62,7 +73,7 @@ table)
   done
   for setting in "${settings[@]}"; do
     read -r -a vars <<<"$setting"
-    wine=$(run "${vars[@]}" -- wine "$probe" acp 2>/dev/null | tr -d '\r')
+    wine=$(wine_probe "${vars[@]}" -- acp | tr -d '\r')
     ours=$(run "${vars[@]}" -- "$program")
     if [ "$wine" != "$ours" ]; then
       echo "$setting: Wine $wine, table $ours"
@@ -76,7 +87,7 @@ switch)
   printf '[PROFILE]\r\nPROFILE.COUNT=1\r\nPROFILE.0=会社\r\nPROFILE.1=カフェ\r\nWWWC.INI=%s\r\n[PROFILE.0]\r\nProxy=1\r\npServer=proxy.example\r\npUser=山田\r\n[PROFILE.1]\r\nProxy=1\r\npUser=Café☕\r\n' \
     "$work/wwwc.ini" >"$work/config/trelvy/trelvy.ini"
   trelvy() { run LANG=ja_JP.UTF-8 XDG_CONFIG_HOME="$work/config" -- "$program" "$@"; }
-  read_back() { run LANG=ja_JP.UTF-8 -- wine "$probe" read "Z:${work//\//\\}\\wwwc.ini" PROXY pUser 2>/dev/null | tr -d '\r'; }
+  read_back() { wine_probe LANG=ja_JP.UTF-8 -- read "Z:${work//\//\\}\\wwwc.ini" PROXY pUser | tr -d '\r'; }
 
   before=$(cat "$work/wwwc.ini")
   if trelvy /p カフェ 2>"$work/err"; then
