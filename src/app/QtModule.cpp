@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 #include "app/modMain.h"
 #include "core/CommandLine.h"
+#include "core/StartUp.h"
 #include "platform/MessageBox.h"
 #include "platform/Terminal.h"
 #include "platform/posix/PosixTextCase.h"
@@ -18,6 +19,8 @@
 #include <memory>
 
 #include "Version.h"
+
+extern char** environ;
 
 namespace {
 
@@ -93,28 +96,32 @@ extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, cha
     const QString appPath = executableFolder(argc > 0 ? argv[0] : nullptr);
     const QString commandLine = commandLineText(argc, argv);
 
-    // A switch without a name is a mistake of the caller, told the same with or without a display.
     const posix::PosixTextCase textCase;
     const core::CommandLine parsed = core::parseCommandLine(commandLine.toStdU16String(), textCase);
-    if (parsed.profileNameMissing) {
+    // The display that the program found is asked no second time.
+    const core::Start start =
+        core::decideStart(parsed, {[display] {
+                                       if (!display)
+                                           return x11::displayAvailable();
+                                       x11::keepConnection(static_cast<xcb_connection_t*>(display));
+                                       return true;
+                                   },
+                                   [] { return core::toolkitSettingsGiven(environ); }});
+    if (start.run == core::Start::Run::NameMissing) {
         platform::writeStandardError(res::Str6004);
         return 2;
+    }
+    if (start.run == core::Start::Run::NoDisplay) {
+        std::fwrite(core::noDisplayMessage.data(), 1, core::noDisplayMessage.size(), stderr);
+        return 1;
     }
 
     Toolkit toolkit(argv[0]);
     platform::HeadlessMessageService headless;
     ToolkitMessageService boxes(toolkit);
-    // The display that the program found is asked no second time.
-    if (display)
-        x11::keepConnection(static_cast<xcb_connection_t*>(display));
-    if (display || x11::displayAvailable()) {
+    if (start.boxes) {
         platform::setMessageService(&boxes);
     } else {
-        if (!parsed.switchRequested()) {
-            std::fputs("trelvy: no display found; without /p the program needs a window system.\n",
-                       stderr);
-            return 1;
-        }
         // A command-line switch needs no window: messages go to standard error.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         platform::setMessageService(&headless);

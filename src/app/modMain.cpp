@@ -4,7 +4,7 @@
 #include "core/CommandLine.h"
 #include "core/CommandLineRun.h"
 #include "core/IniView.h"
-#include "core/Rounding.h"
+#include "core/StartUp.h"
 #include "core/Switch.h"
 #include "core/WindowPlacement.h"
 #include "ini/AnsiCodePage.h"
@@ -23,12 +23,12 @@
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcessEnvironment>
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
 #include <chrono>
-#include <cmath>
+
+extern char** environ;
 
 namespace modMain {
 
@@ -59,13 +59,6 @@ std::optional<core::Path> findWwwcIni(core::TextView stored) {
     return filePath(found);
 }
 
-core::ScreenLayout coreLayout(const ScreenLayout& screens) {
-    core::ScreenLayout layout{screens.twipsPerPixelX, screens.twipsPerPixelY, {}};
-    for (const QRect& area : screens.workAreas)
-        layout.workAreas.push_back({area.x(), area.y(), area.width(), area.height()});
-    return layout;
-}
-
 core::WwwcStep closeWwwc(const std::function<core::Path()>& wwwcIni, bool silent) {
     core::SteadyClock clock;
     x11::XcbPeerWindows peers;
@@ -81,20 +74,14 @@ QString storedWwwcIni(const QString& appPath) {
 }
 
 // The screens a command-line switch would place its window on. Without a display the toolkit
-// runs on its offscreen platform, whose one screen is fixed: 800 by 800 pixels at 96 dpi unless
-// the toolkit's own settings (QT_ variables: scaling, font dpi) change it. Known that way, a
-// headless switch never starts the toolkit; otherwise the toolkit is asked.
-ScreenLayout switchScreens() {
+// runs on its offscreen platform, whose one screen is known without it unless the toolkit's own
+// settings change it: a headless switch never starts the toolkit. Otherwise the toolkit is
+// asked.
+core::ScreenLayout switchScreens() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return toolkitScreens();
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    bool offscreen = env.value(QStringLiteral("QT_QPA_PLATFORM")) == QLatin1String("offscreen");
-    for (const QString& name : env.keys()) {
-        if (name.startsWith(QLatin1String("QT_")) && name != QLatin1String("QT_QPA_PLATFORM"))
-            offscreen = false;
-    }
-    if (offscreen)
-        return ScreenLayout{15, 15, {QRect(0, 0, 800, 800)}};
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && !core::toolkitSettingsGiven(environ))
+        return core::offscreenScreens();
     if (g_startToolkit)
         g_startToolkit();
     return toolkitScreens();
@@ -118,7 +105,7 @@ int switchFromCommandLine(const core::CommandLine& commandLine, const QString& a
         showMessage,
         [] {
             // A window never shown is where Qt puts new windows, (0, 0), until it is moved.
-            return core::CommandLineSwitch::WindowSite{coreLayout(switchScreens()), {0, 0}};
+            return core::CommandLineSwitch::WindowSite{switchScreens(), {0, 0}};
         }};
     return core::switchFromCommandLine(commandLine, run);
 }
@@ -158,18 +145,20 @@ SwitchResult changeProfile(const AppSettings& settings, qint32 index, bool silen
     return SwitchResult::NotSwitched;
 }
 
-ScreenLayout toolkitScreens() {
-    ScreenLayout layout{platform::twipsPerPixelX(), platform::twipsPerPixelY(), {}};
-    for (const QScreen* screen : QGuiApplication::screens())
-        layout.workAreas.append(screen->availableGeometry());
+core::ScreenLayout toolkitScreens() {
+    core::ScreenLayout layout{platform::twipsPerPixelX(), platform::twipsPerPixelY(), {}};
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        layout.workAreas.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
     return layout;
 }
 
 std::optional<QPoint> storedPosition(const QString& left, const QString& top, QSize frame,
-                                     QPoint current, const ScreenLayout& screens) {
-    const auto placed = core::storedPosition(left.toStdU16String(), top.toStdU16String(),
-                                             {frame.width(), frame.height()},
-                                             {current.x(), current.y()}, coreLayout(screens));
+                                     QPoint current, const core::ScreenLayout& screens) {
+    const auto placed =
+        core::storedPosition(left.toStdU16String(), top.toStdU16String(),
+                             {frame.width(), frame.height()}, {current.x(), current.y()}, screens);
     if (!placed)
         return std::nullopt;
     return QPoint(placed->x, placed->y);
@@ -202,7 +191,7 @@ QPoint besideOtherCopies(QPoint wanted, QSize frame) {
         titleHeight = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
     const core::Point placed =
         core::besideOtherCopies({wanted.x(), wanted.y()}, {frame.width(), frame.height()}, others,
-                                titleHeight, coreLayout(toolkitScreens()));
+                                titleHeight, toolkitScreens());
     return QPoint(placed.x, placed.y);
 }
 
@@ -210,37 +199,13 @@ void setToolkitStarter(std::function<void()> start) {
     g_startToolkit = std::move(start);
 }
 
-QPoint placeOver(QPointF ownerTwips, QSizeF formTwips, QRect workArea, double twipsPerPixelX,
-                 double twipsPerPixelY) {
-    const double fx = core::roundHalfEven(twipsPerPixelX);
-    const double fy = core::roundHalfEven(twipsPerPixelY);
-    double x = core::roundHalfEven(ownerTwips.x() + 300);
-    double y = core::roundHalfEven(ownerTwips.y() + 300);
-    const double w = core::roundHalfEven(formTwips.width());
-    const double h = core::roundHalfEven(formTwips.height());
-    // The right and bottom rules come last: a form larger than the work area ends flush with
-    // its right or bottom edge.
-    if (x < workArea.left() * fx)
-        x = workArea.left() * fx;
-    if (y < workArea.top() * fy)
-        y = workArea.top() * fy;
-    const double right = (workArea.x() + workArea.width()) * fx;
-    const double bottom = (workArea.y() + workArea.height()) * fy;
-    if (x + w > right)
-        x = right - w;
-    if (y + h > bottom)
-        y = bottom - h;
-    return QPoint(static_cast<int>(x), static_cast<int>(y));
-}
-
 void ShowFormOver(QDialog& form, QWidget& owner) {
+    const QRect ownerFrame = owner.frameGeometry();
     const QSize size = form.frameGeometry().size();
-    const QPoint ownerPos = owner.pos();
-    const QPoint twips = placeOver(
-        QPointF(platform::pixelsToTwipsX(ownerPos.x()), platform::pixelsToTwipsY(ownerPos.y())),
-        QSizeF(platform::pixelsToTwipsX(size.width()), platform::pixelsToTwipsY(size.height())),
-        platform::workAreaPixels(), platform::twipsPerPixelX(), platform::twipsPerPixelY());
-    form.move(platform::twipsToPixelsX(twips.x()), platform::twipsToPixelsY(twips.y()));
+    const core::Point place = core::placeOverOwner(
+        {ownerFrame.x(), ownerFrame.y(), ownerFrame.width(), ownerFrame.height()},
+        {size.width(), size.height()}, toolkitScreens());
+    form.move(place.x, place.y);
     form.exec();
 }
 

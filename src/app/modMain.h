@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QList>
+#include "core/WindowPlacement.h"
+
 #include <QPoint>
-#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -38,21 +38,14 @@ enum class SwitchResult { Switched, NotSwitched, EndProgram };
 // closes it without asking.
 SwitchResult changeProfile(const AppSettings& settings, qint32 index, bool silent);
 
-// The screens a window can be placed on: twips per pixel and each screen's work area.
-struct ScreenLayout {
-    double twipsPerPixelX = 15;
-    double twipsPerPixelY = 15;
-    QList<QRect> workAreas;
-};
-
 // The toolkit's screens; needs the toolkit running.
-ScreenLayout toolkitScreens();
+core::ScreenLayout toolkitScreens();
 
 // Where a window of the given frame size goes from the stored WINPOS texts: nothing when
 // neither text is a coordinate or when the place would lose the window on every screen. A
 // missing coordinate keeps current's.
 std::optional<QPoint> storedPosition(const QString& left, const QString& top, QSize frame,
-                                     QPoint current, const ScreenLayout& screens);
+                                     QPoint current, const core::ScreenLayout& screens);
 
 // Where the main window goes that would stand at wanted: beside the main window of another
 // copy of the program that the screen shows there already (one title bar's height right and
@@ -62,13 +55,8 @@ QPoint besideOtherCopies(QPoint wanted, QSize frame);
 // Starts the toolkit when a run finds it needs it (main sets how; without that, a no-op).
 void setToolkitStarter(std::function<void()> start);
 
-// Places form 300 twips right of and below owner, inside the work area, and shows it modally.
+// Places form over owner by the core's rule (core::placeOverOwner) and shows it modally.
 void ShowFormOver(QDialog& form, QWidget& owner);
-
-// The placement of ShowFormOver in twips, from the owner's position and the form's size in
-// twips, the work area in pixels and the twips-per-pixel factors.
-QPoint placeOver(QPointF ownerTwips, QSizeF formTwips, QRect workAreaPixels, double twipsPerPixelX,
-                 double twipsPerPixelY);
 
 // The program-wide main window, or nullptr before Main loaded it.
 frmMain* mainForm();

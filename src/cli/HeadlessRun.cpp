@@ -2,6 +2,7 @@
 
 #include "core/CommandLineRun.h"
 #include "core/IniView.h"
+#include "core/StartUp.h"
 #include "core/StringTable.h"
 
 namespace cli {
@@ -9,12 +10,11 @@ namespace cli {
 namespace {
 
 // A box without a display: its line on standard error, and its default button pressed (Yes
-// for a question, which lets WWWC be closed as /s would).
+// for WWWC's question, which lets WWWC be closed as /s would).
 core::ShowMessage headlessMessages(const HeadlessContext& context) {
     return [&context](core::TextView text, int style) {
         context.writeError(core::messageLine(text));
-        return (style & core::box::yesNo) == core::box::yesNo ? core::box::answerYes
-                                                              : core::box::answerOk;
+        return core::box::defaultAnswer(style);
     };
 }
 
@@ -32,8 +32,8 @@ int runShellOption(core::CommandLine::Option option, const HeadlessContext& cont
 }
 
 int runHeadlessSwitch(const core::CommandLine& commandLine, const HeadlessContext& context) {
-    // Without a display the window would stand on the one screen the toolkit's offscreen
-    // platform has: 800 by 800 pixels at 96 dpi, at (0, 0) until moved.
+    // Without a display the window would stand on the one screen of the toolkit's offscreen
+    // platform, at (0, 0) until moved.
     const core::CommandLineSwitch run{
         context.store,
         context.settingsPath,
@@ -45,7 +45,7 @@ int runHeadlessSwitch(const core::CommandLine& commandLine, const HeadlessContex
         context.findWwwcIni,
         headlessMessages(context),
         [] {
-            return core::CommandLineSwitch::WindowSite{{15, 15, {{0, 0, 800, 800}}}, {0, 0}};
+            return core::CommandLineSwitch::WindowSite{core::offscreenScreens(), {0, 0}};
         }};
     return core::switchFromCommandLine(commandLine, run);
 }

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/CommandLine.h"
 #include "core/IniStore.h"
+#include "core/StartUp.h"
 #include "core/StringTable.h"
 #include "platform/posix/IconvCodePages.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -14,24 +15,12 @@
 #include "platform/x11/PeerWindows.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "Version.h"
 
 extern char** environ;
 
 namespace {
-
-// The toolkit's own settings (scaling, font dpi) change the screen a headless window would be
-// placed on; only the toolkit knows what they make of it.
-bool toolkitSettingsGiven() {
-    for (char** variable = environ; *variable; ++variable) {
-        if (std::strncmp(*variable, "QT_", 3) == 0 &&
-            std::strncmp(*variable, "QT_QPA_PLATFORM=", 16) != 0)
-            return true;
-    }
-    return false;
-}
 
 // A path that trelvy.ini stores, as the system names the file: UTF-8, and a byte that did not
 // decode in trelvy.ini's code page as that byte again.
@@ -93,23 +82,18 @@ int main(int argc, char** argv) {
     const posix::PosixTextCase textCase;
     const core::CommandLine commandLine = core::parseCommandLine(line, textCase);
 
-    // A switch without a name is a mistake of the caller, told the same with or without a
-    // display.
-    if (commandLine.option == core::CommandLine::Option::None && commandLine.profileNameMissing) {
+    const core::Start start = core::decideStart(
+        commandLine, {x11::displayAvailable, [] { return core::toolkitSettingsGiven(environ); }});
+    if (start.run == core::Start::Run::NameMissing) {
         posix::writeStandardError(core::strings::Str6004, ownCodePage);
         return 2;
     }
-    if (commandLine.option == core::CommandLine::Option::None) {
-        if (x11::displayAvailable())
-            return runQtModule(argc, argv);
-        if (!commandLine.switchRequested()) {
-            std::fputs("trelvy: no display found; without /p the program needs a window system.\n",
-                       stderr);
-            return 1;
-        }
-        if (toolkitSettingsGiven())
-            return runQtModule(argc, argv);
+    if (start.run == core::Start::Run::NoDisplay) {
+        std::fwrite(core::noDisplayMessage.data(), 1, core::noDisplayMessage.size(), stderr);
+        return 1;
     }
+    if (start.toolkit)
+        return runQtModule(argc, argv);
 
     // Options for shells and scripts, and a switch without a display: no toolkit.
     const core::CodePage wwwcCodePage = posix::codePage(posix::wwwcCodeset());
@@ -144,7 +128,7 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 && !std::ferror(stdout);
         },
     };
-    if (commandLine.option != core::CommandLine::Option::None)
+    if (start.run == core::Start::Run::ShellAnswer)
         return cli::runShellOption(commandLine.option, context, version::Full);
     return cli::runHeadlessSwitch(commandLine, context);
 }

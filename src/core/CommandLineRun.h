@@ -4,6 +4,7 @@
 #include "core/CodePage.h"
 #include "core/CommandLine.h"
 #include "core/IniStore.h"
+#include "core/MessageStyle.h"
 #include "core/PeerWindows.h"
 #include "core/ShellAnswers.h"
 #include "core/Switch.h"
@@ -19,23 +20,6 @@
 // switch, and the switch from the command line. Each front end tells the user in its own way
 // (boxes, or lines on standard error) through the callbacks it hands in.
 namespace core {
-
-// A message box's style and answers, numbered as the design numbers them.
-namespace box {
-inline constexpr int ok = 0;
-inline constexpr int yesNoCancel = 3;
-inline constexpr int yesNo = 4;
-inline constexpr int stop = 16;
-inline constexpr int question = 32;
-inline constexpr int exclamation = 48;
-inline constexpr int information = 64;
-inline constexpr int secondDefault = 256;
-inline constexpr int thirdDefault = 512;
-inline constexpr int answerOk = 1;
-inline constexpr int answerCancel = 2;
-inline constexpr int answerYes = 6;
-inline constexpr int answerNo = 7;
-} // namespace box
 
 // Shows text with a style (box::...) and returns the button pressed (box::answer...).
 using ShowMessage = std::function<int(TextView text, int style)>;

@@ -1,5 +1,7 @@
 #include "core/WindowPlacement.h"
 
+#include "core/Rounding.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -21,6 +23,58 @@ std::optional<int> storedPixels(TextView text, double twipsPerPixel) {
     if (pixels < -32768 || pixels > 32767)
         return std::nullopt;
     return static_cast<int>(pixels);
+}
+
+// How far apart two rectangles are, squared; 0 when they touch or overlap.
+std::int64_t distanceSquared(const Rect& a, const Rect& b) {
+    const auto gap = [](std::int64_t start, std::int64_t length, std::int64_t otherStart,
+                        std::int64_t otherLength) -> std::int64_t {
+        if (start + length < otherStart)
+            return otherStart - (start + length);
+        if (otherStart + otherLength < start)
+            return start - (otherStart + otherLength);
+        return 0;
+    };
+    const std::int64_t dx = gap(a.x, a.width, b.x, b.width);
+    const std::int64_t dy = gap(a.y, a.height, b.y, b.height);
+    return dx * dx + dy * dy;
+}
+
+std::int64_t overlap(const Rect& a, const Rect& b) {
+    if (!a.intersects(b))
+        return 0;
+    const std::int64_t width =
+        std::min<std::int64_t>(std::int64_t(a.x) + a.width, std::int64_t(b.x) + b.width) -
+        std::max<std::int64_t>(a.x, b.x);
+    const std::int64_t height =
+        std::min<std::int64_t>(std::int64_t(a.y) + a.height, std::int64_t(b.y) + b.height) -
+        std::max<std::int64_t>(a.y, b.y);
+    return width * height;
+}
+
+// The work area of the screen a window's frame is on: the one it overlaps most, else the
+// nearest; the first of equals.
+const Rect* screenOf(const Rect& frame, const ScreenLayout& screens) {
+    const Rect* best = nullptr;
+    std::int64_t bestOverlap = 0;
+    for (const Rect& area : screens.workAreas) {
+        const std::int64_t shared = overlap(frame, area);
+        if (shared > bestOverlap) {
+            best = &area;
+            bestOverlap = shared;
+        }
+    }
+    if (best)
+        return best;
+    std::int64_t bestDistance = 0;
+    for (const Rect& area : screens.workAreas) {
+        const std::int64_t distance = distanceSquared(frame, area);
+        if (!best || distance < bestDistance) {
+            best = &area;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -110,6 +164,27 @@ Point besideOtherCopies(Point wanted, Size frame, const std::vector<Point>& othe
         place = next;
     }
     return place;
+}
+
+Point placeOverOwner(const Rect& owner, Size window, const ScreenLayout& screens) {
+    const double perPixelX = screens.twipsPerPixelX;
+    const double perPixelY = screens.twipsPerPixelY;
+    double x = roundHalfEven(owner.x * perPixelX + 300);
+    double y = roundHalfEven(owner.y * perPixelY + 300);
+    if (const Rect* area = screenOf(owner, screens)) {
+        const double fx = roundHalfEven(perPixelX);
+        const double fy = roundHalfEven(perPixelY);
+        const double w = roundHalfEven(window.width * perPixelX);
+        const double h = roundHalfEven(window.height * perPixelY);
+        const double right = (double(area->x) + area->width) * fx;
+        const double bottom = (double(area->y) + area->height) * fy;
+        // The left and top edges come last, so that a window larger than the work area keeps
+        // its title bar on the screen.
+        x = std::max(std::min(x, right - w), area->x * fx);
+        y = std::max(std::min(y, bottom - h), area->y * fy);
+    }
+    return {static_cast<int>(std::lround(x / perPixelX)),
+            static_cast<int>(std::lround(y / perPixelY))};
 }
 
 Bytes coordinateText(float twips) {

@@ -56,6 +56,15 @@ std::optional<Point> storedPosition(TextView left, TextView top, Size frame, Poi
 Point besideOtherCopies(Point wanted, Size frame, const std::vector<Point>& others, int step,
                         const ScreenLayout& screens);
 
+// Where a window opened over its owner goes (the settings window over the main window), both
+// given by their frames in pixels: 300 twips right of and below the owner's top-left corner,
+// inside the work area of the owner's screen (the one its frame overlaps most, else the nearest
+// one). The place is worked out in whole twips, with whole twips per pixel for the work area,
+// as the design does. A window wider or taller than that work area stands at its left or top
+// edge: its title bar, with the caption's start and the window menu, stays on the screen to be
+// taken hold of.
+Point placeOverOwner(const Rect& owner, Size window, const ScreenLayout& screens);
+
 // A coordinate in twips as the program writes it: whole numbers without a decimal point,
 // others in the shortest text that reads back as the same float.
 Bytes coordinateText(float twips);

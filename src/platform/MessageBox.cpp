@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 #include "platform/OneLineFilter.h"
 
+#include "core/CommandLineRun.h"
 #include "core/SettingsEdit.h"
 #include "ini/AnsiCodePage.h"
 #include "platform/Terminal.h"
@@ -19,28 +20,18 @@ namespace {
 
 MessageService* g_service = nullptr;
 
-struct ButtonSpec {
-    const char* label;
-    int answer;
-};
-
 // Windows labels the buttons the same whatever the user's locale; so do we.
-QList<ButtonSpec> buttonsOf(int style) {
-    switch (style & 0x7) {
-    case vbOKCancel:
-        return {{"OK", vbOK}, {"キャンセル", vbCancel}};
-    case vbYesNoCancel:
-        return {{"はい", vbYes}, {"いいえ", vbNo}, {"キャンセル", vbCancel}};
-    case vbYesNo:
-        return {{"はい", vbYes}, {"いいえ", vbNo}};
+QString buttonLabel(int answer) {
+    switch (answer) {
+    case vbCancel:
+        return QStringLiteral("キャンセル");
+    case vbYes:
+        return QStringLiteral("はい");
+    case vbNo:
+        return QStringLiteral("いいえ");
     default:
-        return {{"OK", vbOK}};
+        return QStringLiteral("OK");
     }
-}
-
-int defaultIndex(int style, qsizetype count) {
-    const int wanted = (style >> 8) & 0x3;
-    return wanted < count ? wanted : 0;
 }
 
 QWidget* ownerWindow() {
@@ -51,18 +42,13 @@ QWidget* ownerWindow() {
 
 } // namespace
 
-int defaultAnswer(int style) {
-    const auto buttons = buttonsOf(style);
-    return buttons[defaultIndex(style, buttons.size())].answer;
-}
-
 int QtMessageService::messageBox(const QString& text, int style) {
     QMessageBox box(ownerWindow());
     box.setWindowTitle(res::Str4005);
     // Names and paths are shown as they are: "<b>" in a profile name is no markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    switch (style & 0x70) {
+    switch (style & core::box::iconMask) {
     case vbCritical:
         box.setIcon(QMessageBox::Critical);
         break;
@@ -78,23 +64,25 @@ int QtMessageService::messageBox(const QString& text, int style) {
     default:
         break;
     }
-    const auto choices = buttonsOf(style);
+    const std::vector<int> choices = core::box::answers(style);
+    const int defaultChoice = core::box::defaultAnswer(style);
     QList<QPushButton*> buttons;
-    for (const auto& choice : choices) {
-        const auto role = choice.answer == vbYes || choice.answer == vbOK ? QMessageBox::AcceptRole
-                                                                          : QMessageBox::RejectRole;
-        buttons.append(box.addButton(QString::fromUtf8(choice.label), role));
+    for (const int answer : choices) {
+        const auto role =
+            answer == vbYes || answer == vbOK ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
+        buttons.append(box.addButton(buttonLabel(answer), role));
+        if (answer == defaultChoice)
+            box.setDefaultButton(buttons.last());
     }
-    box.setDefaultButton(buttons[defaultIndex(style, choices.size())]);
     // Escape and the close box answer Cancel where there is one, else No, else OK: never the
     // answer that changes something.
     box.setEscapeButton(buttons.size() == 1 ? buttons[0] : buttons.last());
     box.exec();
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         if (box.clickedButton() == buttons[i])
-            return choices[i].answer;
+            return choices[std::size_t(i)];
     }
-    return choices.last().answer;
+    return choices.back();
 }
 
 QString QtMessageService::inputBox(const QString& prompt, const QString& title,
@@ -123,10 +111,9 @@ QString QtMessageService::inputBox(const QString& prompt, const QString& title,
 }
 
 int HeadlessMessageService::messageBox(const QString& text, int style) {
-    const QString line =
-        res::Str4005 + QStringLiteral(": ") + QString(text).replace(res::CrLf, QStringLiteral(" "));
-    writeStandardError(line);
-    return defaultAnswer(style);
+    const core::Text line = core::messageLine(text.toStdU16String());
+    writeStandardError(QString::fromStdU16String(line));
+    return core::box::defaultAnswer(style);
 }
 
 QString HeadlessMessageService::inputBox(const QString&, const QString&, const QString&) {

@@ -1,27 +1,30 @@
 #pragma once
 
+#include "core/MessageStyle.h"
+
 #include <QString>
 
 namespace platform {
 
-// Message box styles: an icon, a button set and optionally the second button as default.
+// The core's message box styles and answers under the names the Qt windows use.
 enum MsgStyle : int {
-    vbOKOnly = 0,
-    vbOKCancel = 1,
-    vbYesNoCancel = 3,
-    vbYesNo = 4,
-    vbCritical = 16,
-    vbQuestion = 32,
-    vbExclamation = 48,
-    vbInformation = 64,
-    vbDefaultButton2 = 256,
+    vbOKOnly = core::box::ok,
+    vbOKCancel = core::box::okCancel,
+    vbYesNoCancel = core::box::yesNoCancel,
+    vbYesNo = core::box::yesNo,
+    vbCritical = core::box::stop,
+    vbQuestion = core::box::question,
+    vbExclamation = core::box::exclamation,
+    vbInformation = core::box::information,
+    vbDefaultButton2 = core::box::secondDefault,
 };
 
-// Answers.
-enum MsgAnswer : int { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
-
-// The button that a style makes the default, and so the answer of Enter or of a headless run.
-int defaultAnswer(int style);
+enum MsgAnswer : int {
+    vbOK = core::box::answerOk,
+    vbCancel = core::box::answerCancel,
+    vbYes = core::box::answerYes,
+    vbNo = core::box::answerNo,
+};
 
 // Every box the program shows goes through one of these, so that tests can answer in advance.
 class MessageService {

@@ -12,6 +12,7 @@
 #include "core/FileEncoding.h"
 #include "core/IniLayout.h"
 #include "core/IniView.h"
+#include "core/StartUp.h"
 #include "core/StringTable.h"
 #include "platform/win32/SystemLibraries.h"
 #include "platform/win32/Win32CodePages.h"
@@ -83,9 +84,12 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
     Console console(codePage);
     showProgramIconOnEveryWindow(instance);
 
+    // Windows always has a screen to show windows on.
+    const core::Start start =
+        core::decideStart(parsed, {[] { return true; }, [] { return false; }});
     // A switch without a name is a mistake of the caller. A shortcut has no console to tell it
     // on, and an exit status alone would leave its user with nothing: a box says it there.
-    if (parsed.option == core::CommandLine::Option::None && parsed.profileNameMissing) {
+    if (start.run == core::Start::Run::NameMissing) {
         if (!console.writeErrorLine(core::strings::Str6004))
             messageBox(nullptr, core::strings::Str6004, core::box::stop);
         return 2;
@@ -100,7 +104,7 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
     const core::CodePage settingsCodePage =
         win32::fileCodePage(core::fileEncoding(store, settingsPath));
 
-    if (parsed.option != core::CommandLine::Option::None) {
+    if (start.run == core::Start::Run::ShellAnswer) {
         const core::IniView settings(store, settingsPath, settingsCodePage);
         // This program's usage: a /p run shows its boxes, anything else the main window.
         const core::UsageFacts usage{core::strings::Str6001SwitchWindows,
@@ -112,7 +116,7 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
             [&console](core::BytesView bytes) { return console.writeOutput(bytes); });
     }
 
-    if (parsed.switchRequested()) {
+    if (start.run == core::Start::Run::Switch) {
         // The window is loaded but never shown: its steps run on the profile list alone.
         const auto windowSite = [] {
             const core::ScreenLayout screens = screenLayout(windowDpi(nullptr));

@@ -62,6 +62,63 @@ TEST(WindowPlacementTest, ASecondCopysWindowStandsBesideTheFirst) {
     }
 }
 
+// The settings window over the main window: the same rule on every system, in pixels, worked
+// out in whole twips as the design does.
+TEST(WindowPlacementTest, AWindowOverItsOwnerStaysOnTheOwnersScreen) {
+    const core::Rect primary{0, 0, 1280, 1024};
+    const core::Rect second{1280, 0, 1024, 768};
+    const core::ScreenLayout two{15, 15, {primary, second}};
+    const core::Size settings{351, 369}; // 5265 by 5535 twips
+    const core::Size mainWindow{260, 96};
+    const struct {
+        const char* name;
+        core::Point owner;
+        core::Size window;
+        core::ScreenLayout screens;
+        core::Point place;
+    } cases[] = {
+        {"300 twips right and below", {100, 80}, settings, two, {120, 100}},
+        {"the right edge pulls it back", {1200, 80}, settings, two, {929, 100}},
+        {"the bottom edge pulls it up", {100, 933}, settings, two, {120, 655}},
+        {"left of the work area", {-200, 80}, settings, two, {0, 100}},
+        {"above a top panel", {100, -40}, settings, {15, 15, {{0, 30, 1280, 994}}}, {120, 30}},
+        {"wider than the work area: flush left, the title bar on the screen",
+         {0, 0},
+         {1334, 369},
+         two,
+         {0, 20}},
+        {"taller than the work area: flush top",
+         {100, 80},
+         settings,
+         {15, 15, {{0, 30, 1280, 300}}},
+         {120, 30}},
+        {"over an owner on the second screen", {1400, 100}, settings, two, {1420, 120}},
+        {"the second screen's right edge, not the first one's",
+         {2200, 100},
+         settings,
+         two,
+         {1953, 120}},
+        {"an owner across both: the screen that shows more of it",
+         {1200, 100},
+         settings,
+         two,
+         {1280, 120}},
+        {"an owner on no screen: the nearest one", {1500, 800}, settings, two, {1520, 399}},
+        {"no screen known: the offset alone", {100, 80}, settings, {15, 15, {}}, {120, 100}},
+        // 14.5 twips a pixel: the work area's edge at 14 twips a pixel, 1400 twips.
+        {"twips per pixel in whole twips for the work area",
+         {90, 0},
+         {20, 20},
+         {14.5, 14.5, {{0, 0, 100, 100}}},
+         {77, 21}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const core::Rect owner{c.owner.x, c.owner.y, mainWindow.width, mainWindow.height};
+        EXPECT_EQ(core::placeOverOwner(owner, c.window, c.screens), c.place);
+    }
+}
+
 TEST(WindowPlacementTest, CoordinatesReadAndWrittenAsTheProgramAlwaysHas) {
     const struct {
         std::u16string_view text;

@@ -16,7 +16,7 @@ int ScriptedMessages::messageBox(const QString& text, int style) {
     m_messages.push_back({text, style, {}, {}});
     if (m_answers.empty()) {
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();
-        return platform::defaultAnswer(style);
+        return core::box::defaultAnswer(style);
     }
     const int answer = m_answers.front();
     m_answers.pop_front();

@@ -7,9 +7,11 @@
 #include "core/SettingsEdit.h"
 #include "core/SettingsMessages.h"
 #include "core/StringTable.h"
+#include "core/WindowPlacement.h"
 #include "core/clsDialog.h"
 #include "win32/Captions.h"
 #include "win32/MessageBox.h"
+#include "win32/Twips.h"
 #include "win32/dialogs/Win32DialogBackend.h"
 #include "win32/settings/InputBox.h"
 #include "win32/settings/SettingsIds.h"
@@ -276,28 +278,26 @@ void frmSet::widenCaptions() {
 }
 
 void frmSet::placeOverOwner() {
-    // 300 twips right of and below the owner, inside the work area of the owner's screen.
     HWND owner = GetWindow(m_hwnd, GW_OWNER);
-    HDC screen = GetDC(nullptr);
-    const int offsetX = MulDiv(300, GetDeviceCaps(screen, LOGPIXELSX), 1440);
-    const int offsetY = MulDiv(300, GetDeviceCaps(screen, LOGPIXELSY), 1440);
-    ReleaseDC(nullptr, screen);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    GetMonitorInfoW(MonitorFromWindow(owner ? owner : m_hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
-    const RECT work = monitor.rcWork;
-    RECT ownerRect = work;
-    if (owner)
+    RECT ownerRect{};
+    if (owner) {
         GetWindowRect(owner, &ownerRect);
+    } else {
+        // Without an owner the window stands over the work area of its own screen.
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        GetMonitorInfoW(MonitorFromWindow(m_hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
+        ownerRect = monitor.rcWork;
+    }
     RECT own{};
     GetWindowRect(m_hwnd, &own);
-    const int width = own.right - own.left;
-    const int height = own.bottom - own.top;
-    const int x =
-        std::max<int>(work.left, std::min<int>(ownerRect.left + offsetX, work.right - width));
-    const int y =
-        std::max<int>(work.top, std::min<int>(ownerRect.top + offsetY, work.bottom - height));
-    SetWindowPos(m_hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const core::Point place =
+        core::placeOverOwner({ownerRect.left, ownerRect.top, ownerRect.right - ownerRect.left,
+                              ownerRect.bottom - ownerRect.top},
+                             {own.right - own.left, own.bottom - own.top},
+                             win32ui::screenLayout(win32ui::windowDpi(owner ? owner : m_hwnd)));
+    SetWindowPos(m_hwnd, nullptr, place.x, place.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void frmSet::close() {
