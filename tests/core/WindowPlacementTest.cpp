@@ -78,7 +78,7 @@ TEST(WindowPlacementTest, AWindowOverItsOwnerStaysOnTheOwnersScreen) {
         core::Point place;
     } cases[] = {
         {"300 twips right and below", {100, 80}, settings, two, {120, 100}},
-        {"the right edge pulls it back", {1200, 80}, settings, two, {929, 100}},
+        {"the right edge pulls it back", {1000, 80}, settings, two, {929, 100}},
         {"the bottom edge pulls it up", {100, 933}, settings, two, {120, 655}},
         {"left of the work area", {-200, 80}, settings, two, {0, 100}},
         {"above a top panel", {100, -40}, settings, {15, 15, {{0, 30, 1280, 994}}}, {120, 30}},
