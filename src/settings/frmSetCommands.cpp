@@ -1,7 +1,8 @@
 // The settings window's commands: the profile menu, Apply, OK, Cancel and the wwwc.ini chooser.
 #include "core/SettingsMessages.h"
 #include "core/StringTable.h"
-#include "dialogs/clsDialog.h"
+#include "core/clsDialog.h"
+#include "dialogs/DialogBackend.h"
 #include "platform/DialogOwner.h"
 #include "platform/MessageBox.h"
 #include "platform/QtText.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,17 +215,18 @@ void frmSet::cmdCancel_Click() {
 }
 
 void frmSet::cmdRef_Click() {
-    clsDialog dialog;
+    core::clsDialog dialog(platform::installedDialogBackend(),
+                           platform::coreText(QDir::toNativeSeparators(QDir::currentPath())));
     for (;;) {
         dialog.hWnd(platform::windowHandle(this));
-        dialog.Filter(QStringLiteral("wwwc.ini|wwwc.ini|"));
-        dialog.FileName(QStringLiteral("wwwc.ini"));
-        dialog.Title(QStringLiteral("wwwc.ini の選択"));
+        dialog.Filter(u"wwwc.ini|wwwc.ini|");
+        dialog.FileName(u"wwwc.ini");
+        dialog.Title(u"wwwc.ini の選択");
         // Where the file already is, else where Wine keeps a Windows program's files.
-        dialog.CurrentDir(platform::qtPath(
-            posix::chooserStartFolder(platform::corePath(m_settings.wwwcIniPath))));
+        dialog.CurrentDir(platform::coreText(platform::qtPath(
+            posix::chooserStartFolder(platform::corePath(m_settings.wwwcIniPath)))));
         dialog.ShowOpen();
-        QString chosen = dialog.FileName();
+        QString chosen = platform::qtText(dialog.FileName());
         // A dialog that could not be shown leaves its padded buffer, NUL included: no path.
         if (!chosen.isEmpty() && !chosen.contains(QChar(0))) {
             // The pre-filled "wwwc.ini" names WWWC.INI as well, as it would for WWWC.
