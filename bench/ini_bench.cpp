@@ -15,9 +15,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <map>
 #include <memory>
+#include <string>
 #include <sys/resource.h>
 
 namespace {

@@ -29,8 +29,8 @@ public:
         const QString ini = m_dir.filePath(QStringLiteral("trelvy/trelvy.ini"));
         core::ProfileStore profiles;
         for (int i = 0; i < count; ++i) {
-            profiles.add(*posix::ownCodePage().encode(
-                platform::coreText(QStringLiteral("拠点 %1").arg(i))));
+            profiles.add(
+                *posix::ownCodePage().encode(platform::coreText(QStringLiteral("拠点 %1").arg(i))));
             profiles.at(static_cast<std::size_t>(i)).values = {std::to_string(i % 2),
                                                                "proxy" + std::to_string(i) +
                                                                    ".example.jp",

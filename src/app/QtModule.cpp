@@ -3,8 +3,8 @@
 #include "app/frmMain.h"
 #include "app/modMain.h"
 #include "core/CommandLine.h"
-#include "platform/MessageBox.h"
 #include "core/StringTable.h"
+#include "platform/MessageBox.h"
 #include "platform/QtText.h"
 #include "platform/posix/PosixTextCase.h"
 #include "platform/posix/ProcessServices.h"
@@ -26,8 +26,7 @@ namespace {
 // The program's arguments as the one text that the command-line grammar reads.
 QString commandLineText(int argc, char** argv) {
     QStringList args;
-    for (const core::Text& arg :
-         posix::commandLineArguments(argc, argv, posix::ownCodePage()))
+    for (const core::Text& arg : posix::commandLineArguments(argc, argv, posix::ownCodePage()))
         args.append(platform::qtText(arg));
     return args.join(QLatin1Char(' '));
 }
@@ -96,8 +95,7 @@ private:
 // needed; the rest of the module stays hidden.
 extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, char** argv,
                                                                    void* display) {
-    const QString appPath =
-        platform::qtPath(posix::executableFolder(argc > 0 ? argv[0] : nullptr));
+    const QString appPath = platform::qtPath(posix::executableFolder(argc > 0 ? argv[0] : nullptr));
     const QString commandLine = commandLineText(argc, argv);
 
     // A switch without a name is a mistake of the caller, told the same with or without a display.

@@ -1,13 +1,13 @@
 #include "app/frmMain.h"
 #include "app/modMain.h"
-#include "platform/ListClickGuard.h"
-#include "platform/MessageBox.h"
-#include "platform/Twips.h"
 #include "core/IniLayout.h"
 #include "core/IniView.h"
 #include "core/StringTable.h"
 #include "core/WindowPlacement.h"
+#include "platform/ListClickGuard.h"
+#include "platform/MessageBox.h"
 #include "platform/QtText.h"
+#include "platform/Twips.h"
 #include "platform/posix/ProcessServices.h"
 #include "platform/posix/SettingsLocation.h"
 #include "settings/frmSet.h"
@@ -116,16 +116,21 @@ void frmMain::Unload() {
 }
 
 void frmMain::Form_Load() {
-    const QString version = platform::qtText(core::strings::Str2001) + platform::qtText(core::strings::CrLf) + platform::qtText(core::strings::Str2002);
+    const QString version = platform::qtText(core::strings::Str2001) +
+                            platform::qtText(core::strings::CrLf) +
+                            platform::qtText(core::strings::Str2002);
     for (QLabel* label : lblVersion)
-        label->setText(QString(version).replace(platform::qtText(core::strings::CrLf), QStringLiteral("\n")));
+        label->setText(
+            QString(version).replace(platform::qtText(core::strings::CrLf), QStringLiteral("\n")));
 
     const core::Path settingsPath = posix::settingsFilePath(platform::corePath(m_appPath));
     const QString iniPath = platform::qtPath(settingsPath);
     // The window then opens with an empty list; the engine writes no file it cannot read, so
     // neither the position nor Apply can overwrite it.
     if (posix::processIniStore().fileState(settingsPath) == core::IniFileState::Unreadable)
-        platform::MsgBox(platform::qtText(core::strings::Str6003) + platform::qtText(core::strings::CrLf) + iniPath, platform::vbCritical);
+        platform::MsgBox(platform::qtText(core::strings::Str6003) +
+                             platform::qtText(core::strings::CrLf) + iniPath,
+                         platform::vbCritical);
 
     m_settings = AppSettings::load(iniPath);
     moveToStoredPosition();
@@ -157,10 +162,12 @@ void frmMain::Form_QueryUnload() {
         const QPoint position = pos();
         const core::Path path = platform::corePath(m_settings->iniPath);
         core::IniStore& store = posix::processIniStore();
-        store.writeValue(path, core::iniLayout::winPos, core::iniLayout::left,
-                         core::coordinateText(static_cast<float>(platform::pixelsToTwipsX(position.x()))));
-        store.writeValue(path, core::iniLayout::winPos, core::iniLayout::top,
-                         core::coordinateText(static_cast<float>(platform::pixelsToTwipsY(position.y()))));
+        store.writeValue(
+            path, core::iniLayout::winPos, core::iniLayout::left,
+            core::coordinateText(static_cast<float>(platform::pixelsToTwipsX(position.x()))));
+        store.writeValue(
+            path, core::iniLayout::winPos, core::iniLayout::top,
+            core::coordinateText(static_cast<float>(platform::pixelsToTwipsY(position.y()))));
     }
     m_settings.reset();
 }

@@ -128,8 +128,8 @@ void releaseMainForm() {
 
 SwitchResult changeProfile(const AppSettings& settings, qint32 index, bool silent) {
     const core::CodePage& wwwcCodePage = posix::wwwcCodePage();
-    const core::IniView settingsView(posix::processIniStore(),
-                                     platform::corePath(settings.iniPath), posix::ownCodePage());
+    const core::IniView settingsView(posix::processIniStore(), platform::corePath(settings.iniPath),
+                                     posix::ownCodePage());
     core::SwitchServices services;
     services.findWwwcIni = findWwwcIni;
     // A WWWC started after the program's own start would overwrite the switch when it exits.

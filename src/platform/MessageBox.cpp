@@ -125,7 +125,8 @@ QString QtMessageService::inputBox(const QString& prompt, const QString& title,
 
 int HeadlessMessageService::messageBox(const QString& text, int style) {
     const QString line =
-        platform::qtText(core::strings::Str4005) + QStringLiteral(": ") + QString(text).replace(platform::qtText(core::strings::CrLf), QStringLiteral(" "));
+        platform::qtText(core::strings::Str4005) + QStringLiteral(": ") +
+        QString(text).replace(platform::qtText(core::strings::CrLf), QStringLiteral(" "));
     posix::writeStandardError(coreText(line), posix::ownCodePage());
     return defaultAnswer(style);
 }

@@ -191,8 +191,7 @@ void frmSet::Form_Load(const QStringList& names, int current) {
     // saves only over the file as it was read here.
     const core::ProfileStore stored =
         core::ProfileStore::load(core::IniView(posix::processIniStore(), settingsPath(), codePage));
-    m_edit.emplace(std::move(entries), stored, current, codePage,
-                   posix::wwwcCodePage());
+    m_edit.emplace(std::move(entries), stored, current, codePage, posix::wwwcCodePage());
     showWorkingCopy();
 }
 

@@ -85,7 +85,8 @@ void frmSet::renameProfile() {
     if (index < 0)
         return;
     const QString name =
-        platform::InputBox(platform::qtText(core::strings::Str4001), platform::qtText(core::strings::Str4003), cboSetName->itemText(index));
+        platform::InputBox(platform::qtText(core::strings::Str4001),
+                           platform::qtText(core::strings::Str4003), cboSetName->itemText(index));
     if (!nameTaken(m_edit->rename(name.toStdU16String())))
         return;
     cboSetName->setItemText(index, name);
@@ -130,7 +131,8 @@ void frmSet::addProfile() {
         nameTaken({core::SettingsEdit::Refusal::TooMany, std::nullopt});
         return;
     }
-    const QString name = platform::InputBox(platform::qtText(core::strings::Str4002), platform::qtText(core::strings::Str4004));
+    const QString name = platform::InputBox(platform::qtText(core::strings::Str4002),
+                                            platform::qtText(core::strings::Str4004));
     if (name.isEmpty())
         return;
     // The new entry becomes the chosen one: the fields go into the one they show first.
@@ -160,7 +162,8 @@ bool frmSet::cmdCange_Click() {
         cmdRef_Click();
 
     using Status = core::SettingsEdit::ApplyOutcome::Status;
-    core::SettingsEdit::ApplyOutcome outcome = m_edit->apply(posix::processIniStore(), settingsPath());
+    core::SettingsEdit::ApplyOutcome outcome =
+        m_edit->apply(posix::processIniStore(), settingsPath());
     while (outcome.status == Status::ChangedElsewhere) {
         const int answer = MsgBox(QString::fromStdU16String(core::changedElsewhereMessage(
                                       m_settings.iniPath.toStdU16String())),

@@ -1,8 +1,8 @@
 #include "MainWindowFixture.h"
 
-#include "platform/posix/ProcessServices.h"
 #include "core/StringTable.h"
 #include "platform/QtText.h"
+#include "platform/posix/ProcessServices.h"
 
 #include <QDir>
 
@@ -76,7 +76,9 @@ TEST_F(MainTest, SettingsThatCannotBeReadStopTheSwitchWithStatusTwo) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_FALSE(result.runEventLoop);
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, platform::qtText(core::strings::Str6003) + platform::qtText(core::strings::CrLf) + dir.path(iniName()));
+    EXPECT_EQ(messages.messages()[0].text, platform::qtText(core::strings::Str6003) +
+                                               platform::qtText(core::strings::CrLf) +
+                                               dir.path(iniName()));
     EXPECT_EQ(messages.messages()[0].style, 16);
     EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")), "[PROXY]\nProxy=0\n");
     EXPECT_EQ(QDir(dir.path(QStringLiteral("trelvy")))

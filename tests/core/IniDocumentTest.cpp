@@ -188,11 +188,25 @@ TEST(IniDocument, EditsOnlyTheBytesTheyOwn) {
 // a multibyte code page), it reads back as written.
 TEST(IniDocument, AwkwardValuesReadBackAsWritten) {
     const Bytes values[] = {
-        "  leading", "trailing  ", "\tboth\t", "\"quoted\"", "'single'", "\"", "\"\"", "'",
-        "a=b=c", ";semi", "[br]", "\"open", "mixed'\"", " ", "\"  x  \"", "x\"",
-        "\xE6\x97\xA5\xE6\x9C\xAC",                 // UTF-8
-        " \x95\x5C\x8E\xA6\x83\x5C\x8F\x5C ",     // CP932 with "\" trail bytes and blanks
-        "\xC6\xFC\xCB\xDC",                         // EUC-JP
+        "  leading",
+        "trailing  ",
+        "\tboth\t",
+        "\"quoted\"",
+        "'single'",
+        "\"",
+        "\"\"",
+        "'",
+        "a=b=c",
+        ";semi",
+        "[br]",
+        "\"open",
+        "mixed'\"",
+        " ",
+        "\"  x  \"",
+        "x\"",
+        "\xE6\x97\xA5\xE6\x9C\xAC",           // UTF-8
+        " \x95\x5C\x8E\xA6\x83\x5C\x8F\x5C ", // CP932 with "\" trail bytes and blanks
+        "\xC6\xFC\xCB\xDC",                   // EUC-JP
     };
     IniDocument doc;
     for (std::size_t i = 0; i < std::size(values); ++i) {

@@ -1,10 +1,10 @@
 // The real dialogs, driven as a user would: each test waits for the modal dialog, types or
 // clicks in it, and checks what comes back through core::clsDialog.
+#include "core/clsDialog.h"
 #include "dialogs/DialogBackend.h"
 #include "dialogs/DialogFontPicker.h"
 #include "dialogs/DialogIconPicker.h"
 #include "dialogs/DialogQt.h"
-#include "core/clsDialog.h"
 #include "platform/DialogOwner.h"
 #include "platform/QtText.h"
 #include "support/ScriptedDialogs.h"
@@ -177,7 +177,8 @@ TEST_F(QtDialogsTest, OpenFileDialogReturnsTheTypedFile) {
     });
     dlg.ShowOpen();
     EXPECT_TRUE(driver.ran());
-    EXPECT_EQ(QFileInfo(platform::qtText(dlg.FileName())).canonicalFilePath(), QFileInfo(wanted).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(platform::qtText(dlg.FileName())).canonicalFilePath(),
+              QFileInfo(wanted).canonicalFilePath());
 
     // Escape is a cancel.
     ModalDriver cancel([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });

@@ -152,8 +152,10 @@ TEST_F(ShellOptionsE2ETest, SettingsThatCannotBeReadEndWithStatusTwo) {
         EXPECT_EQ(trelvy.exitCode(), 2) << line.toStdString();
         EXPECT_EQ(trelvy.readAllStandardOutput(), "") << line.toStdString();
         const QString error = QString::fromLocal8Bit(trelvy.readAllStandardError());
-        EXPECT_TRUE(error.contains(platform::qtText(core::strings::Str6003) + QLatin1Char(' ') + iniPath()) ||
-                    error.contains(platform::qtText(core::strings::Str6003) + platform::qtText(core::strings::CrLf) + iniPath()))
+        EXPECT_TRUE(error.contains(platform::qtText(core::strings::Str6003) + QLatin1Char(' ') +
+                                   iniPath()) ||
+                    error.contains(platform::qtText(core::strings::Str6003) +
+                                   platform::qtText(core::strings::CrLf) + iniPath()))
             << line.toStdString() << ": " << error.toStdString();
     }
     ::chmod(QFile::encodeName(iniPath()).constData(), 0600);

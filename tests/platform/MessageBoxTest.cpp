@@ -1,7 +1,7 @@
 #include "platform/MessageBox.h"
-#include "platform/posix/ProcessServices.h"
 #include "core/StringTable.h"
 #include "platform/QtText.h"
+#include "platform/posix/ProcessServices.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -101,7 +101,9 @@ TEST(QtMessageBoxTest, InputBoxReturnsTypedTextOnOkAndNothingOnCancel) {
             ASSERT_NE(button, nullptr);
             QTest::mouseClick(button, Qt::LeftButton);
         });
-        EXPECT_EQ(service.inputBox(platform::qtText(core::strings::Str4001), platform::qtText(core::strings::Str4003), QStringLiteral("Office")),
+        EXPECT_EQ(service.inputBox(platform::qtText(core::strings::Str4001),
+                                   platform::qtText(core::strings::Str4003),
+                                   QStringLiteral("Office")),
                   ok ? QStringLiteral("Home") : QString());
     }
 }
@@ -121,7 +123,9 @@ TEST(QtMessageBoxTest, InputBoxTakesAPastedLineWithoutItsLineBreak) {
             EXPECT_EQ(field->text(), QStringLiteral("Home"));
             QTest::keyClick(field, Qt::Key_Return);
         });
-        EXPECT_EQ(service.inputBox(platform::qtText(core::strings::Str4002), platform::qtText(core::strings::Str4004), QStringLiteral("Office")),
+        EXPECT_EQ(service.inputBox(platform::qtText(core::strings::Str4002),
+                                   platform::qtText(core::strings::Str4004),
+                                   QStringLiteral("Office")),
                   QStringLiteral("Home"))
             << pasted.toStdString();
     }
@@ -152,7 +156,10 @@ TEST(QtMessageBoxTest, InputBoxRefusesANameThatTrelvyIniCannotHold) {
             EXPECT_EQ(field->text(), c.kept);
             QTest::keyClick(field, Qt::Key_Return);
         });
-        EXPECT_EQ(service.inputBox(platform::qtText(core::strings::Str4002), platform::qtText(core::strings::Str4004), QStringLiteral("Office")), c.kept);
+        EXPECT_EQ(service.inputBox(platform::qtText(core::strings::Str4002),
+                                   platform::qtText(core::strings::Str4004),
+                                   QStringLiteral("Office")),
+                  c.kept);
     }
     posix::setOwnCodesetForTesting({});
 }

@@ -1,9 +1,9 @@
 // The profile menu's commands: rename, delete and add, and Cancel after them.
 #include "SettingsFixture.h"
 
-#include "platform/posix/ProcessServices.h"
 #include "core/StringTable.h"
 #include "platform/QtText.h"
+#include "platform/posix/ProcessServices.h"
 
 #include <QAction>
 #include <QApplication>
@@ -204,12 +204,18 @@ TEST_F(SettingsTest, NamesTheCodePageCannotHoldOrThatAreTooLongAreRefused) {
         QString name;
         QString message;
     } cases[] = {
-        {"CP932", QString::fromUtf8("Caf\u00e9\u2615"), platform::qtText(core::strings::Str6006).arg(platform::qtText(core::strings::Str6009), "CP932")},
+        {"CP932", QString::fromUtf8("Caf\u00e9\u2615"),
+         platform::qtText(core::strings::Str6006)
+             .arg(platform::qtText(core::strings::Str6009), "CP932")},
         {"UTF-8", QString::fromUtf8("\u65e5").repeated(342),
-         platform::qtText(core::strings::Str6007).arg(platform::qtText(core::strings::Str6009), "UTF-8", "1023")},
-        {"UTF-8", QString(1215, QLatin1Char('n')), platform::qtText(core::strings::Str6007).arg(platform::qtText(core::strings::Str6009), "UTF-8", "1023")},
+         platform::qtText(core::strings::Str6007)
+             .arg(platform::qtText(core::strings::Str6009), "UTF-8", "1023")},
+        {"UTF-8", QString(1215, QLatin1Char('n')),
+         platform::qtText(core::strings::Str6007)
+             .arg(platform::qtText(core::strings::Str6009), "UTF-8", "1023")},
         {"CP932", QString::fromUtf8("\u65e5").repeated(512),
-         platform::qtText(core::strings::Str6007).arg(platform::qtText(core::strings::Str6009), "CP932", "1023")},
+         platform::qtText(core::strings::Str6007)
+             .arg(platform::qtText(core::strings::Str6009), "CP932", "1023")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codeset);

@@ -1,9 +1,9 @@
 // The settings window's fields: what it shows when opened, the enabling rule, the working copy
 // and the port and password boxes.
 #include "SettingsFixture.h"
-#include "platform/posix/ProcessServices.h"
 #include "core/StringTable.h"
 #include "platform/QtText.h"
+#include "platform/posix/ProcessServices.h"
 
 #include "platform/Twips.h"
 
@@ -468,7 +468,10 @@ TEST_F(SettingsTest, ApplyNamesAValueThatWwwcsCodePageCannotHoldAndSavesNothing)
     boxes.expectMessage(platform::vbOK);
     click(form->cmdCange);
     EXPECT_EQ(lastMessage().text,
-              platform::qtText(core::strings::Str6006).arg(platform::qtText(core::strings::Str6008).arg(japanese.name, platform::qtText(core::strings::ProxyFieldNames[5])), "CP1252"));
+              platform::qtText(core::strings::Str6006)
+                  .arg(platform::qtText(core::strings::Str6008)
+                           .arg(japanese.name, platform::qtText(core::strings::ProxyFieldNames[5])),
+                       "CP1252"));
     EXPECT_EQ(lastMessage().style, platform::vbCritical);
     EXPECT_EQ(dir.read(QStringLiteral("trelvy.ini")), before);
     EXPECT_TRUE(form->cmdCange->isEnabled());

@@ -206,8 +206,11 @@ TEST(WineFilesTest, AStoredPathIsItsUtf8BytesAndUndecodedBytes) {
     EXPECT_EQ(posix::findStoredFile(asked + u"/設定/wwwc.ini", utf8).value_or("").native(), file);
     EXPECT_EQ(chooserStartFolder(file).native(), dir.path("設定"));
     EXPECT_FALSE(posix::findStoredFile(u"", utf8));
-    EXPECT_EQ(posix::pathFromText(u"a\xDC81\U0001F600\xD800" u"b").native(),
-              "a\x81\xF0\x9F\x98\x80\xEF\xBF\xBD" "b");
+    EXPECT_EQ(posix::pathFromText(u"a\xDC81\U0001F600\xD800"
+                                  u"b")
+                  .native(),
+              "a\x81\xF0\x9F\x98\x80\xEF\xBF\xBD"
+              "b");
 }
 
 // Two Wine prefixes, a Unix folder and a /proc of Wine processes, laid down in a scratch folder:
