@@ -1,10 +1,11 @@
-// Speed of INI access through clsIniFiles, as the program uses it: reading one key, writing
+// Speed of INI access through the core's view of a file over the process's store, as the Qt
+// windows use it: reading one key, writing
 // one key, switching the seven proxy keys of wwwc.ini, and saving or loading N profiles.
 // With --peak-rss=N it instead saves N profiles once into a fresh file and prints the
 // process's peak resident memory next to the file's size.
+#include "core/IniView.h"
 #include "core/ProfileStore.h"
-#include "ini/IniFile.h"
-#include "storage/clsIniFiles.h"
+#include "platform/posix/ProcessServices.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <sys/resource.h>
 
 namespace {
@@ -65,10 +67,18 @@ const core::ProfileStore& profileList(int count, int round) {
     return list;
 }
 
+core::IniStore& store() {
+    return posix::processIniStore();
+}
+
+// trelvy.ini or wwwc.ini as the windows read it.
+core::IniView view(const QString& path) {
+    return core::IniView(store(), QFile::encodeName(path).toStdString(), posix::ownCodePage());
+}
+
 // Saves N profiles exactly as Apply does, in one write of the list.
-void saveProfiles(clsIniFiles& ini, int count, int round) {
-    profileList(count, round)
-        .save(platform::iniStore(), QFile::encodeName(ini.FileName()).toStdString());
+void saveProfiles(const core::IniView& ini, int count, int round) {
+    profileList(count, round).save(ini.store(), ini.path());
 }
 
 qint64 fileSize(const QString& path) {
@@ -81,23 +91,21 @@ const char WwwcIni[] = "; WWWC settings\r\n[Check]\r\nInterval=30\r\n\r\n[PROXY]
 
 void BM_ReadOneKey(benchmark::State& state) {
     QTemporaryDir dir;
-    clsIniFiles ini;
-    ini.IniFileName(dir.filePath("trelvy.ini"));
+    const core::IniView ini = view(dir.filePath("trelvy.ini"));
     saveProfiles(ini, 1000, 0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(ini.ReadData("PROFILE.500", "pServer", ""));
+        benchmark::DoNotOptimize(ini.readText("PROFILE.500", "pServer"));
 }
 BENCHMARK(BM_ReadOneKey);
 
 // The first read after another program changed the file: open, read and parse it.
 void BM_ReadOneKeyCold(benchmark::State& state) {
     QTemporaryDir dir;
-    clsIniFiles ini;
-    ini.IniFileName(dir.filePath("trelvy.ini"));
+    const core::IniView ini = view(dir.filePath("trelvy.ini"));
     saveProfiles(ini, int(state.range(0)), 0);
     for (auto _ : state) {
-        platform::iniClearCache();
-        benchmark::DoNotOptimize(ini.ReadData("PROFILE.0", "pServer", ""));
+        store().clearCache();
+        benchmark::DoNotOptimize(ini.readText("PROFILE.0", "pServer"));
     }
     state.counters["file_bytes"] = double(fileSize(dir.filePath("trelvy.ini")));
 }
@@ -109,11 +117,10 @@ void BM_WriteOneKey(benchmark::State& state) {
     out.open(QIODevice::WriteOnly);
     out.write(WwwcIni);
     out.close();
-    clsIniFiles ini;
-    ini.IniFileName(dir.filePath("wwwc.ini"));
+    const core::IniView ini = view(dir.filePath("wwwc.ini"));
     int round = 0;
     for (auto _ : state)
-        ini.WriteData("PROXY", "Proxy", qint32(++round % 2));
+        store().writeValue(ini.path(), "PROXY", "Proxy", std::to_string(++round % 2));
 }
 BENCHMARK(BM_WriteOneKey)->Unit(benchmark::kMicrosecond);
 
@@ -123,15 +130,14 @@ void BM_SwitchProxyBatch(benchmark::State& state) {
     out.open(QIODevice::WriteOnly);
     out.write(WwwcIni);
     out.close();
-    clsIniFiles ini;
-    ini.IniFileName(dir.filePath("wwwc.ini"));
+    const core::IniView ini = view(dir.filePath("wwwc.ini"));
     int round = 0;
     for (auto _ : state) {
         ++round;
-        ini.BeginBatch();
+        core::IniBatch batch(store(), ini.path());
         for (int k = 0; k < 7; ++k)
-            ini.WriteData("PROXY", QString(ProfileKeys[k]), profileValue(k, 1, round));
-        ini.EndBatch();
+            batch.setValue("PROXY", ProfileKeys[k], profileValue(k, 1, round).toStdString());
+        batch.commit();
     }
 }
 BENCHMARK(BM_SwitchProxyBatch)->Unit(benchmark::kMicrosecond);
@@ -140,8 +146,7 @@ BENCHMARK(BM_SwitchProxyBatch)->Unit(benchmark::kMicrosecond);
 void BM_SaveProfiles(benchmark::State& state) {
     const int count = int(state.range(0));
     QTemporaryDir dir;
-    clsIniFiles ini;
-    ini.IniFileName(dir.filePath("trelvy.ini"));
+    const core::IniView ini = view(dir.filePath("trelvy.ini"));
     saveProfiles(ini, count, 0);
     int round = 0;
     for (auto _ : state)
@@ -165,11 +170,9 @@ void BM_SaveProfilesNewFile(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(path);
-        platform::iniClearCache();
+        store().clearCache();
         state.ResumeTiming();
-        clsIniFiles ini;
-        ini.IniFileName(path);
-        saveProfiles(ini, count, 0);
+        saveProfiles(view(path), count, 0);
     }
     state.SetComplexityN(count);
 }
@@ -180,44 +183,40 @@ BENCHMARK(BM_SaveProfilesNewFile)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-// Loading N profiles as the settings window does: the count, the names, then seven keys each,
-// one ReadData at a time.
 // What the command-line switch reads from a cold start: the profile count and every profile's
 // name, then one profile's seven keys, in one read scope.
 void BM_SwitchReads(benchmark::State& state) {
     const int count = int(state.range(0));
     QTemporaryDir dir;
-    clsIniFiles ini;
-    ini.IniFileName(dir.filePath("trelvy.ini"));
+    const core::IniView ini = view(dir.filePath("trelvy.ini"));
     saveProfiles(ini, count, 0);
     for (auto _ : state) {
-        platform::iniClearCache();
-        platform::IniReadScope scope;
-        const int max = ini.ReadData("PROFILE", "PROFILE.COUNT", qint32(-1)).toInt();
+        store().clearCache();
+        const core::IniReadScope scope(store());
+        const int max = std::stoi(ini.read("PROFILE", "PROFILE.COUNT", "-1"));
         for (int i = 0; i <= max; ++i)
-            benchmark::DoNotOptimize(
-                ini.ReadData("PROFILE", QStringLiteral("PROFILE.%1").arg(i), ""));
-        const QString section = QStringLiteral("PROFILE.%1").arg(max);
+            benchmark::DoNotOptimize(ini.readText("PROFILE", "PROFILE." + std::to_string(i)));
+        const std::string section = "PROFILE." + std::to_string(max);
         for (int k = 0; k < 7; ++k)
-            benchmark::DoNotOptimize(ini.ReadData(section, QString(ProfileKeys[k]), ""));
+            benchmark::DoNotOptimize(ini.readText(section, ProfileKeys[k]));
     }
 }
 BENCHMARK(BM_SwitchReads)->Arg(10)->Arg(32768)->Unit(benchmark::kMillisecond);
 
+// Loading N profiles one read at a time: the count, then each name and its seven keys.
 void BM_LoadProfiles(benchmark::State& state) {
     const int count = int(state.range(0));
     QTemporaryDir dir;
-    clsIniFiles ini;
-    ini.IniFileName(dir.filePath("trelvy.ini"));
+    const core::IniView ini = view(dir.filePath("trelvy.ini"));
     saveProfiles(ini, count, 0);
     for (auto _ : state) {
-        platform::iniClearCache(); // the first read parses the file once
-        const int max = ini.ReadData("PROFILE", "PROFILE.COUNT", qint32(-1)).toInt();
+        store().clearCache(); // the first read parses the file once
+        const int max = std::stoi(ini.read("PROFILE", "PROFILE.COUNT", "-1"));
         for (int i = 0; i <= max; ++i) {
-            const QString section = QStringLiteral("PROFILE.%1").arg(i);
-            benchmark::DoNotOptimize(ini.ReadData("PROFILE", section, ""));
+            const std::string section = "PROFILE." + std::to_string(i);
+            benchmark::DoNotOptimize(ini.readText("PROFILE", section));
             for (int k = 0; k < 7; ++k)
-                benchmark::DoNotOptimize(ini.ReadData(section, QString(ProfileKeys[k]), ""));
+                benchmark::DoNotOptimize(ini.readText(section, ProfileKeys[k]));
         }
     }
     state.SetComplexityN(count);
@@ -239,9 +238,7 @@ int peakRssRun(int count) {
     QTemporaryDir dir;
     const QString path = dir.filePath("trelvy.ini");
     const long baseline = peakRssKiB();
-    clsIniFiles ini;
-    ini.IniFileName(path);
-    saveProfiles(ini, count, 0);
+    saveProfiles(view(path), count, 0);
     const long peak = peakRssKiB();
     const double fileKiB = double(fileSize(path)) / 1024.0;
     std::printf("profiles %6d  file %8.0f KiB  peak RSS %7ld KiB (baseline %ld KiB, +%ld KiB)  "

@@ -1,7 +1,7 @@
-// Speed of the code page's conversions on a value of 1 KB, the longest that ReadData returns:
+// Speed of the code page's conversions on a value of 1 KB, the longest that a read returns:
 // text the code page decodes, and a CP932 value read under UTF-8, whose bytes travel as
 // escapes.
-#include "ini/AnsiCodePage.h"
+#include "platform/posix/ProcessServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,21 +21,20 @@ const CodePageCase Cases[] = {
     {"CP932", "\x89\xEF\x8E\xD0\x82\xCC\x83\x76\x83\x8D\x83\x4C\x83\x56"},
 };
 
-QByteArray value(const CodePageCase& c) {
-    QByteArray bytes;
+std::string value(const CodePageCase& c) {
+    std::string bytes;
     while (bytes.size() < 1023)
         bytes += c.pattern;
-    return bytes.left(1023);
+    return bytes.substr(0, 1023);
 }
 
 void BM_CodePageRoundTrip(benchmark::State& state) {
     const CodePageCase& c = Cases[state.range(0)];
-    platform::setAnsiCodesetForTesting(c.codeset);
-    const QByteArray bytes = value(c);
+    const core::CodePage& codePage = posix::codePageOf(c.codeset);
+    const std::string bytes = value(c);
     for (auto _ : state)
-        benchmark::DoNotOptimize(platform::toAnsi(platform::fromAnsi(bytes)));
+        benchmark::DoNotOptimize(codePage.encode(codePage.decode(bytes)));
     state.SetLabel(std::string(c.codeset) + (state.range(0) == 2 ? " (CP932 bytes)" : ""));
-    platform::setAnsiCodesetForTesting({});
 }
 BENCHMARK(BM_CodePageRoundTrip)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 

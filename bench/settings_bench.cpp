@@ -3,8 +3,8 @@
 // with N profiles and prints the process's peak resident memory.
 #include "app/frmMain.h"
 #include "core/ProfileStore.h"
-#include "ini/AnsiCodePage.h"
-#include "ini/IniFile.h"
+#include "platform/QtText.h"
+#include "platform/posix/ProcessServices.h"
 #include "settings/frmSet.h"
 
 #include <QApplication>
@@ -29,7 +29,8 @@ public:
         const QString ini = m_dir.filePath(QStringLiteral("trelvy/trelvy.ini"));
         core::ProfileStore profiles;
         for (int i = 0; i < count; ++i) {
-            profiles.add(platform::toAnsi(QStringLiteral("拠点 %1").arg(i))->toStdString());
+            profiles.add(
+                *posix::ownCodePage().encode(platform::coreText(QStringLiteral("拠点 %1").arg(i))));
             profiles.at(static_cast<std::size_t>(i)).values = {std::to_string(i % 2),
                                                                "proxy" + std::to_string(i) +
                                                                    ".example.jp",
@@ -39,7 +40,7 @@ public:
                                                                "user" + std::to_string(i),
                                                                "pw" + std::to_string(i)};
         }
-        profiles.save(platform::iniStore(), QFile::encodeName(ini).toStdString());
+        profiles.save(posix::processIniStore(), platform::corePath(ini));
         m_size = QFileInfo(ini).size();
     }
     void use() const { qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit()); }

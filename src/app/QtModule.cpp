@@ -4,12 +4,14 @@
 #include "app/modMain.h"
 #include "core/CommandLine.h"
 #include "core/StartUp.h"
+#include "core/StringTable.h"
 #include "platform/MessageBox.h"
-#include "platform/Terminal.h"
+#include "platform/QtText.h"
 #include "platform/posix/PosixTextCase.h"
+#include "platform/posix/ProcessServices.h"
+#include "platform/posix/SettingsLocation.h"
+#include "platform/posix/Terminal.h"
 #include "platform/x11/Display.h"
-#include "resources/StringTable.h"
-#include "storage/SettingsLocation.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -26,7 +28,10 @@ namespace {
 
 // The program's arguments as the one text that the command-line grammar reads.
 QString commandLineText(int argc, char** argv) {
-    return platform::commandLineArguments(argc, argv).join(QLatin1Char(' '));
+    QStringList args;
+    for (const core::Text& arg : posix::commandLineArguments(argc, argv, posix::ownCodePage()))
+        args.append(platform::qtText(arg));
+    return args.join(QLatin1Char(' '));
 }
 
 void useJapanese(QApplication& app, QTranslator& translator) {
@@ -93,7 +98,7 @@ private:
 // needed; the rest of the module stays hidden.
 extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, char** argv,
                                                                    void* display) {
-    const QString appPath = executableFolder(argc > 0 ? argv[0] : nullptr);
+    const QString appPath = platform::qtPath(posix::executableFolder(argc > 0 ? argv[0] : nullptr));
     const QString commandLine = commandLineText(argc, argv);
 
     const posix::PosixTextCase textCase;
@@ -108,7 +113,7 @@ extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, cha
                                    },
                                    [] { return core::toolkitSettingsGiven(environ); }});
     if (start.run == core::Start::Run::NameMissing) {
-        platform::writeStandardError(res::Str6004);
+        posix::writeStandardError(core::strings::Str6004, posix::ownCodePage());
         return 2;
     }
     if (start.run == core::Start::Run::NoDisplay) {

@@ -1,13 +1,16 @@
 #include "app/frmMain.h"
 #include "app/modMain.h"
+#include "core/IniLayout.h"
+#include "core/IniView.h"
+#include "core/StringTable.h"
+#include "core/WindowPlacement.h"
 #include "platform/ListClickGuard.h"
 #include "platform/MessageBox.h"
+#include "platform/QtText.h"
 #include "platform/Twips.h"
-#include "resources/StringTable.h"
+#include "platform/posix/ProcessServices.h"
+#include "platform/posix/SettingsLocation.h"
 #include "settings/frmSet.h"
-#include "storage/IniLayout.h"
-#include "storage/SettingsLocation.h"
-#include "storage/clsIniFiles.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -44,7 +47,7 @@ void fitToClientArea(QLabel& label, int clientHeight) {
 
 frmMain::frmMain(QString appPath, QWidget* parent)
     : QWidget(parent), m_appPath(std::move(appPath)) {
-    setWindowTitle(res::Str4005);
+    setWindowTitle(platform::qtText(core::strings::Str4005));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -113,15 +116,21 @@ void frmMain::Unload() {
 }
 
 void frmMain::Form_Load() {
-    const QString version = res::Str2001 + res::CrLf + res::Str2002;
+    const QString version = platform::qtText(core::strings::Str2001) +
+                            platform::qtText(core::strings::CrLf) +
+                            platform::qtText(core::strings::Str2002);
     for (QLabel* label : lblVersion)
-        label->setText(QString(version).replace(res::CrLf, QStringLiteral("\n")));
+        label->setText(
+            QString(version).replace(platform::qtText(core::strings::CrLf), QStringLiteral("\n")));
 
-    const QString iniPath = settingsFilePath(m_appPath);
+    const core::Path settingsPath = posix::settingsFilePath(platform::corePath(m_appPath));
+    const QString iniPath = platform::qtPath(settingsPath);
     // The window then opens with an empty list; the engine writes no file it cannot read, so
     // neither the position nor Apply can overwrite it.
-    if (settingsFileUnreadable(iniPath))
-        platform::MsgBox(res::Str6003 + res::CrLf + iniPath, platform::vbCritical);
+    if (posix::processIniStore().fileState(settingsPath) == core::IniFileState::Unreadable)
+        platform::MsgBox(platform::qtText(core::strings::Str6003) +
+                             platform::qtText(core::strings::CrLf) + iniPath,
+                         platform::vbCritical);
 
     m_settings = AppSettings::load(iniPath);
     moveToStoredPosition();
@@ -136,13 +145,13 @@ void frmMain::Form_Load() {
 }
 
 void frmMain::moveToStoredPosition() {
-    clsIniFiles ini;
-    ini.IniFileName(m_settings->iniPath);
-    const QString noValue; // an absent key keeps the place the window system gives
-    if (const auto target =
-            modMain::storedPosition(ini.ReadData(iniLayout::winPos, iniLayout::left, noValue),
-                                    ini.ReadData(iniLayout::winPos, iniLayout::top, noValue),
-                                    frameGeometry().size(), pos(), modMain::toolkitScreens())) {
+    const core::IniView ini(posix::processIniStore(), platform::corePath(m_settings->iniPath),
+                            posix::ownCodePage());
+    // An absent key keeps the place the window system gives.
+    if (const auto target = modMain::storedPosition(
+            platform::qtText(ini.readText(core::iniLayout::winPos, core::iniLayout::left)),
+            platform::qtText(ini.readText(core::iniLayout::winPos, core::iniLayout::top)),
+            frameGeometry().size(), pos(), modMain::toolkitScreens())) {
         move(modMain::besideOtherCopies(*target, frameGeometry().size()));
         m_placed = true;
     }
@@ -151,12 +160,14 @@ void frmMain::moveToStoredPosition() {
 void frmMain::Form_QueryUnload() {
     if (m_settings && m_placed && !isMinimized() && !isMaximized()) {
         const QPoint position = pos();
-        clsIniFiles ini;
-        ini.IniFileName(m_settings->iniPath);
-        ini.WriteData(iniLayout::winPos, iniLayout::left,
-                      static_cast<float>(platform::pixelsToTwipsX(position.x())));
-        ini.WriteData(iniLayout::winPos, iniLayout::top,
-                      static_cast<float>(platform::pixelsToTwipsY(position.y())));
+        const core::Path path = platform::corePath(m_settings->iniPath);
+        core::IniStore& store = posix::processIniStore();
+        store.writeValue(
+            path, core::iniLayout::winPos, core::iniLayout::left,
+            core::coordinateText(static_cast<float>(platform::pixelsToTwipsX(position.x()))));
+        store.writeValue(
+            path, core::iniLayout::winPos, core::iniLayout::top,
+            core::coordinateText(static_cast<float>(platform::pixelsToTwipsY(position.y()))));
     }
     m_settings.reset();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/AppSettings.h"
+#include "settings/AppSettings.h"
 
 #include <QStringList>
 #include <QWidget>

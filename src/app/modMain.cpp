@@ -3,25 +3,23 @@
 #include "core/Clock.h"
 #include "core/CommandLine.h"
 #include "core/CommandLineRun.h"
+#include "core/IniLayout.h"
 #include "core/IniView.h"
 #include "core/StartUp.h"
 #include "core/Switch.h"
 #include "core/WindowPlacement.h"
-#include "ini/AnsiCodePage.h"
-#include "ini/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/QtText.h"
 #include "platform/Twips.h"
-#include "platform/WineFiles.h"
 #include "platform/posix/PosixTextCase.h"
+#include "platform/posix/ProcessServices.h"
+#include "platform/posix/SettingsLocation.h"
+#include "platform/posix/WineFiles.h"
 #include "platform/x11/PeerWindows.h"
-#include "storage/AppSettings.h"
-#include "storage/IniLayout.h"
-#include "storage/SettingsLocation.h"
-#include "storage/clsIniFiles.h"
+#include "settings/AppSettings.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -42,21 +40,16 @@ std::function<void()> g_startToolkit;
 
 // A box of the core's, shown by the toolkit.
 int showMessage(core::TextView text, int style) {
-    return platform::MsgBox(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())),
-                            style);
+    return platform::MsgBox(platform::qtText(text), style);
 }
 
-core::Path filePath(const QString& path) {
-    return core::Path(QFile::encodeName(path).toStdString());
+core::Path settingsPath(const QString& appPath) {
+    return posix::settingsFilePath(platform::corePath(appPath));
 }
 
 // WWWC under Wine finds its file whatever the case of its name, and so does the switch.
 std::optional<core::Path> findWwwcIni(core::TextView stored) {
-    const QString found = platform::findFileIgnoringCase(
-        QString::fromUtf16(stored.data(), static_cast<qsizetype>(stored.size())));
-    if (found.isEmpty())
-        return std::nullopt;
-    return filePath(found);
+    return posix::findStoredFile(stored, posix::ownCodePage());
 }
 
 core::WwwcStep closeWwwc(const std::function<core::Path()>& wwwcIni, bool silent) {
@@ -66,11 +59,10 @@ core::WwwcStep closeWwwc(const std::function<core::Path()>& wwwcIni, bool silent
 }
 
 // The wwwc.ini that the stored settings name, as the switch would find it; empty when none.
-QString storedWwwcIni(const QString& appPath) {
-    clsIniFiles ini;
-    ini.IniFileName(settingsFilePath(appPath));
-    return platform::findFileIgnoringCase(
-        ini.ReadData(iniLayout::profile, iniLayout::wwwcIni, QString()));
+core::Path storedWwwcIni(const QString& appPath) {
+    const core::IniView ini(posix::processIniStore(), settingsPath(appPath), posix::ownCodePage());
+    return findWwwcIni(ini.readText(core::iniLayout::profile, core::iniLayout::wwwcIni))
+        .value_or(core::Path());
 }
 
 // The screens a command-line switch would place its window on. Without a display the toolkit
@@ -94,10 +86,10 @@ int switchFromCommandLine(const core::CommandLine& commandLine, const QString& a
     x11::XcbPeerWindows peers;
     core::SteadyClock clock;
     const core::CommandLineSwitch run{
-        platform::iniStore(),
-        filePath(settingsFilePath(appPath)),
-        platform::ansiCodePage(),
-        platform::codePageOf(platform::wwwcCodeset()),
+        posix::processIniStore(),
+        settingsPath(appPath),
+        posix::ownCodePage(),
+        posix::wwwcCodePage(),
         textCase,
         peers,
         clock,
@@ -122,10 +114,9 @@ void releaseMainForm() {
 }
 
 SwitchResult changeProfile(const AppSettings& settings, qint32 index, bool silent) {
-    const core::CodePage& wwwcCodePage = platform::codePageOf(platform::wwwcCodeset());
-    const core::IniView settingsView(platform::iniStore(),
-                                     QFile::encodeName(settings.iniPath).toStdString(),
-                                     platform::ansiCodePage());
+    const core::CodePage& wwwcCodePage = posix::wwwcCodePage();
+    const core::IniView settingsView(posix::processIniStore(), platform::corePath(settings.iniPath),
+                                     posix::ownCodePage());
     core::SwitchServices services;
     services.findWwwcIni = findWwwcIni;
     // A WWWC started after the program's own start would overwrite the switch when it exits.
@@ -217,7 +208,7 @@ MainResult Main(const QString& commandLine, const QString& appPath) {
 
     // A switch from the command line looks for WWWC once the profile and the file are known,
     // so that WWWC is closed only for a switch that can be made.
-    if (!switchRequested && closeWwwc([&appPath] { return filePath(storedWwwcIni(appPath)); },
+    if (!switchRequested && closeWwwc([&appPath] { return storedWwwcIni(appPath); },
                                       parsed.silent) != core::WwwcStep::Clear)
         return noSwitch;
 

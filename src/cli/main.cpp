@@ -22,41 +22,6 @@ extern char** environ;
 
 namespace {
 
-// A path that trelvy.ini stores, as the system names the file: UTF-8, and a byte that did not
-// decode in trelvy.ini's code page as that byte again.
-core::Path pathFromText(core::TextView text) {
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xDC80 && c <= 0xDCFF) {
-            bytes.push_back(static_cast<char>(c - 0xDC00));
-            continue;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            bytes.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            bytes.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            bytes.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return core::Path(bytes);
-}
-
 int runQtModule(int argc, char** argv) {
     std::string error;
     const cli::QtEntry entry = cli::loadQtModule(error);
@@ -103,11 +68,6 @@ int main(int argc, char** argv) {
     x11::XcbPeerWindows peers;
     const core::Path settingsPath =
         posix::settingsFilePath(posix::executableFolder(argc > 0 ? argv[0] : nullptr));
-    // A Windows path read in a code page that shows the bytes of \ and ~ as the yen sign and the
-    // overline (glibc's Shift_JIS) has them stand for the separator and the tilde.
-    posix::AsciiLookalikes lookalikes;
-    lookalikes.yenSignIsBackslash = ownCodePage.encode(u"\u00A5") == core::Bytes("\\");
-    lookalikes.overlineIsTilde = ownCodePage.encode(u"\u203E") == core::Bytes("~");
     const cli::HeadlessContext context{
         store,
         settingsPath,
@@ -116,11 +76,8 @@ int main(int argc, char** argv) {
         textCase,
         peers,
         clock,
-        [&lookalikes](core::TextView stored) -> std::optional<core::Path> {
-            core::Path found = posix::findFileIgnoringCase(pathFromText(stored), lookalikes);
-            if (found.empty())
-                return std::nullopt;
-            return found;
+        [&ownCodePage](core::TextView stored) {
+            return posix::findStoredFile(stored, ownCodePage);
         },
         [&ownCodePage](core::TextView text) { posix::writeStandardError(text, ownCodePage); },
         [](core::BytesView bytes) {

@@ -3,9 +3,10 @@
 
 #include "core/CommandLineRun.h"
 #include "core/SettingsEdit.h"
-#include "ini/AnsiCodePage.h"
-#include "platform/Terminal.h"
-#include "resources/StringTable.h"
+#include "core/StringTable.h"
+#include "platform/QtText.h"
+#include "platform/posix/ProcessServices.h"
+#include "platform/posix/Terminal.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -44,7 +45,7 @@ QWidget* ownerWindow() {
 
 int QtMessageService::messageBox(const QString& text, int style) {
     QMessageBox box(ownerWindow());
-    box.setWindowTitle(res::Str4005);
+    box.setWindowTitle(platform::qtText(core::strings::Str4005));
     // Names and paths are shown as they are: "<b>" in a profile name is no markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
@@ -88,7 +89,7 @@ int QtMessageService::messageBox(const QString& text, int style) {
 QString QtMessageService::inputBox(const QString& prompt, const QString& title,
                                    const QString& defaultText) {
     QInputDialog dialog(ownerWindow());
-    dialog.setWindowTitle(title.isEmpty() ? res::Str4005 : title);
+    dialog.setWindowTitle(title.isEmpty() ? platform::qtText(core::strings::Str4005) : title);
     dialog.setLabelText(prompt);
     // The dialog offers no text format of its own; its one label is the prompt. That label is
     // the field's buddy, so a lone "&" would turn into an access key: doubled, it shows as is.
@@ -100,7 +101,7 @@ QString QtMessageService::inputBox(const QString& prompt, const QString& title,
     // What the box asks for is a profile's name: one line of trelvy.ini, in its code page.
     if (auto* field = dialog.findChild<QLineEdit*>()) {
         field->setValidator(new OneLineFilter(field, [](core::TextView text, std::size_t& cursor) {
-            return core::lineInput(text, cursor, {&ansiCodePage()});
+            return core::lineInput(text, cursor, {&posix::ownCodePage()});
         }));
     }
     dialog.setOkButtonText(QStringLiteral("OK"));
@@ -111,8 +112,8 @@ QString QtMessageService::inputBox(const QString& prompt, const QString& title,
 }
 
 int HeadlessMessageService::messageBox(const QString& text, int style) {
-    const core::Text line = core::messageLine(text.toStdU16String());
-    writeStandardError(QString::fromStdU16String(line));
+    const core::Text line = core::messageLine(coreText(text));
+    posix::writeStandardError(line, posix::ownCodePage());
     return core::box::defaultAnswer(style);
 }
 

@@ -1,15 +1,14 @@
 #include "settings/frmSet.h"
 
 #include "core/IniView.h"
-#include "ini/AnsiCodePage.h"
-#include "ini/IniFile.h"
+#include "core/StringTable.h"
 #include "platform/ListClickGuard.h"
 #include "platform/OneLineFilter.h"
+#include "platform/QtText.h"
 #include "platform/Twips.h"
-#include "resources/StringTable.h"
+#include "platform/posix/ProcessServices.h"
 #include "settings/PasswordMaskStyle.h"
 #include "settings/PortValidator.h"
-#include "storage/modProfile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -183,7 +182,7 @@ void frmSet::buildControls() {
 
 void frmSet::Form_Load(const QStringList& names, int current) {
     txtWWWC->setText(m_settings.wwwcIniPath);
-    const core::CodePage& codePage = platform::ansiCodePage();
+    const core::CodePage& codePage = posix::ownCodePage();
     std::vector<core::Text> entries;
     entries.reserve(static_cast<std::size_t>(names.size()));
     for (const QString& name : names)
@@ -191,14 +190,13 @@ void frmSet::Form_Load(const QStringList& names, int current) {
     // One record per entry, whatever the file held. The file is read without entries too: Apply
     // saves only over the file as it was read here.
     const core::ProfileStore stored =
-        core::ProfileStore::load(core::IniView(platform::iniStore(), settingsPath(), codePage));
-    m_edit.emplace(std::move(entries), stored, current, codePage,
-                   platform::codePageOf(platform::wwwcCodeset()));
+        core::ProfileStore::load(core::IniView(posix::processIniStore(), settingsPath(), codePage));
+    m_edit.emplace(std::move(entries), stored, current, codePage, posix::wwwcCodePage());
     showWorkingCopy();
 }
 
 core::Path frmSet::settingsPath() const {
-    return QFile::encodeName(m_settings.iniPath).toStdString();
+    return platform::corePath(m_settings.iniPath);
 }
 
 void frmSet::showWorkingCopy() {

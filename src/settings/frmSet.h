@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/SettingsEdit.h"
-#include "storage/AppSettings.h"
-#include "storage/modProfile.h"
+#include "settings/AppSettings.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -19,6 +18,20 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+
+// One profile's seven proxy values as numbers and texts, as the working copy shows them; the name
+// lives in the profile lists.
+struct ProfileRecord {
+    qint16 UseProxy = 0;
+    QString Server;
+    qint32 Port = 0;
+    qint16 NoCache = 0;
+    qint16 UsePass = 0;
+    QString User;
+    QString Pass;
+
+    bool operator==(const ProfileRecord&) const = default;
+};
 
 // The settings window: the path of wwwc.ini, the profiles' proxy values and the profile list
 // commands. What it decides lives in core::SettingsEdit, over a working copy of the profiles;

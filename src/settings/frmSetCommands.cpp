@@ -1,18 +1,19 @@
 // The settings window's commands: the profile menu, Apply, OK, Cancel and the wwwc.ini chooser.
 #include "core/SettingsMessages.h"
 #include "core/StringTable.h"
-#include "dialogs/clsDialog.h"
-#include "ini/AnsiCodePage.h"
-#include "ini/IniFile.h"
+#include "core/clsDialog.h"
+#include "dialogs/DialogBackend.h"
 #include "platform/DialogOwner.h"
 #include "platform/MessageBox.h"
-#include "platform/WineFiles.h"
-#include "resources/StringTable.h"
+#include "platform/QtText.h"
+#include "platform/posix/ProcessServices.h"
+#include "platform/posix/WineFiles.h"
 #include "settings/frmSet.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,7 +85,8 @@ void frmSet::renameProfile() {
     if (index < 0)
         return;
     const QString name =
-        platform::InputBox(res::Str4001, res::Str4003, cboSetName->itemText(index));
+        platform::InputBox(platform::qtText(core::strings::Str4001),
+                           platform::qtText(core::strings::Str4003), cboSetName->itemText(index));
     if (!nameTaken(m_edit->rename(name.toStdU16String())))
         return;
     cboSetName->setItemText(index, name);
@@ -95,7 +97,7 @@ void frmSet::deleteProfile() {
     const int index = cboSetName->currentIndex();
     if (index < 0 || index >= m_edit->size())
         return;
-    if (MsgBox(cboSetName->itemText(index) + res::Str3003,
+    if (MsgBox(cboSetName->itemText(index) + platform::qtText(core::strings::Str3003),
                platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) !=
         platform::vbYes)
         return;
@@ -129,7 +131,8 @@ void frmSet::addProfile() {
         nameTaken({core::SettingsEdit::Refusal::TooMany, std::nullopt});
         return;
     }
-    const QString name = platform::InputBox(res::Str4002, res::Str4004);
+    const QString name = platform::InputBox(platform::qtText(core::strings::Str4002),
+                                            platform::qtText(core::strings::Str4004));
     if (name.isEmpty())
         return;
     // The new entry becomes the chosen one: the fields go into the one they show first.
@@ -159,7 +162,8 @@ bool frmSet::cmdCange_Click() {
         cmdRef_Click();
 
     using Status = core::SettingsEdit::ApplyOutcome::Status;
-    core::SettingsEdit::ApplyOutcome outcome = m_edit->apply(platform::iniStore(), settingsPath());
+    core::SettingsEdit::ApplyOutcome outcome =
+        m_edit->apply(posix::processIniStore(), settingsPath());
     while (outcome.status == Status::ChangedElsewhere) {
         const int answer = MsgBox(QString::fromStdU16String(core::changedElsewhereMessage(
                                       m_settings.iniPath.toStdU16String())),
@@ -167,7 +171,7 @@ bool frmSet::cmdCange_Click() {
         switch (core::changedElsewhereChoice(answer)) {
         case core::ChangedElsewhereChoice::Overwrite:
             m_edit->allowOverwrite();
-            outcome = m_edit->apply(platform::iniStore(), settingsPath());
+            outcome = m_edit->apply(posix::processIniStore(), settingsPath());
             continue;
         case core::ChangedElsewhereChoice::Reload:
             reloadProfiles();
@@ -192,7 +196,7 @@ bool frmSet::cmdCange_Click() {
 }
 
 void frmSet::reloadProfiles() {
-    m_edit->reload(platform::iniStore(), settingsPath());
+    m_edit->reload(posix::processIniStore(), settingsPath());
     showWorkingCopy();
     // The main window lists what the file lists now, as after an Apply.
     QStringList names;
@@ -214,27 +218,29 @@ void frmSet::cmdCancel_Click() {
 }
 
 void frmSet::cmdRef_Click() {
-    clsDialog dialog;
+    core::clsDialog dialog(platform::installedDialogBackend(),
+                           platform::coreText(QDir::toNativeSeparators(QDir::currentPath())));
     for (;;) {
         dialog.hWnd(platform::windowHandle(this));
-        dialog.Filter(QStringLiteral("wwwc.ini|wwwc.ini|"));
-        dialog.FileName(QStringLiteral("wwwc.ini"));
-        dialog.Title(QStringLiteral("wwwc.ini の選択"));
+        dialog.Filter(u"wwwc.ini|wwwc.ini|");
+        dialog.FileName(u"wwwc.ini");
+        dialog.Title(u"wwwc.ini の選択");
         // Where the file already is, else where Wine keeps a Windows program's files.
-        dialog.CurrentDir(platform::chooserStartFolder(m_settings.wwwcIniPath));
+        dialog.CurrentDir(platform::coreText(platform::qtPath(
+            posix::chooserStartFolder(platform::corePath(m_settings.wwwcIniPath)))));
         dialog.ShowOpen();
-        QString chosen = dialog.FileName();
+        QString chosen = platform::qtText(dialog.FileName());
         // A dialog that could not be shown leaves its padded buffer, NUL included: no path.
         if (!chosen.isEmpty() && !chosen.contains(QChar(0))) {
             // The pre-filled "wwwc.ini" names WWWC.INI as well, as it would for WWWC.
-            if (const QString existing = platform::findFileIgnoringCase(chosen);
-                !existing.isEmpty())
-                chosen = existing;
+            if (const auto existing =
+                    posix::findStoredFile(platform::coreText(chosen), posix::ownCodePage()))
+                chosen = platform::qtPath(*existing);
             txtWWWC->setText(chosen);
             m_settings.wwwcIniPath = chosen;
             const std::optional<core::Bytes> path =
-                platform::ansiCodePage().encode(chosen.toStdU16String());
-            if (!path || !m_edit->storeWwwcIniPath(platform::iniStore(), settingsPath(), *path))
+                posix::ownCodePage().encode(chosen.toStdU16String());
+            if (!path || !m_edit->storeWwwcIniPath(posix::processIniStore(), settingsPath(), *path))
                 reportSaveFailure(m_settings.iniPath);
             return;
         }

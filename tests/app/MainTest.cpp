@@ -1,7 +1,8 @@
 #include "MainWindowFixture.h"
 
-#include "ini/AnsiCodePage.h"
-#include "resources/StringTable.h"
+#include "core/StringTable.h"
+#include "platform/QtText.h"
+#include "platform/posix/ProcessServices.h"
 
 #include <QDir>
 
@@ -37,7 +38,7 @@ TEST_F(MainTest, UnknownNameSaysSoAndLeavesWwwcIniAlone) {
         const auto result = modMain::Main(QStringLiteral("/p office"));
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_FALSE(result.runEventLoop);
-        EXPECT_EQ(messages.messages().back().text, res::Str3004);
+        EXPECT_EQ(messages.messages().back().text, platform::qtText(core::strings::Str3004));
         EXPECT_EQ(messages.messages().back().style, 16);
         EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")), "[PROXY]\nProxy=0\n");
         modMain::releaseMainForm();
@@ -61,7 +62,7 @@ TEST_F(MainTest, FailedSwitchUnderProfileArgumentEndsWithStatusOne) {
     messages.expectMessage(platform::vbOK);
     const auto result = modMain::Main(QStringLiteral("/p a"));
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(messages.messages().back().text, res::Str3002);
+    EXPECT_EQ(messages.messages().back().text, platform::qtText(core::strings::Str3002));
     EXPECT_EQ(modMain::mainForm(), nullptr);
 }
 
@@ -75,7 +76,9 @@ TEST_F(MainTest, SettingsThatCannotBeReadStopTheSwitchWithStatusTwo) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_FALSE(result.runEventLoop);
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, res::Str6003 + res::CrLf + dir.path(iniName()));
+    EXPECT_EQ(messages.messages()[0].text, platform::qtText(core::strings::Str6003) +
+                                               platform::qtText(core::strings::CrLf) +
+                                               dir.path(iniName()));
     EXPECT_EQ(messages.messages()[0].style, 16);
     EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")), "[PROXY]\nProxy=0\n");
     EXPECT_EQ(QDir(dir.path(QStringLiteral("trelvy")))
@@ -88,9 +91,9 @@ TEST_F(MainTest, SettingsThatCannotBeReadStopTheSwitchWithStatusTwo) {
 // profile and the field, and wwwc.ini keeps every byte; under /p the status is 1.
 TEST_F(MainTest, ValueThatWwwcsCodePageCannotHoldStopsTheSwitch) {
     struct Restore {
-        ~Restore() { platform::setWwwcCodesetForTesting({}); }
+        ~Restore() { posix::setWwwcCodesetForTesting({}); }
     } restore;
-    platform::setWwwcCodesetForTesting("CP932");
+    posix::setWwwcCodesetForTesting("CP932");
     const QString wwwc = dir.write(QStringLiteral("wwwc.ini"), "[PROXY]\nProxy=0\n");
     writeIni("[PROFILE]\nPROFILE.COUNT=0\nPROFILE.0=Caf\xC3\xA9\nWWWC.INI=" + wwwc.toLocal8Bit() +
              "\n[PROFILE.0]\nProxy=1\npServer=proxy\npUser=taro\npPass=p\xC3\xA4ss\n");

@@ -1,8 +1,9 @@
 #include "MainWindowFixture.h"
 
+#include "core/StringTable.h"
 #include "platform/MessageBox.h"
+#include "platform/QtText.h"
 #include "platform/Twips.h"
-#include "resources/StringTable.h"
 #include "settings/frmSet.h"
 
 #include <QApplication>
@@ -44,7 +45,8 @@ TEST_F(frmMainTest, FirstStartHasNoProfilesAndCloseWritesOnlyThePosition) {
     ASSERT_NE(form.settings(), nullptr);
     EXPECT_EQ(form.settings()->names.size() - 1, -1);
     EXPECT_TRUE(form.settings()->wwwcIniPath.isEmpty());
-    EXPECT_TRUE(form.lblVersion[0]->text().startsWith(res::Str2001 + QLatin1Char('\n')));
+    EXPECT_TRUE(form.lblVersion[0]->text().startsWith(platform::qtText(core::strings::Str2001) +
+                                                      QLatin1Char('\n')));
     EXPECT_EQ(form.lblVersion[0]->text(), form.lblVersion[1]->text());
 
     form.show();
@@ -66,7 +68,9 @@ TEST_F(frmMainTest, SettingsThatCannotBeReadAreReportedAndNeverWritten) {
     messages.expectMessage(platform::vbOK);
     frmMain& form = load();
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, res::Str6003 + res::CrLf + dir.path(iniName()));
+    EXPECT_EQ(messages.messages()[0].text, platform::qtText(core::strings::Str6003) +
+                                               platform::qtText(core::strings::CrLf) +
+                                               dir.path(iniName()));
     EXPECT_EQ(messages.messages()[0].style, 16);
     EXPECT_EQ(form.cboSetName->count(), 0);
     EXPECT_FALSE(form.cmdChange->isEnabled());
@@ -144,12 +148,17 @@ TEST_F(frmMainTest, SwitchErrorsWriteNothingAndKeepTheWindow) {
         QByteArray path;
         QString message;
     } cases[] = {
-        {"no path", "", res::Str3002},
-        {"missing file", "@DIR@/nowhere/wwwc.ini", res::Str3001 + res::CrLf + res::Str3002},
-        {"a directory", "@DIR@", res::Str3001 + res::CrLf + res::Str3002},
+        {"no path", "", platform::qtText(core::strings::Str3002)},
+        {"missing file", "@DIR@/nowhere/wwwc.ini",
+         platform::qtText(core::strings::Str3001) + platform::qtText(core::strings::CrLf) +
+             platform::qtText(core::strings::Str3002)},
+        {"a directory", "@DIR@",
+         platform::qtText(core::strings::Str3001) + platform::qtText(core::strings::CrLf) +
+             platform::qtText(core::strings::Str3002)},
         // Which of two names that differ only in case WWWC would open cannot be told.
         {"two files in other case", "@DIR@/twins/wwwc.ini",
-         res::Str3001 + res::CrLf + res::Str3002},
+         platform::qtText(core::strings::Str3001) + platform::qtText(core::strings::CrLf) +
+             platform::qtText(core::strings::Str3002)},
     };
     dir.write(QStringLiteral("twins/WWWC.INI"), "[PROXY]\n");
     dir.write(QStringLiteral("twins/Wwwc.ini"), "[PROXY]\n");

@@ -184,6 +184,39 @@ TEST(IniDocument, EditsOnlyTheBytesTheyOwn) {
     }
 }
 
+// Whatever a value holds at its ends or inside (blanks, quotes, "=", ";", brackets, the bytes of
+// a multibyte code page), it reads back as written.
+TEST(IniDocument, AwkwardValuesReadBackAsWritten) {
+    const Bytes values[] = {
+        "  leading",
+        "trailing  ",
+        "\tboth\t",
+        "\"quoted\"",
+        "'single'",
+        "\"",
+        "\"\"",
+        "'",
+        "a=b=c",
+        ";semi",
+        "[br]",
+        "\"open",
+        "mixed'\"",
+        " ",
+        "\"  x  \"",
+        "x\"",
+        "\xE6\x97\xA5\xE6\x9C\xAC",           // UTF-8
+        " \x95\x5C\x8E\xA6\x83\x5C\x8F\x5C ", // CP932 with "\" trail bytes and blanks
+        "\xC6\xFC\xCB\xDC",                   // EUC-JP
+    };
+    IniDocument doc;
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        const Bytes key = "k" + std::to_string(i);
+        ASSERT_EQ(doc.setValue("S", key, values[i]), IniDocument::Edit::Changed) << values[i];
+        EXPECT_EQ(doc.value("S", key), values[i]);
+        EXPECT_EQ(IniDocument(doc.toBytes()).value("S", key), values[i]) << "read again";
+    }
+}
+
 TEST(IniDocument, RefusesNulInNamesAndValues) {
     IniDocument doc{Bytes("[A]\n")};
     const Bytes nul("x\0y", 3);

@@ -2,6 +2,7 @@
 // the system's files in a scratch folder. What belongs to the files of one system (locks,
 // links, permissions, writes in place) is tested with that system's implementation.
 #include "core/IniStore.h"
+#include "core/IniView.h"
 #include "core/support/FakeFileSystem.h"
 #include "core/support/InstantClock.h"
 #include "core/support/SystemFiles.h"
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -146,6 +148,94 @@ TEST_F(IniStoreTest, BatchReadsPendingEditsAndWritesOnce) {
     EXPECT_EQ(dir.read("t.ini"), "[PROXY]\npPort=8080\n");
     EXPECT_TRUE(store.writeValue(path, "PROXY", "other", "1"));
     EXPECT_FALSE(store.lastError());
+}
+
+// Where in a batch the refused edit comes does not matter: nothing of the batch reaches the
+// file, and a parse cached before it takes none of the dropped edits.
+TEST_F(IniStoreTest, BatchWithARefusedEditAnywhereWritesNothing) {
+    const Bytes before = "[S]\nold=1\n[T]\nx=1\n";
+    const struct {
+        const char* name;
+        std::function<void(core::IniBatch&)> edits;
+    } cases[] = {
+        {"refused last",
+         [](core::IniBatch& b) {
+             b.setValue("S", "good", "1");
+             b.removeSection("T");
+             b.setValue("S", "pServer", "new.example\n");
+         }},
+        {"refused first",
+         [](core::IniBatch& b) {
+             b.setValue("S", "bad=", "1");
+             b.setValue("S", "good", "1");
+         }},
+        {"refused removal in the middle",
+         [](core::IniBatch& b) {
+             b.removeKey("S", "old");
+             b.removeKey("S", "bad=");
+             b.setValue("S", "good", "1");
+         }},
+    };
+    const core::Path path = dir.path("t.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("t.ini", before);
+        store.clearCache();
+        EXPECT_EQ(store.readValue(path, "S", "old"), Bytes("1"));
+        {
+            core::IniBatch batch(store, path);
+            c.edits(batch);
+            EXPECT_FALSE(batch.commit());
+        }
+        EXPECT_EQ(dir.read("t.ini"), before);
+        EXPECT_FALSE(store.readValue(path, "S", "good"));
+        EXPECT_EQ(store.readValue(path, "S", "old"), Bytes("1"));
+        EXPECT_EQ(store.readValue(path, "T", "x"), Bytes("1"));
+    }
+    // The next batch starts clean.
+    {
+        core::IniBatch batch(store, path);
+        EXPECT_TRUE(batch.setValue("S", "good", "1"));
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(dir.read("t.ini"), "[S]\nold=1\ngood=1\n[T]\nx=1\n");
+}
+
+// A read through the program's view gets what its buffer of 1024 bytes would hold: at most 1023
+// bytes, cut at a character boundary of the file's code page; an empty value, a missing key and
+// a missing file read as nothing.
+TEST_F(IniStoreTest, ViewReadsAtMost1023BytesCutAtACharacterBoundary) {
+    const core::CodePage utf8 = systemCodePage("UTF-8");
+    const core::CodePage cp932 = systemCodePage("CP932");
+    const Bytes nihonUtf8 = "\xE6\x97\xA5\xE6\x9C\xAC";
+    const Bytes nihonCp932 = "\x93\xFA\x96\x7B";
+    const struct {
+        const char* name;
+        const core::CodePage& codePage;
+        Bytes stored;
+        Bytes read;
+    } cases[] = {
+        {"exactly 1023", utf8, Bytes(1023, 'x'), Bytes(1023, 'x')},
+        {"longer", utf8, Bytes(1500, 'y'), Bytes(1023, 'y')},
+        {"a character across the end", utf8, Bytes(1022, 'z') + nihonUtf8, Bytes(1022, 'z')},
+        {"two-byte characters across the end", cp932, Bytes(1022, 'z') + nihonCp932,
+         Bytes(1022, 'z')},
+        {"a two-byte character that fits", cp932, Bytes(1021, 'z') + nihonCp932,
+         Bytes(1021, 'z') + "\x93\xFA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const core::Path path = dir.write("v.ini", "[S]\nk=" + c.stored + "\nempty=\n");
+        store.clearCache();
+        const core::IniView view(store, path, c.codePage);
+        EXPECT_EQ(view.read("S", "k"), c.read);
+        EXPECT_FALSE(view.read("S", "empty"));
+        EXPECT_EQ(view.read("S", "empty", "fallback"), "fallback");
+        EXPECT_FALSE(view.read("S", "missing"));
+    }
+    const core::IniView nowhere(store, dir.path("none.ini"), utf8);
+    EXPECT_EQ(nowhere.readText("S", "k"), core::Text());
+    EXPECT_FALSE(std::filesystem::exists(dir.path("none.ini")));
 }
 
 TEST_F(IniStoreTest, UncommittedBatchIsWrittenWhenItGoes) {

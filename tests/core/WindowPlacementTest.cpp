@@ -134,6 +134,10 @@ TEST(WindowPlacementTest, CoordinatesReadAndWrittenAsTheProgramAlwaysHas) {
     EXPECT_EQ(core::coordinateText(-0.f), "0");
     EXPECT_EQ(core::coordinateText(1500.5f), "1500.5");
     EXPECT_EQ(core::coordinateText(0.1f), "0.1");
+    EXPECT_EQ(core::coordinateText(720.f), "720");
+    EXPECT_EQ(core::coordinateText(-15.f), "-15");
+    EXPECT_EQ(core::coordinateText(1234.5f), "1234.5");
+    EXPECT_EQ(core::coordinateText(16777216.f), "16777216");
     EXPECT_EQ(core::mainWindowSize({15, 15, {}}).width, 260);
     EXPECT_EQ(core::mainWindowSize({15, 15, {}}).height, 96);
 }

@@ -1,11 +1,12 @@
 // The real dialogs, driven as a user would: each test waits for the modal dialog, types or
-// clicks in it, and checks what comes back through clsDialog.
+// clicks in it, and checks what comes back through core::clsDialog.
+#include "core/clsDialog.h"
 #include "dialogs/DialogBackend.h"
 #include "dialogs/DialogFontPicker.h"
 #include "dialogs/DialogIconPicker.h"
 #include "dialogs/DialogQt.h"
-#include "dialogs/clsDialog.h"
 #include "platform/DialogOwner.h"
+#include "platform/QtText.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
@@ -155,12 +156,12 @@ TEST_F(QtDialogsTest, OpenFileDialogReturnsTheTypedFile) {
     QWidget owner;
     owner.show();
 
-    clsDialog dlg;
+    core::clsDialog dlg(platform::installedDialogBackend(), {});
     dlg.hWnd(platform::windowHandle(&owner));
-    dlg.Filter("wwwc.ini|wwwc.ini|");
-    dlg.FileName("wwwc.ini");
-    dlg.Title("wwwc.ini の選択");
-    dlg.CurrentDir(dir.root());
+    dlg.Filter(u"wwwc.ini|wwwc.ini|");
+    dlg.FileName(u"wwwc.ini");
+    dlg.Title(u"wwwc.ini の選択");
+    dlg.CurrentDir(platform::coreText(dir.root()));
 
     ModalDriver driver([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -176,13 +177,14 @@ TEST_F(QtDialogsTest, OpenFileDialogReturnsTheTypedFile) {
     });
     dlg.ShowOpen();
     EXPECT_TRUE(driver.ran());
-    EXPECT_EQ(QFileInfo(dlg.FileName()).canonicalFilePath(), QFileInfo(wanted).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(platform::qtText(dlg.FileName())).canonicalFilePath(),
+              QFileInfo(wanted).canonicalFilePath());
 
     // Escape is a cancel.
     ModalDriver cancel([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     dlg.ShowOpen();
     EXPECT_TRUE(cancel.ran());
-    EXPECT_EQ(dlg.FileName(), QString());
+    EXPECT_EQ(dlg.FileName(), u"");
 }
 
 TEST(QtDialogsFilterTest, NameFiltersFromPairs) {
@@ -210,9 +212,9 @@ TEST_F(QtDialogsTest, PreviewDialogShowsPicturesAndReturnsTheChoice) {
     ASSERT_TRUE(filled(400, Qt::blue).save(picture));
     dir.write("notes.txt", "hello");
 
-    clsDialog dlg;
-    dlg.CurrentDir(dir.root());
-    dlg.Filter("全て|*.*|");
+    core::clsDialog dlg(platform::installedDialogBackend(), {});
+    dlg.CurrentDir(platform::coreText(dir.root()));
+    dlg.Filter(u"全て|*.*|");
     ModalDriver driver([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
@@ -244,12 +246,12 @@ TEST_F(QtDialogsTest, PreviewDialogShowsPicturesAndReturnsTheChoice) {
     });
     dlg.ShowPrevOpen();
     EXPECT_TRUE(driver.ran());
-    EXPECT_EQ(QFileInfo(dlg.FileName()).canonicalFilePath(),
+    EXPECT_EQ(QFileInfo(platform::qtText(dlg.FileName())).canonicalFilePath(),
               QFileInfo(picture).canonicalFilePath());
 }
 
 TEST_F(QtDialogsTest, ColorDialogReturnsTheTypedColour) {
-    clsDialog dlg;
+    core::clsDialog dlg(platform::installedDialogBackend(), {});
     dlg.Color(0x0000FF); // red
     QColorDialog::setCustomColor(3, Qt::yellow);
     ModalDriver driver([&](QWidget* modal) {
@@ -290,8 +292,8 @@ TEST_F(QtDialogsTest, FontDialogOffersOnlyMinToMax) {
     const QStringList families = QFontDatabase::families();
     ASSERT_FALSE(families.isEmpty());
     const QString family = families.last().left(31);
-    clsDialog dlg;
-    dlg.FontName(family);
+    core::clsDialog dlg(platform::installedDialogBackend(), {});
+    dlg.FontName(platform::coreText(family));
     dlg.FontSize(10);
     dlg.FontItalic(true);
     dlg.Min(8);
@@ -318,7 +320,7 @@ TEST_F(QtDialogsTest, FontDialogOffersOnlyMinToMax) {
     });
     dlg.ShowFont();
     EXPECT_TRUE(driver.ran());
-    EXPECT_EQ(dlg.FontName(), family);
+    EXPECT_EQ(platform::qtText(dlg.FontName()), family);
     EXPECT_EQ(dlg.FontSize(), 12);
     EXPECT_TRUE(dlg.FontBold());
     EXPECT_TRUE(dlg.FontItalic());
@@ -327,7 +329,7 @@ TEST_F(QtDialogsTest, FontDialogOffersOnlyMinToMax) {
 
     ModalDriver cancel([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     dlg.ShowFont();
-    EXPECT_EQ(dlg.FontName(), QString());
+    EXPECT_EQ(dlg.FontName(), u"");
     EXPECT_EQ(dlg.FontSize(), 12);
 }
 
@@ -373,8 +375,8 @@ TEST_F(QtDialogsTest, IconPickerReturnsTheClickedIcon) {
     const QString ico = dir.write(
         "three.ico",
         icoWithImages({filled(16, Qt::red), filled(16, Qt::green), filled(16, Qt::blue)}));
-    clsDialog dlg;
-    dlg.IconFile(ico);
+    core::clsDialog dlg(platform::installedDialogBackend(), {});
+    dlg.IconFile(platform::coreText(ico));
     dlg.IconIndex(1);
     ModalDriver driver([&](QWidget* modal) {
         auto* list = child<QListWidget>(modal, "iconList");
@@ -388,11 +390,60 @@ TEST_F(QtDialogsTest, IconPickerReturnsTheClickedIcon) {
     });
     dlg.ShowIcon();
     EXPECT_TRUE(driver.ran());
-    EXPECT_EQ(dlg.IconFile(), ico);
+    EXPECT_EQ(platform::qtText(dlg.IconFile()), ico);
     EXPECT_EQ(dlg.IconIndex(), 2);
 
     ModalDriver cancel([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     dlg.ShowIcon();
-    EXPECT_EQ(dlg.IconFile(), QString());
+    EXPECT_EQ(dlg.IconFile(), u"");
     EXPECT_EQ(dlg.IconIndex(), 2);
+}
+
+// A wrapper made before a test's script was put in place still shows its dialogs through the
+// script: the installed backend is asked when a dialog is shown. The owner's handle, the names
+// and the title go to the dialog as they are.
+TEST(InstalledDialogsTest, TheBackendInUseWhenShownAndTheOwnersHandle) {
+    core::clsDialog dlg(platform::installedDialogBackend(), u"C:\\start");
+    ScriptedDialogs dialogs;
+    QWidget window;
+    const qint32 handle = platform::windowHandle(&window);
+    EXPECT_NE(handle, 0);
+    EXPECT_EQ(platform::windowHandle(&window), handle);
+    EXPECT_EQ(platform::widgetForHandle(handle), &window);
+    dlg.hWnd(handle);
+    dlg.Filter(u"wwwc.ini|wwwc.ini|");
+    dlg.FileName(u"wwwc.ini");
+    dlg.Title(u"wwwc.ini の選択");
+    dialogs.expectOpenChoice("/data/wwwc.ini");
+    dlg.ShowOpen();
+    EXPECT_EQ(dlg.FileName(), u"/data/wwwc.ini");
+    const auto& ofn = dialogs.opens().at(0);
+    EXPECT_EQ(ofn.hwndOwner, handle);
+    EXPECT_EQ(ofn.lpstrInitialDir, u"C:\\start");
+    EXPECT_EQ(ofn.lpstrTitle, u"wwwc.ini の選択");
+}
+
+TEST(InstalledDialogsTest, WindowHandlesOfGoneWindowsAreForgotten) {
+    qint32 handle = 0;
+    {
+        QWidget window;
+        QWidget child(&window);
+        handle = platform::windowHandle(&child);
+        EXPECT_EQ(handle, platform::windowHandle(&window)) << "a child names its window";
+    }
+    EXPECT_EQ(platform::widgetForHandle(handle), nullptr);
+    EXPECT_EQ(platform::windowHandle(nullptr), 0);
+    EXPECT_EQ(platform::widgetForHandle(0), nullptr);
+}
+
+// This system answers the version query as Windows NT does, for a record of the right size only.
+TEST(InstalledDialogsTest, QtDialogsAnswerTheVersionQueryAsWindowsNt) {
+    platform::QtDialogBackend qtDialogs;
+    core::OsVersionInfo info;
+    info.dwOSVersionInfoSize = 148;
+    EXPECT_NE(qtDialogs.getVersionEx(info), 0);
+    EXPECT_EQ(info.dwPlatformId, core::platformWin32Nt);
+    core::OsVersionInfo wrongSize;
+    EXPECT_EQ(qtDialogs.getVersionEx(wrongSize), 0);
+    EXPECT_EQ(wrongSize.dwPlatformId, 0u);
 }

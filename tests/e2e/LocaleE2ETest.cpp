@@ -1,7 +1,7 @@
 // The program in a locale whose codeset is not UTF-8, as a user with an EUC-JP terminal runs it.
 #include "E2E.h"
 
-#include "ini/AnsiCodePage.h"
+#include "platform/posix/ProcessServices.h"
 
 namespace {
 
@@ -42,16 +42,15 @@ protected:
     }
 
     // wwwc.ini is WWWC's: under Wine, in the code page Wine takes for a Japanese locale.
-    static QByteArray cp932(const char* utf8) {
-        return platform::encodeAnsi(QString::fromUtf8(utf8), "CP932").value();
+    static QByteArray encoded(const char* utf8, const char* codeset) {
+        const core::Bytes bytes =
+            posix::codePageOf(codeset).encode(QString::fromUtf8(utf8).toStdU16String()).value();
+        return QByteArray::fromStdString(bytes);
     }
 
-    static QByteArray eucJp(const char* utf8) {
-        platform::setAnsiCodesetForTesting("EUC-JP");
-        const QByteArray bytes = platform::toAnsi(QString::fromUtf8(utf8)).value();
-        platform::setAnsiCodesetForTesting({});
-        return bytes;
-    }
+    static QByteArray cp932(const char* utf8) { return encoded(utf8, "CP932"); }
+
+    static QByteArray eucJp(const char* utf8) { return encoded(utf8, "EUC-JP"); }
 };
 
 TEST_F(LocaleE2ETest, CommandLineAndMessagesUseTheLocalesCodeset) {

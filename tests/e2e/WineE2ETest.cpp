@@ -6,8 +6,9 @@
 #include "app/frmMain.h"
 #include "app/modMain.h"
 #include "core/Clock.h"
+#include "core/StringTable.h"
+#include "platform/QtText.h"
 #include "platform/x11/PeerWindows.h"
-#include "resources/StringTable.h"
 #include "support/ScriptedMessages.h"
 
 #include <QDir>
@@ -369,7 +370,9 @@ TEST_F(WineE2ETest, TheMainWindowLooksForWwwcAgainWhenChangeIsPressed) {
         messages.expectMessage(answer);
         modMain::mainForm()->PushButton();
         ASSERT_EQ(messages.messages().size(), 1u);
-        EXPECT_EQ(messages.messages()[0].text, res::Str1001 + res::CrLf + res::Str1002);
+        EXPECT_EQ(messages.messages()[0].text, platform::qtText(core::strings::Str1001) +
+                                                   platform::qtText(core::strings::CrLf) +
+                                                   platform::qtText(core::strings::Str1002));
         EXPECT_FALSE(modMain::mainForm()->isVisible()) << "the program ends either way";
         if (answer == platform::vbYes) {
             EXPECT_TRUE(wwwc->ended());
@@ -397,7 +400,9 @@ TEST_F(WineE2ETest, TheMessageSaysWwwcDidNotCloseAndTheProgramEnds) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(modMain::mainForm(), nullptr);
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, res::Str1003 + res::CrLf + res::Str1004);
+    EXPECT_EQ(messages.messages()[0].text, platform::qtText(core::strings::Str1003) +
+                                               platform::qtText(core::strings::CrLf) +
+                                               platform::qtText(core::strings::Str1004));
     EXPECT_EQ(messages.messages()[0].style, platform::vbExclamation);
     EXPECT_TRUE(wwwc->running());
     qunsetenv("XDG_CONFIG_HOME");

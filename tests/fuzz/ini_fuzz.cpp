@@ -1,7 +1,7 @@
 // Arbitrary bytes as an INI file: reading never crashes or hangs, and an edit changes only
 // what it owns. The first bytes choose the edit and its names; the rest is the file.
 #include "core/IniDocument.h"
-#include "ini/AnsiCodePage.h"
+#include "platform/posix/IconvCodePages.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -65,19 +65,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string keyText = in.ConsumeRandomLengthString(24);
     const std::string valueText = in.ConsumeRandomLengthString(48);
     const char* codesets[] = {"UTF-8", "CP932", "EUC-JP"};
-    platform::setAnsiCodesetForTesting(codesets[in.ConsumeIntegralInRange(0, 2)]);
+    // The converters are opened once, as the program opens them.
+    static const core::CodePage codePages[] = {
+        posix::codePage(codesets[0]), posix::codePage(codesets[1]), posix::codePage(codesets[2])};
+    const core::CodePage& codePage = codePages[in.ConsumeIntegralInRange(0, 2)];
     const std::string fileText = in.ConsumeRemainingBytesAsString();
 
-    const QByteArray file(fileText.data(), qsizetype(fileText.size()));
     const BytesView section(sectionText);
     const BytesView key(keyText);
     const BytesView value(valueText);
 
     // The code page's side of reading: conversions and cuts of whatever the file holds.
-    if (platform::toAnsi(platform::fromAnsi(file)) != file)
+    if (codePage.encode(codePage.decode(fileText)) != fileText)
         fail("decode and encode back is not the identity");
-    if (platform::truncateAnsi(file, 1023).size() > 1023)
-        fail("truncateAnsi longer than asked");
+    if (codePage.truncate(fileText, 1023).size() > 1023)
+        fail("truncate longer than asked");
 
     IniDocument doc(fileText);
     if (doc.toBytes() != fileText)

@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
-#include "ini/AnsiCodePage.h"
-#include "resources/StringTable.h"
+#include "core/StringTable.h"
+#include "platform/QtText.h"
+#include "platform/posix/ProcessServices.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -65,7 +66,7 @@ TEST(QtMessageBoxTest, EachStyleShowsItsIconButtonsAndDefaultAndAnswers) {
         whenModalShows([&c](QWidget* widget) {
             auto* box = qobject_cast<QMessageBox*>(widget);
             ASSERT_NE(box, nullptr);
-            EXPECT_EQ(box->windowTitle(), res::Str4005);
+            EXPECT_EQ(box->windowTitle(), platform::qtText(core::strings::Str4005));
             EXPECT_EQ(box->text(), QStringLiteral("一行目\r\n二行目"));
             EXPECT_EQ(box->icon(), c.icon);
             const auto buttons = box->buttons();
@@ -89,7 +90,7 @@ TEST(QtMessageBoxTest, InputBoxReturnsTypedTextOnOkAndNothingOnCancel) {
     platform::QtMessageService service;
     for (const bool ok : {true, false}) {
         whenModalShows([ok](QWidget* box) {
-            EXPECT_EQ(box->windowTitle(), res::Str4003);
+            EXPECT_EQ(box->windowTitle(), platform::qtText(core::strings::Str4003));
             auto* field = box->findChild<QLineEdit*>();
             ASSERT_NE(field, nullptr);
             EXPECT_EQ(field->text(), QStringLiteral("Office"));
@@ -100,7 +101,9 @@ TEST(QtMessageBoxTest, InputBoxReturnsTypedTextOnOkAndNothingOnCancel) {
             ASSERT_NE(button, nullptr);
             QTest::mouseClick(button, Qt::LeftButton);
         });
-        EXPECT_EQ(service.inputBox(res::Str4001, res::Str4003, QStringLiteral("Office")),
+        EXPECT_EQ(service.inputBox(platform::qtText(core::strings::Str4001),
+                                   platform::qtText(core::strings::Str4003),
+                                   QStringLiteral("Office")),
                   ok ? QStringLiteral("Home") : QString());
     }
 }
@@ -120,7 +123,9 @@ TEST(QtMessageBoxTest, InputBoxTakesAPastedLineWithoutItsLineBreak) {
             EXPECT_EQ(field->text(), QStringLiteral("Home"));
             QTest::keyClick(field, Qt::Key_Return);
         });
-        EXPECT_EQ(service.inputBox(res::Str4002, res::Str4004, QStringLiteral("Office")),
+        EXPECT_EQ(service.inputBox(platform::qtText(core::strings::Str4002),
+                                   platform::qtText(core::strings::Str4004),
+                                   QStringLiteral("Office")),
                   QStringLiteral("Home"))
             << pasted.toStdString();
     }
@@ -141,7 +146,7 @@ TEST(QtMessageBoxTest, InputBoxRefusesANameThatTrelvyIniCannotHold) {
     platform::QtMessageService service;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codeset);
-        platform::setAnsiCodesetForTesting(c.codeset);
+        posix::setOwnCodesetForTesting(c.codeset);
         QApplication::clipboard()->setText(c.pasted);
         whenModalShows([&c](QWidget* box) {
             auto* field = box->findChild<QLineEdit*>();
@@ -151,9 +156,12 @@ TEST(QtMessageBoxTest, InputBoxRefusesANameThatTrelvyIniCannotHold) {
             EXPECT_EQ(field->text(), c.kept);
             QTest::keyClick(field, Qt::Key_Return);
         });
-        EXPECT_EQ(service.inputBox(res::Str4002, res::Str4004, QStringLiteral("Office")), c.kept);
+        EXPECT_EQ(service.inputBox(platform::qtText(core::strings::Str4002),
+                                   platform::qtText(core::strings::Str4004),
+                                   QStringLiteral("Office")),
+                  c.kept);
     }
-    platform::setAnsiCodesetForTesting({});
+    posix::setOwnCodesetForTesting({});
 }
 
 // What the user reads, as a screen reader gets it: markup in the label would be rendered.
@@ -186,7 +194,7 @@ TEST(QtMessageBoxTest, BoxesShowTheirTextAsPlainText) {
         EXPECT_EQ(field->text(), name);
         QTest::keyClick(field, Qt::Key_Return);
     });
-    EXPECT_EQ(service.inputBox(name, res::Str4003, name), name);
+    EXPECT_EQ(service.inputBox(name, platform::qtText(core::strings::Str4003), name), name);
 }
 
 TEST(HeadlessMessageBoxTest, AnswersWithTheDefaultButton) {

@@ -1,7 +1,8 @@
 #include "SettingsFixture.h"
 
-#include "ini/AnsiCodePage.h"
-#include "storage/clsIniFiles.h"
+#include "core/IniView.h"
+#include "platform/QtText.h"
+#include "platform/posix/ProcessServices.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,6 +10,25 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
+
+namespace {
+
+// trelvy.ini as the program reads it.
+core::IniView settingsFile(const QString& path) {
+    return core::IniView(posix::processIniStore(), platform::corePath(path), posix::ownCodePage());
+}
+
+core::Bytes name(const core::IniView& ini, const QString& text) {
+    return ini.codePage().encode(platform::coreText(text)).value_or(core::Bytes());
+}
+
+QString value(const core::IniView& ini, const QString& section, const QString& key,
+              const QString& fallback) {
+    const std::optional<core::Bytes> stored = ini.read(name(ini, section), name(ini, key));
+    return stored ? platform::qtText(ini.codePage().decode(*stored)) : fallback;
+}
+
+} // namespace
 
 SettingsTest::SettingsTest() {
     iniPath = dir.path(QStringLiteral("trelvy.ini"));
@@ -20,8 +40,8 @@ SettingsTest::SettingsTest() {
 }
 
 SettingsTest::~SettingsTest() {
-    platform::setAnsiCodesetForTesting({});
-    platform::setWwwcCodesetForTesting({});
+    posix::setOwnCodesetForTesting({});
+    posix::setWwwcCodesetForTesting({});
 }
 
 void SettingsTest::givenProfiles(const std::vector<NamedProfile>& profiles, int selected,
@@ -73,24 +93,21 @@ std::unique_ptr<frmSet> SettingsTest::openWindow() {
 }
 
 std::vector<NamedProfile> SettingsTest::profilesInFile() const {
-    clsIniFiles ini;
-    ini.IniFileName(iniPath);
-    const int count =
-        ini.ReadData(QStringLiteral("PROFILE"), QStringLiteral("PROFILE.COUNT"), qint32(-1))
-            .toInt() +
-        1;
+    const core::IniView ini = settingsFile(iniPath);
+    const QString profile = QStringLiteral("PROFILE");
+    const int count = value(ini, profile, QStringLiteral("PROFILE.COUNT"), "-1").toInt() + 1;
     std::vector<NamedProfile> profiles;
     for (int i = 0; i < count; ++i) {
         const QString section = QStringLiteral("PROFILE.%1").arg(i);
         NamedProfile p;
-        p.name = ini.ReadData(QStringLiteral("PROFILE"), section, QString());
-        p.record.UseProxy = ini.ReadData(section, QStringLiteral("Proxy"), qint32(0)).toShort();
-        p.record.Server = ini.ReadData(section, QStringLiteral("pServer"), QString());
-        p.record.Port = ini.ReadData(section, QStringLiteral("pPort"), qint32(0)).toInt();
-        p.record.NoCache = ini.ReadData(section, QStringLiteral("pNoCache"), qint32(0)).toShort();
-        p.record.UsePass = ini.ReadData(section, QStringLiteral("pUsePass"), qint32(0)).toShort();
-        p.record.User = ini.ReadData(section, QStringLiteral("pUser"), QString());
-        p.record.Pass = ini.ReadData(section, QStringLiteral("pPass"), QString());
+        p.name = value(ini, profile, section, {});
+        p.record.UseProxy = value(ini, section, QStringLiteral("Proxy"), "0").toShort();
+        p.record.Server = value(ini, section, QStringLiteral("pServer"), {});
+        p.record.Port = value(ini, section, QStringLiteral("pPort"), "0").toInt();
+        p.record.NoCache = value(ini, section, QStringLiteral("pNoCache"), "0").toShort();
+        p.record.UsePass = value(ini, section, QStringLiteral("pUsePass"), "0").toShort();
+        p.record.User = value(ini, section, QStringLiteral("pUser"), {});
+        p.record.Pass = value(ini, section, QStringLiteral("pPass"), {});
         profiles.push_back(p);
     }
     return profiles;
@@ -104,27 +121,22 @@ QVector<ProfileRecord> SettingsTest::recordsInFile() const {
 }
 
 QString SettingsTest::fileValue(const QString& section, const QString& key) const {
-    clsIniFiles ini;
-    ini.IniFileName(iniPath);
-    return ini.ReadData(section, key, QStringLiteral("<absent>"));
+    return value(settingsFile(iniPath), section, key, QStringLiteral("<absent>"));
 }
 
 QStringList SettingsTest::sectionsInFile() const {
-    clsIniFiles ini;
-    ini.IniFileName(iniPath);
+    const core::IniView ini = settingsFile(iniPath);
     QStringList names;
-    ini.EnumSection(names);
+    for (const core::Bytes& section : ini.store().sectionNames(ini.path()))
+        names.append(platform::qtText(ini.codePage().decode(section)));
     return names;
 }
 
 QStringList SettingsTest::keysInFile(const QString& section) const {
-    clsIniFiles ini;
-    ini.IniFileName(iniPath);
-    QStringList entries;
-    ini.EnumKey(section, entries);
+    const core::IniView ini = settingsFile(iniPath);
     QStringList keys;
-    for (const QString& entry : entries)
-        keys.append(entry.section(u'=', 0, 0));
+    for (const auto& entry : ini.store().sectionEntries(ini.path(), name(ini, section)))
+        keys.append(platform::qtText(ini.codePage().decode(entry.key)));
     return keys;
 }
 

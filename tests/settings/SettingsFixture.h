@@ -2,8 +2,6 @@
 
 #include "app/frmMain.h"
 #include "settings/frmSet.h"
-#include "storage/AppSettings.h"
-#include "storage/modProfile.h"
 #include "support/Printers.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessages.h"

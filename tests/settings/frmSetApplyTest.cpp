@@ -1,8 +1,9 @@
 // Apply, OK, Cancel and the wwwc.ini chooser.
 #include "SettingsFixture.h"
 
+#include "core/StringTable.h"
 #include "platform/DialogOwner.h"
-#include "resources/StringTable.h"
+#include "platform/QtText.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -173,8 +174,9 @@ TEST_F(SettingsTest, AnotherCopysSaveIsAskedAboutAndEachAnswerDoesItsPart) {
     const NamedProfile fromA{QStringLiteral("fromA"), {}};
     const NamedProfile fromB{QStringLiteral("fromB"), {}};
     const QString question =
-        QStringLiteral("設定ファイルがほかで変更されています。") + res::CrLf + iniPath + res::CrLf +
-        QStringLiteral("この画面の設定で上書きしますか？") + res::CrLf +
+        QStringLiteral("設定ファイルがほかで変更されています。") +
+        platform::qtText(core::strings::CrLf) + iniPath + platform::qtText(core::strings::CrLf) +
+        QStringLiteral("この画面の設定で上書きしますか？") + platform::qtText(core::strings::CrLf) +
         QStringLiteral(
             "いいえ を選択すると、設定ファイルを読み直し、この画面での変更は破棄されます。");
     const struct {
@@ -282,8 +284,8 @@ TEST_F(SettingsTest, ASaveThatFailsIsReportedAndChangesNothing) {
         SCOPED_TRACE(button->text().toStdString());
         boxes.expectMessage(platform::vbOK);
         click(button);
-        EXPECT_EQ(lastMessage().text,
-                  QStringLiteral("設定を保存できませんでした。") + res::CrLf + iniPath);
+        EXPECT_EQ(lastMessage().text, QStringLiteral("設定を保存できませんでした。") +
+                                          platform::qtText(core::strings::CrLf) + iniPath);
         EXPECT_EQ(lastMessage().style, platform::vbCritical);
         EXPECT_TRUE(form->cmdCange->isEnabled());
         EXPECT_TRUE(form->isVisible()) << "the edits can still be saved or dropped";
@@ -317,7 +319,8 @@ TEST_F(SettingsTest, AChosenPathThatCannotBeWrittenIsReported) {
     dialogs.expectOpenChoice(kChosen);
     boxes.expectMessage(platform::vbOK);
     click(form->cmdRef);
-    EXPECT_EQ(lastMessage().text, QStringLiteral("設定を保存できませんでした。") + res::CrLf +
+    EXPECT_EQ(lastMessage().text, QStringLiteral("設定を保存できませんでした。") +
+                                      platform::qtText(core::strings::CrLf) +
                                       dir.path(QStringLiteral("plain/trelvy.ini")));
     EXPECT_EQ(lastMessage().style, platform::vbCritical);
 }
@@ -334,8 +337,8 @@ TEST_F(SettingsTest, AddThroughTheRealInputBox) {
             QTimer::singleShot(20, answer);
             return;
         }
-        EXPECT_EQ(box->windowTitle(), res::Str4004);
-        EXPECT_EQ(box->labelText(), res::Str4002);
+        EXPECT_EQ(box->windowTitle(), platform::qtText(core::strings::Str4004));
+        EXPECT_EQ(box->labelText(), platform::qtText(core::strings::Str4002));
         auto* field = box->findChild<QLineEdit*>();
         ASSERT_NE(field, nullptr);
         QTest::keyClicks(field, QStringLiteral("Typed name"));

@@ -1,8 +1,9 @@
 // The profile menu's commands: rename, delete and add, and Cancel after them.
 #include "SettingsFixture.h"
 
-#include "ini/AnsiCodePage.h"
-#include "resources/StringTable.h"
+#include "core/StringTable.h"
+#include "platform/QtText.h"
+#include "platform/posix/ProcessServices.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +34,7 @@ TEST_F(SettingsTest, DeleteKeepsNamesAndRecordsPairedUntilApplied) {
         form->cboSetName->setCurrentIndex(deleted);
         boxes.expectMessage(platform::vbYes);
         form->mnuProfileItem_Click(1);
-        EXPECT_EQ(lastMessage().text, all[deleted].name + res::Str3003);
+        EXPECT_EQ(lastMessage().text, all[deleted].name + platform::qtText(core::strings::Str3003));
         EXPECT_EQ(lastMessage().style, kQuestionNoByDefault);
 
         std::vector<NamedProfile> kept = all;
@@ -109,8 +110,8 @@ TEST_F(SettingsTest, AddingTheFirstProfileEnablesTheListHereAndInTheMainWindowOn
     boxes.expectInput(QStringLiteral("Office"));
     form->mnuProfileItem_Click(3);
     ASSERT_EQ(boxes.inputs().size(), 1u);
-    EXPECT_EQ(boxes.inputs()[0].text, res::Str4002);
-    EXPECT_EQ(boxes.inputs()[0].title, res::Str4004);
+    EXPECT_EQ(boxes.inputs()[0].text, platform::qtText(core::strings::Str4002));
+    EXPECT_EQ(boxes.inputs()[0].title, platform::qtText(core::strings::Str4004));
     EXPECT_TRUE(boxes.inputs()[0].defaultText.isEmpty());
 
     EXPECT_EQ(entriesOf(*form->cboSetName), QStringList{QStringLiteral("Office")});
@@ -164,8 +165,8 @@ TEST_F(SettingsTest, RenameReplacesTheSelectedNameAsTyped) {
         auto form = openWindow();
         boxes.expectInput(QString::fromUtf8(c.answer));
         form->mnuProfileItem_Click(0);
-        EXPECT_EQ(lastInput().text, res::Str4001);
-        EXPECT_EQ(lastInput().title, res::Str4003);
+        EXPECT_EQ(lastInput().text, platform::qtText(core::strings::Str4001));
+        EXPECT_EQ(lastInput().title, platform::qtText(core::strings::Str4003));
         EXPECT_EQ(lastInput().defaultText, QStringLiteral("A"));
         EXPECT_EQ(form->cboSetName->itemText(0), QString::fromUtf8(c.nameAfter));
         EXPECT_EQ(form->cboSetName->currentIndex(), 0);
@@ -203,16 +204,22 @@ TEST_F(SettingsTest, NamesTheCodePageCannotHoldOrThatAreTooLongAreRefused) {
         QString name;
         QString message;
     } cases[] = {
-        {"CP932", QString::fromUtf8("Caf\u00e9\u2615"), res::Str6006.arg(res::Str6009, "CP932")},
+        {"CP932", QString::fromUtf8("Caf\u00e9\u2615"),
+         platform::qtText(core::strings::Str6006)
+             .arg(platform::qtText(core::strings::Str6009), "CP932")},
         {"UTF-8", QString::fromUtf8("\u65e5").repeated(342),
-         res::Str6007.arg(res::Str6009, "UTF-8", "1023")},
-        {"UTF-8", QString(1215, QLatin1Char('n')), res::Str6007.arg(res::Str6009, "UTF-8", "1023")},
+         platform::qtText(core::strings::Str6007)
+             .arg(platform::qtText(core::strings::Str6009), "UTF-8", "1023")},
+        {"UTF-8", QString(1215, QLatin1Char('n')),
+         platform::qtText(core::strings::Str6007)
+             .arg(platform::qtText(core::strings::Str6009), "UTF-8", "1023")},
         {"CP932", QString::fromUtf8("\u65e5").repeated(512),
-         res::Str6007.arg(res::Str6009, "CP932", "1023")},
+         platform::qtText(core::strings::Str6007)
+             .arg(platform::qtText(core::strings::Str6009), "CP932", "1023")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codeset);
-        platform::setAnsiCodesetForTesting(c.codeset);
+        posix::setOwnCodesetForTesting(c.codeset);
         givenProfiles({profileA()});
         auto form = openWindow();
         for (qint16 command : {0, 3}) {
@@ -226,7 +233,7 @@ TEST_F(SettingsTest, NamesTheCodePageCannotHoldOrThatAreTooLongAreRefused) {
         EXPECT_FALSE(form->cmdCange->isEnabled());
     }
     // The longest name that reads back whole is taken.
-    platform::setAnsiCodesetForTesting("UTF-8");
+    posix::setOwnCodesetForTesting("UTF-8");
     givenProfiles({profileA()}, 0, QStringLiteral("/srv/wwwc.ini"));
     auto form = openWindow();
     const QString longest = QString::fromUtf8("\u65e5").repeated(341);

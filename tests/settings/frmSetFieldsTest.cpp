@@ -1,8 +1,9 @@
 // The settings window's fields: what it shows when opened, the enabling rule, the working copy
 // and the port and password boxes.
 #include "SettingsFixture.h"
-#include "ini/AnsiCodePage.h"
-#include "resources/StringTable.h"
+#include "core/StringTable.h"
+#include "platform/QtText.h"
+#include "platform/posix/ProcessServices.h"
 
 #include "platform/Twips.h"
 
@@ -421,8 +422,8 @@ TEST_F(SettingsTest, PastedLineBreaksNeverReachTheFile) {
 // WWWC's. A character that either cannot hold, or text longer than a read returns, is refused
 // as it arrives, typed or pasted; the box keeps what it had.
 TEST_F(SettingsTest, FieldsRefuseWhatTheirCodePagesCannotHold) {
-    platform::setAnsiCodesetForTesting("CP932");
-    platform::setWwwcCodesetForTesting("CP1252");
+    posix::setOwnCodesetForTesting("CP932");
+    posix::setWwwcCodesetForTesting("CP1252");
     givenProfiles({profileA()}, 0, QStringLiteral("/srv/wwwc.ini"));
     auto form = openWindow();
     const struct {
@@ -456,7 +457,7 @@ TEST_F(SettingsTest, FieldsRefuseWhatTheirCodePagesCannotHold) {
 // A value that came from the file and that WWWC's code page cannot hold can still be put
 // right; until it is, Apply names it and saves nothing, since a switch would refuse it.
 TEST_F(SettingsTest, ApplyNamesAValueThatWwwcsCodePageCannotHoldAndSavesNothing) {
-    platform::setWwwcCodesetForTesting("CP1252");
+    posix::setWwwcCodesetForTesting("CP1252");
     NamedProfile japanese = profileC();
     japanese.record.User = QString::fromUtf8("山田");
     japanese.record.UsePass = 1;
@@ -467,7 +468,10 @@ TEST_F(SettingsTest, ApplyNamesAValueThatWwwcsCodePageCannotHoldAndSavesNothing)
     boxes.expectMessage(platform::vbOK);
     click(form->cmdCange);
     EXPECT_EQ(lastMessage().text,
-              res::Str6006.arg(res::Str6008.arg(japanese.name, res::ProxyFieldNames[5]), "CP1252"));
+              platform::qtText(core::strings::Str6006)
+                  .arg(platform::qtText(core::strings::Str6008)
+                           .arg(japanese.name, platform::qtText(core::strings::ProxyFieldNames[5])),
+                       "CP1252"));
     EXPECT_EQ(lastMessage().style, platform::vbCritical);
     EXPECT_EQ(dir.read(QStringLiteral("trelvy.ini")), before);
     EXPECT_TRUE(form->cmdCange->isEnabled());

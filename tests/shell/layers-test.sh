@@ -8,14 +8,12 @@ declare -A may=(
   [core]="core"
   [platform/posix]="core platform/posix"
   [resources]="resources core"
-  [ini]="ini core platform/posix"
-  [platform]="platform ini resources core platform/posix"
+  [platform]="platform resources core platform/posix"
   [platform/x11]="core platform/posix platform/x11"
   [platform/win32]="core platform/win32"
-  [storage]="storage ini core platform/posix"
   [dialogs]="dialogs platform resources core"
-  [settings]="settings storage dialogs platform ini resources core"
-  [app]="app settings storage dialogs platform platform/x11 platform/posix ini resources core"
+  [settings]="settings dialogs platform platform/posix resources core"
+  [app]="app settings dialogs platform platform/x11 platform/posix resources core"
   [cli]="cli core platform/posix platform/x11"
   # The Windows front end: the main window opens the settings window, which reads the context
   # that the program hands every window (win32/AppContext.h).

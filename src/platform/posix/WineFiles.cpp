@@ -300,3 +300,54 @@ Writes wineProgramWrites(std::int64_t pid, std::string_view executable,
 }
 
 } // namespace posix
+
+namespace posix {
+
+AsciiLookalikes asciiLookalikes(const core::CodePage& codePage) {
+    AsciiLookalikes lookalikes;
+    lookalikes.yenSignIsBackslash = codePage.encode(u"\u00A5") == core::Bytes("\\");
+    lookalikes.overlineIsTilde = codePage.encode(u"\u203E") == core::Bytes("~");
+    return lookalikes;
+}
+
+core::Path pathFromText(core::TextView text) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            bytes.push_back(static_cast<char>(c - 0xDC00));
+            continue;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            bytes.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            bytes.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            bytes.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return core::Path(bytes);
+}
+
+std::optional<core::Path> findStoredFile(core::TextView stored, const core::CodePage& codePage) {
+    core::Path found = findFileIgnoringCase(pathFromText(stored), asciiLookalikes(codePage));
+    if (found.empty())
+        return std::nullopt;
+    return found;
+}
+
+} // namespace posix

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/CodePage.h"
 #include "core/Text.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // Where Wine keeps a Win32 program's files, and how it names them. Paths are the system's bytes
@@ -28,6 +30,18 @@ struct AsciiLookalikes {
 // finds it: through the prefix's dosdevices, every part in any ASCII case; in such a path the
 // lookalikes that the code page shows stand for '\' and '~'.
 core::Path findFileIgnoringCase(const core::Path& path, AsciiLookalikes lookalikes = {});
+
+// The lookalikes of a code page: glibc's Shift_JIS writes the yen sign as the byte of '\\' and
+// the overline as that of '~'.
+AsciiLookalikes asciiLookalikes(const core::CodePage& codePage);
+
+// A path that trelvy.ini stores, as the system names the file: UTF-8, and a byte that did not
+// decode in trelvy.ini's code page as that byte again.
+core::Path pathFromText(core::TextView text);
+
+// The file that a path read in codePage names, as WWWC under Wine finds it (findFileIgnoringCase
+// with the code page's lookalikes); nothing when there is none.
+std::optional<core::Path> findStoredFile(core::TextView stored, const core::CodePage& codePage);
 
 // The folder a chooser for a Windows program's file opens in: the folder of currentPath when
 // that folder exists; else drive_c of the user's Wine prefix ($WINEPREFIX, then ~/.wine) when it

@@ -1,4 +1,5 @@
 #include "platform/posix/WineFiles.h"
+#include "platform/posix/IconvCodePages.h"
 
 #include "Scratch.h"
 
@@ -178,6 +179,38 @@ TEST_F(WindowsPathTest, YenSignAndOverlineOfShiftJisAreTheSeparatorAndTilde) {
     // Each stands only for its own character.
     EXPECT_EQ(findFileIgnoringCase(asked, {true, false}).native(), "");
     EXPECT_EQ(findFileIgnoringCase(asked, {false, true}).native(), "");
+}
+
+// A path stored in trelvy.ini is found through the lookalikes of the code page it was read in:
+// Shift_JIS has the yen sign and the overline stand for '\\' and '~', UTF-8 does not.
+TEST_F(WindowsPathTest, AStoredPathTakesTheLookalikesOfItsCodePage) {
+    Scratch dir;
+    const std::string root = dir.root() + '/';
+    dir.write("pfx/drive_c/PROGRA~1/WWWC/wwwc.ini", "[PROXY]\n");
+    dir.mkdir("pfx/dosdevices");
+    ASSERT_TRUE(dir.link("../drive_c", "pfx/dosdevices/c:"));
+    prefix.set(root + "pfx");
+    const core::TextView asked = u"C:\u00a5PROGRA\u203e1\u00a5WWWC\u00a5wwwc.ini";
+    EXPECT_EQ(posix::findStoredFile(asked, posix::codePage("SHIFT_JIS")).value_or("").native(),
+              root + "pfx/dosdevices/c:/PROGRA~1/WWWC/wwwc.ini");
+    EXPECT_FALSE(posix::findStoredFile(asked, posix::codePage("UTF-8")));
+}
+
+// A stored path names the file by its UTF-8 bytes, a name outside ASCII included; a byte that
+// did not decode in the settings' code page is that byte again.
+TEST(WineFilesTest, AStoredPathIsItsUtf8BytesAndUndecodedBytes) {
+    Scratch dir;
+    const core::CodePage utf8 = posix::codePage("UTF-8");
+    const std::string file = dir.write("設定/WWWC.INI", "[PROXY]\n");
+    const core::Text asked(dir.root().begin(), dir.root().end());
+    EXPECT_EQ(posix::findStoredFile(asked + u"/設定/wwwc.ini", utf8).value_or("").native(), file);
+    EXPECT_EQ(chooserStartFolder(file).native(), dir.path("設定"));
+    EXPECT_FALSE(posix::findStoredFile(u"", utf8));
+    EXPECT_EQ(posix::pathFromText(u"a\xDC81\U0001F600\xD800"
+                                  u"b")
+                  .native(),
+              "a\x81\xF0\x9F\x98\x80\xEF\xBF\xBD"
+              "b");
 }
 
 // Two Wine prefixes, a Unix folder and a /proc of Wine processes, laid down in a scratch folder:

@@ -1,7 +1,6 @@
 // An older trelvy, which took its lock files with Qt's QLockFile, may still be running beside
 // this one: the two must keep each other out of a file and take over each other's dead locks.
 // The engine's own tests are in tests/core and tests/platform/posix.
-#include "ini/IniFile.h"
 #include "core/IniStore.h"
 #include "core/support/InstantClock.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -80,31 +79,6 @@ TEST_F(QtLockFileTest, LockOfAKilledOlderWriterIsTakenOver) {
     EXPECT_TRUE(store.writeValue(toPath(path), "PROXY", "Proxy", "1"));
     EXPECT_EQ(dir.read("wwwc.ini"), "[PROXY]\nProxy=1\n");
     EXPECT_FALSE(QFileInfo::exists(path + ".lock"));
-}
-
-// The calls that the older rooms still make reach the same engine.
-TEST(IniFile, QtCallsReachTheEngine) {
-    TempDir dir;
-    platform::iniClearCache();
-    const QString path = dir.path("t.ini");
-    {
-        platform::IniBatch batch(path);
-        EXPECT_TRUE(batch.setValue("A", "k", "1"));
-        EXPECT_TRUE(batch.setValue("A", "j", ""));
-        EXPECT_EQ(batch.sectionNames(), QList<QByteArray>{"A"});
-    }
-    EXPECT_EQ(dir.read("t.ini"), "[A]\nk=1\nj=\n");
-    EXPECT_EQ(platform::iniReadValue(path, "a", "K"), QByteArray("1"));
-    const QList<platform::IniEntry> entries = platform::iniSectionEntries(path, "A");
-    ASSERT_EQ(entries.size(), 2);
-    EXPECT_EQ(entries[1].key, "j");
-    EXPECT_EQ(entries[1].value, QByteArray(""));
-    EXPECT_EQ(platform::iniFileState(path), platform::IniFileState::Readable);
-    EXPECT_TRUE(platform::iniMayWrite(path));
-    EXPECT_FALSE(platform::iniWriteValue(path, "A", "k", "a\nb"));
-    EXPECT_TRUE(platform::iniRemoveKey(path, "A", "j"));
-    EXPECT_TRUE(platform::iniRemoveSection(path, "B"));
-    EXPECT_EQ(dir.read("t.ini"), "[A]\nk=1\n");
 }
 
 } // namespace
