@@ -5,7 +5,8 @@
 # and with 32,768 profiles, in one Wine prefix, with Wine's server already running: whole-process
 # medians with hyperfine, each command started through `wine`, without a display or, under an
 # X server (xvfb-run), on it. The processor time counts the Windows process alone, not Wine's
-# server. One run measures both programs in turn, in one prefix.
+# server. One run measures both programs in turn, in one prefix. BASELINE=path/to/older/trelvy.exe
+# puts another build's figures beside this one's.
 # Usage: bench/windows.sh [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,6 +44,10 @@ lay() {
   cp build-windows/trelvy.exe "$work/win_floor_switch.exe" "$work/win_floor_find.exe" "$dir/"
   # Stripped, as the zip and the installer ship it: Wine maps the build's debug sections too.
   x86_64-w64-mingw32-strip "$dir/trelvy.exe"
+  if [ -n "${BASELINE:-}" ]; then
+    cp "$BASELINE" "$dir/baseline.exe"
+    x86_64-w64-mingw32-strip "$dir/baseline.exe"
+  fi
   printf '[Main]\r\nInterval=30\r\n[PROXY]\r\nProxy=0\r\npServer=\r\npPort=0\r\npNoCache=0\r\npUsePass=0\r\npUser=\r\npPass=\r\n' \
     >"$dir/wwwc.start"
   python3 - "$n" "$(winpath "$dir/wwwc.ini")" "$dir/trelvy.ini" <<'PY'
@@ -87,11 +92,16 @@ measure() { # n
     exit 1
   }
   # hyperfine splits a command as a shell would: the backslashes of the Windows path are quoted.
-  hyperfine -N --warmup 5 --runs "$runs" --export-json "$work/h.json" \
-    "wine $dir/win_floor_switch.exe '$(winpath "$dir/trelvy.ini")' Office" \
-    "wine $dir/win_floor_find.exe '$(winpath "$dir/trelvy.ini")' Office" \
-    "wine $dir/trelvy.exe /s /p office" >/dev/null
-  report "$work/h.json" win_floor_switch "win_floor_switch + FindWindow" "trelvy.exe /s /p"
+  local cmds=("wine $dir/win_floor_switch.exe '$(winpath "$dir/trelvy.ini")' Office"
+    "wine $dir/win_floor_find.exe '$(winpath "$dir/trelvy.ini")' Office"
+    "wine $dir/trelvy.exe /s /p office")
+  local labels=(win_floor_switch "win_floor_switch + FindWindow" "trelvy.exe /s /p")
+  if [ -n "${BASELINE:-}" ]; then
+    cmds+=("wine $dir/baseline.exe /s /p office")
+    labels+=("baseline /s /p")
+  fi
+  hyperfine -N --warmup 5 --runs "$runs" --export-json "$work/h.json" "${cmds[@]}" >/dev/null
+  report "$work/h.json" "${labels[@]}"
 }
 
 # Wine's server and services start once, with or without the display; every run keeps to that.

@@ -32,9 +32,16 @@ CommandLine parseCommandLine(TextView commandLine, const TextCase& textCase) {
 }
 
 int findProfile(const std::vector<Text>& names, TextView text, const TextCase& textCase) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (startsWithIgnoringCase(CodePage::readable(names[i]), text, textCase))
-            return static_cast<int>(i);
+    return findProfile(
+        static_cast<int>(names.size()) - 1,
+        [&names](int i) { return names[static_cast<std::size_t>(i)]; }, text, textCase);
+}
+
+int findProfile(int last, const std::function<Text(int)>& name, TextView text,
+                const TextCase& textCase) {
+    for (int i = 0; i <= last; ++i) {
+        if (startsWithIgnoringCase(CodePage::readable(name(i)), text, textCase))
+            return i;
     }
     return -1;
 }

@@ -3,6 +3,7 @@
 #include "core/Text.h"
 #include "core/TextCase.h"
 
+#include <functional>
 #include <vector>
 
 namespace core {
@@ -31,5 +32,9 @@ CommandLine parseCommandLine(TextView commandLine, const TextCase& textCase);
 // The index of the first name that begins with text, ignoring case and the invisible marks of a
 // CP932 run (CodePage::readable), from the top; -1 if none.
 int findProfile(const std::vector<Text>& names, TextView text, const TextCase& textCase);
+// The same over the names 0 to last that name(i) gives one at a time, none of them kept: a long
+// list is never held whole.
+int findProfile(int last, const std::function<Text(int)>& name, TextView text,
+                const TextCase& textCase);
 
 } // namespace core

@@ -109,13 +109,21 @@ int switchFromCommandLine(const CommandLine& commandLine, const CommandLineSwitc
         screens = site.screens;
         placed = storedPosition(left, top, mainWindowSize(screens), site.current, screens);
     }
-    std::vector<Text> names;
-    for (const Bytes& name : profileNames(settings))
-        names.push_back(run.ownCodePage.decode(name));
+    // The names are read one at a time (from one look at the file), never held as a list.
+    int index = -1;
+    {
+        const IniReadScope scope(run.store);
+        index = findProfile(
+            lastProfileIndex(settings),
+            [&](int i) {
+                return run.ownCodePage.decode(
+                    settings.read(iniLayout::profile, profileSection(i), {}));
+            },
+            commandLine.profile, run.textCase);
+    }
 
     bool switched = false;
     bool endProgram = false;
-    const int index = findProfile(names, commandLine.profile, run.textCase);
     if (index == -1) {
         run.showMessage(str::Str3004, box::stop);
     } else {

@@ -119,9 +119,8 @@ IniDocument::IniDocument(Bytes bytes) : m_eol(DefaultEol) {
     else if (std::memchr(data, '\r', size))
         m_eol = "\r";
 
-    m_lines.reserve(std::size_t(std::count(data, data + size, '\n')) + 1);
-
     std::uint32_t current = None;
+    std::uint32_t run = None; // where the lines since the last header go
     std::size_t start = 0;
     std::size_t nextLf = 0;
     std::size_t nextCr = 0;
@@ -130,19 +129,12 @@ IniDocument::IniDocument(Bytes bytes) : m_eol(DefaultEol) {
     while (start < size) {
         const std::size_t end = lineEnd(data, start, size, nextLf, nextCr, lfValid, crValid);
         const char last = data[end - 1];
+        const auto ending = std::uint8_t(last == '\n' || last == '\r' ? HasEnding : 0);
         const auto index = std::uint32_t(m_lines.size());
-        Line line{std::uint32_t(start),
-                  std::uint32_t(end - start),
-                  index + 1,
-                  current,
-                  Blank,
-                  std::uint8_t(last == '\n' || last == '\r' ? HasEnding : 0)};
+        Line line{
+            std::uint32_t(start), std::uint32_t(end - start), index + 1, current, Run, ending};
         const BytesView text = trimmed(lineText(line));
-        if (text.empty()) {
-            line.kind = Blank;
-        } else if (text.front() == ';') {
-            line.kind = Comment;
-        } else if (isHeader(text)) {
+        if (isHeader(text)) {
             line.kind = Header;
             current = std::uint32_t(m_sections.size());
             line.section = current;
@@ -156,10 +148,15 @@ IniDocument::IniDocument(Bytes bytes) : m_eol(DefaultEol) {
                 m_duplicateSections = true;
             }
             m_sections.push_back(section);
+            run = None;
+        } else if (run != None) {
+            Line& lines = m_lines[run];
+            lines.len = std::uint32_t(end - lines.off);
+            lines.flags = ending;
+            start = end;
+            continue;
         } else {
-            line.kind = Entry_;
-            if (current != None)
-                m_sections[current].lastEntry = index;
+            run = index;
         }
         m_lines.push_back(line);
         start = end;
@@ -169,6 +166,69 @@ IniDocument::IniDocument(Bytes bytes) : m_eol(DefaultEol) {
         m_tail = std::uint32_t(m_lines.size() - 1);
         m_lines.back().next = None;
     }
+}
+
+IniDocument::LineTable& IniDocument::LineTable::operator=(const LineTable& other) {
+    if (this == &other)
+        return *this;
+    m_blocks.clear();
+    m_size = 0;
+    for (std::uint32_t i = 0; i < other.size(); ++i)
+        push_back(other[i]);
+    return *this;
+}
+
+void IniDocument::LineTable::push_back(const Line& line) {
+    if ((m_size >> Shift) == m_blocks.size())
+        m_blocks.push_back(std::make_unique_for_overwrite<Line[]>(std::size_t(Mask) + 1));
+    (*this)[m_size++] = line;
+}
+
+void IniDocument::expand(std::uint32_t s) const {
+    Section& section = m_sections[s];
+    if (section.expanded)
+        return;
+    section.expanded = true;
+    const std::uint32_t first = m_lines[section.header].next;
+    if (first == None || m_lines[first].kind != Run || m_lines[first].section != s)
+        return;
+    const Line run = m_lines[first];
+    const char* data = m_original.data();
+    const std::size_t size = std::size_t(run.off) + run.len;
+    std::size_t nextLf = 0;
+    std::size_t nextCr = 0;
+    bool lfValid = false;
+    bool crValid = false;
+    std::uint32_t previous = None;
+    for (std::size_t start = run.off; start < size;) {
+        const std::size_t end = lineEnd(data, start, size, nextLf, nextCr, lfValid, crValid);
+        const char last = data[end - 1];
+        Line line{std::uint32_t(start),
+                  std::uint32_t(end - start),
+                  None,
+                  s,
+                  Blank,
+                  std::uint8_t(last == '\n' || last == '\r' ? HasEnding : 0)};
+        const BytesView text = trimmed(lineText(line));
+        if (!text.empty())
+            line.kind = text.front() == ';' ? Comment : Entry_;
+        // The run's own slot holds its first line; the others follow it in the order.
+        std::uint32_t index = first;
+        if (previous != None) {
+            index = m_lines.size();
+            m_lines[previous].next = index;
+            m_lines.push_back(line);
+        } else {
+            m_lines[first] = line;
+        }
+        if (line.kind == Entry_)
+            section.lastEntry = index;
+        previous = index;
+        start = end;
+    }
+    m_lines[previous].next = run.next;
+    if (m_tail == first)
+        m_tail = previous;
 }
 
 BytesView IniDocument::lineText(const Line& line) const {
@@ -230,6 +290,7 @@ std::uint32_t IniDocument::findSection(BytesView name, std::uint32_t hash) const
 }
 
 void IniDocument::indexKeys(std::uint32_t s) const {
+    expand(s);
     Section& section = m_sections[s];
     section.keysIndexed = true;
     for (std::uint32_t i = m_lines[section.header].next; i != None && m_lines[i].section == s;
@@ -391,6 +452,7 @@ std::vector<IniDocument::Entry> IniDocument::sectionEntries(BytesView section) c
     const std::uint32_t s = findSection(section, hashName(section, 0));
     if (s == None)
         return entries;
+    expand(s);
     for (std::uint32_t i = m_lines[m_sections[s].header].next; i != None && m_lines[i].section == s;
          i = m_lines[i].next) {
         const Line& line = m_lines[i];
@@ -487,6 +549,7 @@ IniDocument::Edit IniDocument::setValue(BytesView section, BytesView key, BytesV
         s = std::uint32_t(m_sections.size());
         const std::uint32_t line = appendLine({"[", section, "]", m_eol}, m_tail, Header, s);
         Section created{line, line};
+        created.expanded = true;
         created.indexed = true;
         created.keysIndexed = true;
         m_sections.push_back(created);

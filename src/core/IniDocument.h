@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,7 +26,9 @@ namespace core {
 //   both with the file's own line ending.
 // Sections and keys are indexed by hash tables over line numbers (a section's keys when it
 // is first looked into), and new lines are linked
-// into the line order, so an edit costs the same however large the file is.
+// into the line order, so an edit costs the same however large the file is. Until a section is
+// looked into, its lines are held as one run of the original bytes: a large file then costs
+// little more memory than its bytes.
 class IniDocument {
 public:
     enum class Edit { Changed, Unchanged, Refused };
@@ -75,7 +79,9 @@ private:
     static constexpr std::uint32_t None = 0xFFFFFFFFu;
     static constexpr std::uint32_t AddedBit = 0x80000000u;
 
-    enum Kind : std::uint8_t { Blank, Comment, Header, Entry_ };
+    // Run: the lines of a section not yet looked into (or of the text before the first header),
+    // in one piece.
+    enum Kind : std::uint8_t { Blank, Comment, Header, Entry_, Run };
     enum Flag : std::uint8_t { Deleted = 1, Indexed = 2, HasEnding = 4 };
 
     struct Line {
@@ -93,6 +99,30 @@ private:
         bool duplicateKeys = false; // known once its keys are indexed
         bool indexed = false;       // the first section of its name
         bool keysIndexed = false;   // its keys are in the key table
+        bool expanded = false;      // its lines are single lines, its lastEntry known
+    };
+    // The lines in blocks that never move: growing the table copies nothing, and holds no
+    // second copy of it at its peak.
+    class LineTable {
+    public:
+        LineTable() = default;
+        LineTable(const LineTable& other) { *this = other; }
+        LineTable& operator=(const LineTable& other);
+        LineTable(LineTable&&) noexcept = default;
+        LineTable& operator=(LineTable&&) noexcept = default;
+
+        Line& operator[](std::uint32_t i) { return m_blocks[i >> Shift][i & Mask]; }
+        const Line& operator[](std::uint32_t i) const { return m_blocks[i >> Shift][i & Mask]; }
+        std::uint32_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        Line& back() { return (*this)[m_size - 1]; }
+        void push_back(const Line& line);
+
+    private:
+        static constexpr unsigned Shift = 10;
+        static constexpr std::uint32_t Mask = (1u << Shift) - 1;
+        std::vector<std::unique_ptr<Line[]>> m_blocks;
+        std::uint32_t m_size = 0;
     };
     struct Slot {
         std::uint32_t id = None;
@@ -120,6 +150,8 @@ private:
     // only its line scan until then.
     std::uint32_t findKey(std::uint32_t section, BytesView key, std::uint32_t hash) const;
     void indexKeys(std::uint32_t section) const;
+    // Splits a section's run into its lines, once, before its lines are looked at one by one.
+    void expand(std::uint32_t section) const;
     void insertSlot(std::vector<Slot>& table, std::uint32_t& count, Slot slot) const;
     void eraseSlot(std::vector<Slot>& table, std::uint32_t& count, std::uint32_t id,
                    std::uint32_t hash) const;
@@ -136,14 +168,14 @@ private:
     Bytes m_added;
     BytesView m_eol; // one of the string literals of the line endings
     // Reads index keys on demand, so the index and the flags it sets are mutable.
-    mutable std::vector<Line> m_lines;
-    mutable std::vector<Section> m_sections;
+    mutable LineTable m_lines;
+    mutable std::deque<Section> m_sections; // in blocks: growing it copies nothing
     std::vector<Slot> m_sectionTable;
     mutable std::vector<Slot> m_keyTable;
     std::uint32_t m_sectionCount = 0;
     mutable std::uint32_t m_keyCount = 0;
     std::uint32_t m_head = None;
-    std::uint32_t m_tail = None;
+    mutable std::uint32_t m_tail = None; // moves when the last section's lines are split
     bool m_duplicateSections = false;
 };
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The program and its window module: what needs no window opens no toolkit library, and a copy
-# of the program without the module still does all of that, while a window asked of it ends
-# with one line on standard error, status 2, and no file touched. A module that another user
+# The program and its window module: what needs no window opens no toolkit or display library,
+# and a copy of the program without the module still does all of that, while a window asked of
+# it ends with one line on standard error, status 2, and no file touched. A module that another user
 # could have planted or changed (beside the program, or in a folder above it) is never loaded;
 # planted is a stand-in module that notes where it was loaded from and ends the program with 42.
 # As root the planting is done by a second user, in a sticky folder that both share.
@@ -29,10 +29,10 @@ printf '[PROFILE]\nPROFILE.COUNT=0\nPROFILE.0=Office\nWWWC.INI=%s\n[PROFILE.0]\n
 for args in "--version" "--help" "--list" "--current" "/s /p office" "/p"; do
     # shellcheck disable=SC2086
     opened=$(env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=libs "$program" $args 2>&1 >/dev/null |
-        grep -o -E 'lib(Qt6|trelvy-qt)[A-Za-z]*' | sort -u | tr '\n' ' ' || true)
+        grep -o -E 'lib(Qt6|trelvy-qt|xcb|X)[A-Za-z0-9_-]*' | sort -u | tr '\n' ' ' || true)
     [ -z "$opened" ] || fail "trelvy $args opened $opened"
 done
-echo "no toolkit library opened without a window"
+echo "no toolkit or display library opened without a window"
 
 cp "$program" "$work/alone/trelvy"
 alone=$work/alone/trelvy

@@ -118,7 +118,9 @@ FileRead readOpen(int fd, int openError, std::uint64_t maxSize, bool readBytes,
     result.status = FileRead::Status::Ok;
     if (!readBytes)
         return result;
-    result.bytes.resize(std::size_t(st.st_size));
+    // One byte more than the file holds, so that its end is seen without growing the buffer
+    // (which the parse keeps as it is).
+    result.bytes.resize(std::size_t(st.st_size) + 1);
     std::size_t done = 0;
     for (;;) {
         if (done == result.bytes.size()) {

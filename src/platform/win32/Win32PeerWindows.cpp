@@ -136,7 +136,14 @@ std::vector<core::PeerWindow> Win32PeerWindows::find(const core::Target& target,
     Search search{target.windowClass, {}, {}};
     if (target.windowClass.empty())
         return {};
-    EnumWindows(collect, reinterpret_cast<LPARAM>(&search));
+    // The top-level windows of the class, in the order EnumWindows gives, asked for by name:
+    // enumerating every window would have Wine start its desktop for a run that shows none.
+    std::wstring windowClass;
+    for (const char c : target.windowClass)
+        windowClass.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    for (HWND window = nullptr;
+         (window = FindWindowExW(nullptr, window, windowClass.c_str(), nullptr)) != nullptr;)
+        collect(window, reinterpret_cast<LPARAM>(&search));
     std::vector<core::PeerWindow> shownFirst;
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t i = 0; i < search.found.size(); ++i) {

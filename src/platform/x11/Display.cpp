@@ -1,7 +1,8 @@
 #include "platform/x11/Display.h"
 
+#include "platform/x11/XcbLibrary.h"
+
 #include <cstdlib>
-#include <xcb/xcb.h>
 
 namespace x11 {
 
@@ -18,18 +19,21 @@ bool displayAvailable() {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return false;
+    // Without libxcb this program cannot reach an X server.
+    if (!loadXcb())
+        return false;
     closeKeptConnection();
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool ok = connection && xcb_connection_has_error(connection) == 0;
+    xcb_connection_t* connection = xcb().connect(nullptr, nullptr);
+    const bool ok = connection && xcb().connection_has_error(connection) == 0;
     if (ok)
         g_kept = connection;
     else if (connection)
-        xcb_disconnect(connection);
+        xcb().disconnect(connection);
     return ok;
 }
 
 xcb_connection_t* keptConnection() {
-    if (g_kept && xcb_connection_has_error(g_kept) != 0)
+    if (g_kept && xcb().connection_has_error(g_kept) != 0)
         closeKeptConnection();
     return g_kept;
 }
@@ -47,7 +51,7 @@ void keepConnection(xcb_connection_t* connection) {
 
 void closeKeptConnection() {
     if (g_kept)
-        xcb_disconnect(g_kept);
+        xcb().disconnect(g_kept);
     g_kept = nullptr;
 }
 

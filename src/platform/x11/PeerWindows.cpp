@@ -1,11 +1,9 @@
 #include "platform/x11/PeerWindows.h"
 
 #include "platform/x11/Display.h"
+#include "platform/x11/XcbLibrary.h"
 
 #include "platform/posix/WineFiles.h"
-
-#include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -81,13 +79,13 @@ public:
     static std::unique_ptr<Display> open(const Deadline& deadline);
     ~Display() {
         if (m_owned)
-            xcb_disconnect(m_conn);
+            xcb().disconnect(m_conn);
     }
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
     xcb_connection_t* conn() const { return m_conn; }
-    bool broken() const { return xcb_connection_has_error(m_conn) != 0; }
+    bool broken() const { return xcb().connection_has_error(m_conn) != 0; }
 
     // The reply to a request, or null when the server answered with an error, broke the
     // connection or did not answer before the deadline. error (when given) tells those apart.
@@ -96,11 +94,11 @@ public:
         if (error) {
             *error = false;
         }
-        xcb_flush(m_conn);
+        xcb().flush(m_conn);
         for (;;) {
             void* raw = nullptr;
             xcb_generic_error_t* err = nullptr;
-            if (xcb_poll_for_reply(m_conn, sequence, &raw, &err)) {
+            if (xcb().poll_for_reply(m_conn, sequence, &raw, &err)) {
                 Reply<xcb_generic_error_t> errorHolder(err);
                 if (error) {
                     *error = err != nullptr;
@@ -108,7 +106,7 @@ public:
                 return Reply<T>(static_cast<T*>(raw));
             }
             if (broken() || !waitForInput(deadline)) {
-                xcb_discard_reply(m_conn, sequence);
+                xcb().discard_reply(m_conn, sequence);
                 return nullptr;
             }
         }
@@ -121,7 +119,7 @@ public:
         if (left == 0) {
             return false;
         }
-        pollfd fd{xcb_get_file_descriptor(m_conn), POLLIN, 0};
+        pollfd fd{xcb().get_file_descriptor(m_conn), POLLIN, 0};
         const auto until = deadline.clock.now() + std::min(milliseconds(left), cap);
         for (;;) {
             const auto before = deadline.clock.now();
@@ -140,15 +138,15 @@ public:
 
     xcb_atom_t atom(const char* name, const Deadline& deadline) {
         const auto cookie =
-            xcb_intern_atom(m_conn, 1, static_cast<std::uint16_t>(std::strlen(name)), name);
+            xcb().intern_atom(m_conn, 1, static_cast<std::uint16_t>(std::strlen(name)), name);
         const auto r = reply<xcb_intern_atom_reply_t>(cookie.sequence, deadline);
         return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
 
     std::vector<xcb_window_t> roots() const {
         std::vector<xcb_window_t> result;
-        for (auto it = xcb_setup_roots_iterator(xcb_get_setup(m_conn)); it.rem;
-             xcb_screen_next(&it)) {
+        for (auto it = xcb().setup_roots_iterator(xcb().get_setup(m_conn)); it.rem;
+             xcb().screen_next(&it)) {
             result.push_back(it.data->root);
         }
         return result;
@@ -165,6 +163,9 @@ std::unique_ptr<Display> Display::open(const Deadline& deadline) {
     if (!name || !*name) {
         return nullptr;
     }
+    if (!loadXcb()) {
+        return nullptr;
+    }
     if (xcb_connection_t* kept = keptConnection()) {
         return std::unique_ptr<Display>(new Display(kept, false));
     }
@@ -179,10 +180,10 @@ std::unique_ptr<Display> Display::open(const Deadline& deadline) {
     };
     auto attempt = std::make_shared<Attempt>();
     std::thread([attempt, display = std::string(name)] {
-        xcb_connection_t* conn = xcb_connect(display.c_str(), nullptr);
+        xcb_connection_t* conn = xcb().connect(display.c_str(), nullptr);
         std::lock_guard lock(attempt->mutex);
         if (attempt->abandoned) {
-            xcb_disconnect(conn);
+            xcb().disconnect(conn);
             return;
         }
         attempt->conn = conn;
@@ -222,13 +223,13 @@ childrenOf(Display& display, const std::vector<xcb_window_t>& windows, const Dea
         const std::size_t end = std::min(windows.size(), start + kBatch);
         std::vector<unsigned int> cookies;
         for (std::size_t i = start; i < end; ++i) {
-            cookies.push_back(xcb_query_tree(display.conn(), windows[i]).sequence);
+            cookies.push_back(xcb().query_tree(display.conn(), windows[i]).sequence);
         }
         for (std::size_t i = start; i < end; ++i) {
             const auto r = display.reply<xcb_query_tree_reply_t>(cookies[i - start], deadline);
             if (r) {
-                const xcb_window_t* children = xcb_query_tree_children(r.get());
-                result[i].assign(children, children + xcb_query_tree_children_length(r.get()));
+                const xcb_window_t* children = xcb().query_tree_children(r.get());
+                result[i].assign(children, children + xcb().query_tree_children_length(r.get()));
             }
         }
     }
@@ -249,8 +250,8 @@ Naming namingOf(const xcb_get_property_reply_t* r, const Names& names) {
     if (r->format != 8) {
         return Naming::None;
     }
-    const auto* value = static_cast<const char*>(xcb_get_property_value(r));
-    std::string_view text(value, static_cast<std::size_t>(xcb_get_property_value_length(r)));
+    const auto* value = static_cast<const char*>(xcb().get_property_value(r));
+    std::string_view text(value, static_cast<std::size_t>(xcb().get_property_value_length(r)));
     Naming naming = Naming::None;
     for (int i = 0; i < 2; ++i) {
         const std::size_t end = text.find('\0');
@@ -278,8 +279,9 @@ std::vector<PeerWindow> withClass(Display& display, const std::vector<xcb_window
         const std::size_t end = std::min(windows.size(), start + kBatch);
         std::vector<unsigned int> cookies;
         for (std::size_t i = start; i < end; ++i) {
-            cookies.push_back(xcb_get_property(display.conn(), 0, windows[i], XCB_ATOM_WM_CLASS,
-                                               XCB_GET_PROPERTY_TYPE_ANY, 0, kClassLength)
+            cookies.push_back(xcb()
+                                  .get_property(display.conn(), 0, windows[i], XCB_ATOM_WM_CLASS,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, kClassLength)
                                   .sequence);
         }
         for (std::size_t i = start; i < end; ++i) {
@@ -312,11 +314,13 @@ std::vector<MainWindow> mainWindows(Display& display, const std::vector<PeerWind
         for (std::size_t i = start; i < end; ++i) {
             const xcb_window_t w = candidates[i].window;
             cookies.push_back(
-                {xcb_get_window_attributes(display.conn(), w).sequence,
-                 xcb_get_property(display.conn(), 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
-                                  0, 1)
+                {xcb().get_window_attributes(display.conn(), w).sequence,
+                 xcb()
+                     .get_property(display.conn(), 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                                   0, 1)
                      .sequence,
-                 xcb_get_property(display.conn(), 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1)
+                 xcb()
+                     .get_property(display.conn(), 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1)
                      .sequence});
         }
         for (std::size_t i = start; i < end; ++i) {
@@ -330,14 +334,14 @@ std::vector<MainWindow> mainWindows(Display& display, const std::vector<PeerWind
                 continue;
             }
             if (transient && transient->format == 32 &&
-                xcb_get_property_value_length(transient.get()) >= 4 &&
-                *static_cast<const xcb_window_t*>(xcb_get_property_value(transient.get())) != 0) {
+                xcb().get_property_value_length(transient.get()) >= 4 &&
+                *static_cast<const xcb_window_t*>(xcb().get_property_value(transient.get())) != 0) {
                 continue;
             }
             MainWindow main{candidates[i], attributes->map_state != XCB_MAP_STATE_UNMAPPED};
-            if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
+            if (pid && pid->format == 32 && xcb().get_property_value_length(pid.get()) >= 4) {
                 main.peer.pid =
-                    *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
+                    *static_cast<const std::uint32_t*>(xcb().get_property_value(pid.get()));
             }
             result.push_back(main);
         }
@@ -353,17 +357,17 @@ std::vector<xcb_window_t> clientList(Display& display, xcb_window_t root, xcb_at
         return result;
     }
     const auto cookie =
-        xcb_get_property(display.conn(), 0, root, listAtom, XCB_ATOM_WINDOW, 0, kListLength);
+        xcb().get_property(display.conn(), 0, root, listAtom, XCB_ATOM_WINDOW, 0, kListLength);
     const auto r = display.reply<xcb_get_property_reply_t>(cookie.sequence, deadline);
     if (r && r->format == 32) {
-        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
-        result.assign(ids, ids + xcb_get_property_value_length(r.get()) / 4);
+        const auto* ids = static_cast<const xcb_window_t*>(xcb().get_property_value(r.get()));
+        result.assign(ids, ids + xcb().get_property_value_length(r.get()) / 4);
     }
     return result;
 }
 
 bool windowExists(Display& display, xcb_window_t window, const Deadline& deadline, bool* answered) {
-    const auto cookie = xcb_get_window_attributes(display.conn(), window);
+    const auto cookie = xcb().get_window_attributes(display.conn(), window);
     bool error = false;
     const auto r =
         display.reply<xcb_get_window_attributes_reply_t>(cookie.sequence, deadline, &error);
@@ -375,8 +379,8 @@ bool listsAtom(const xcb_get_property_reply_t* r, xcb_atom_t atom) {
     if (r->format != 32 || atom == XCB_ATOM_NONE) {
         return false;
     }
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
-    const int count = xcb_get_property_value_length(r) / 4;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb().get_property_value(r));
+    const int count = xcb().get_property_value_length(r) / 4;
     return std::find(atoms, atoms + count, atom) != atoms + count;
 }
 
@@ -387,11 +391,11 @@ bool closeAndWait(Display& display, xcb_window_t window, const Deadline& deadlin
     // Hear of the window's destruction from now on; a window already gone makes this fail, and
     // the check that follows tells.
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+    xcb().change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
     const xcb_atom_t protocols = display.atom("WM_PROTOCOLS", deadline);
     const xcb_atom_t deleteWindow = display.atom("WM_DELETE_WINDOW", deadline);
     const auto protocolsCookie =
-        xcb_get_property(c, 0, window, protocols, XCB_ATOM_ATOM, 0, kClassLength);
+        xcb().get_property(c, 0, window, protocols, XCB_ATOM_ATOM, 0, kClassLength);
     bool answered = false;
     const bool exists = windowExists(display, window, deadline, &answered);
     const auto protocolsReply =
@@ -411,19 +415,19 @@ bool closeAndWait(Display& display, xcb_window_t window, const Deadline& deadlin
         message.type = protocols;
         message.data.data32[0] = deleteWindow;
         message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&message));
+        xcb().send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                         reinterpret_cast<const char*>(&message));
     } else {
         // A window that cannot be asked goes the way Windows treats a window that leaves the
         // close request to its default handling: it is destroyed, here with its client.
-        xcb_kill_client(c, window);
+        xcb().kill_client(c, window);
     }
-    xcb_flush(c);
+    xcb().flush(c);
 
     core::Clock& clock = deadline.clock;
     auto nextCheck = clock.now() + kRecheck;
     for (;;) {
-        while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
+        while (xcb_generic_event_t* raw = xcb().poll_for_event(c)) {
             const Reply<xcb_generic_event_t> event(raw);
             if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
                 reinterpret_cast<xcb_destroy_notify_event_t*>(raw)->window == window) {
@@ -503,7 +507,7 @@ std::vector<PeerWindow> XcbPeerWindows::find(const core::Target& target, core::C
     const auto mains = mainWindows(*display, named, pidAtom, deadline);
     // One window for each running program: its windows share a process, or without one an X
     // client, whose windows' ids differ only in the bits of the server's resource mask.
-    const std::uint32_t clientMask = ~xcb_get_setup(display->conn())->resource_id_mask;
+    const std::uint32_t clientMask = ~xcb().get_setup(display->conn())->resource_id_mask;
     const auto owner = [&](const PeerWindow& w) {
         return w.pid != 0 ? w.pid : -static_cast<std::int64_t>(w.window & clientMask) - 1;
     };
@@ -579,14 +583,14 @@ std::vector<FramePlace> shownFramePlaces(const std::vector<WindowHandle>& window
     const xcb_atom_t extentsAtom = display->atom("_NET_FRAME_EXTENTS", deadline);
     for (const WindowHandle window : windows) {
         const auto attributes = display->reply<xcb_get_window_attributes_reply_t>(
-            xcb_get_window_attributes(c, window).sequence, deadline);
+            xcb().get_window_attributes(c, window).sequence, deadline);
         const auto geometry = display->reply<xcb_get_geometry_reply_t>(
-            xcb_get_geometry(c, window).sequence, deadline);
+            xcb().get_geometry(c, window).sequence, deadline);
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry) {
             continue;
         }
         const auto origin = display->reply<xcb_translate_coordinates_reply_t>(
-            xcb_translate_coordinates(c, window, geometry->root, 0, 0).sequence, deadline);
+            xcb().translate_coordinates(c, window, geometry->root, 0, 0).sequence, deadline);
         if (!origin) {
             continue;
         }
@@ -595,12 +599,12 @@ std::vector<FramePlace> shownFramePlaces(const std::vector<WindowHandle>& window
         std::uint32_t top = 0;
         if (extentsAtom != XCB_ATOM_NONE) {
             const auto extents = display->reply<xcb_get_property_reply_t>(
-                xcb_get_property(c, 0, window, extentsAtom, XCB_ATOM_CARDINAL, 0, 4).sequence,
+                xcb().get_property(c, 0, window, extentsAtom, XCB_ATOM_CARDINAL, 0, 4).sequence,
                 deadline);
             if (extents && extents->format == 32 &&
-                xcb_get_property_value_length(extents.get()) >= 16) {
+                xcb().get_property_value_length(extents.get()) >= 16) {
                 const auto* sides =
-                    static_cast<const std::uint32_t*>(xcb_get_property_value(extents.get()));
+                    static_cast<const std::uint32_t*>(xcb().get_property_value(extents.get()));
                 left = std::min<std::uint32_t>(sides[0], 1000);
                 top = std::min<std::uint32_t>(sides[2], 1000);
             }
