@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/ProxyKeys.h"
 #include "core/StringTable.h"
 
 #include <QString>
+#include <array>
+#include <cstddef>
 
 // The string table as the Qt front end holds its texts.
 namespace res {
@@ -35,10 +38,12 @@ inline const QString Str6007 = fromTable(core::strings::Str6007);
 inline const QString Str6008 = fromTable(core::strings::Str6008);
 inline const QString Str6009 = fromTable(core::strings::Str6009);
 inline const QString CrLf = fromTable(core::strings::CrLf);
-inline const QString ProxyFieldNames[7] = {
-    fromTable(core::strings::ProxyFieldNames[0]), fromTable(core::strings::ProxyFieldNames[1]),
-    fromTable(core::strings::ProxyFieldNames[2]), fromTable(core::strings::ProxyFieldNames[3]),
-    fromTable(core::strings::ProxyFieldNames[4]), fromTable(core::strings::ProxyFieldNames[5]),
-    fromTable(core::strings::ProxyFieldNames[6])};
+// The caption of each row of core::proxyKeys.
+inline const std::array<QString, core::proxyKeys.size()> ProxyFieldNames = [] {
+    std::array<QString, core::proxyKeys.size()> names;
+    for (std::size_t k = 0; k < names.size(); ++k)
+        names[k] = fromTable(core::proxyKeys[k].caption);
+    return names;
+}();
 
 } // namespace res

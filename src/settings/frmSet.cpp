@@ -45,6 +45,38 @@ QString toQString(const core::Text& text) {
     return QString::fromStdU16String(text);
 }
 
+// The control of each row of core::proxyKeys, in its order: a flag's check box, or another
+// value's box with its caption (an index in lbl_1).
+struct FieldControl {
+    QCheckBox* frmSet::*check = nullptr;
+    QLineEdit* frmSet::*box = nullptr;
+    std::size_t caption = 0;
+};
+constexpr std::array<FieldControl, core::proxyKeys.size()> kFields = {{
+    {&frmSet::chkUseProxy},
+    {nullptr, &frmSet::txtServer, 1},
+    {nullptr, &frmSet::txtPort, 2},
+    {&frmSet::chkUseChach},
+    {&frmSet::chkUsePass},
+    {nullptr, &frmSet::txtUser, 3},
+    {nullptr, &frmSet::txtPass, 4},
+}};
+
+constexpr bool everyRowHasItsControl() {
+    for (std::size_t k = 0; k < kFields.size(); ++k) {
+        const FieldControl& field = kFields[k];
+        const bool fits = core::proxyKeys[k].kind == core::ValueKind::Flag
+                              ? field.check && !field.box
+                              : field.box && !field.check && field.caption > 0 &&
+                                    field.caption < std::tuple_size_v<decltype(frmSet::lbl_1)>;
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+static_assert(everyRowHasItsControl(),
+              "each row of core::proxyKeys needs its control in the settings window");
+
 } // namespace
 
 frmSet::frmSet(AppSettings& settings, int current, QWidget* owner)
@@ -110,8 +142,11 @@ void frmSet::buildControls() {
     txtPass->setStyle(maskStyle);
     // These go to trelvy.ini and, on a switch, to wwwc.ini in WWWC's code page: the working
     // copy knows both.
-    const std::pair<QLineEdit*, int> textFields[] = {{txtServer, 1}, {txtUser, 5}, {txtPass, 6}};
-    for (const auto& [box, key] : textFields) {
+    for (std::size_t k = 0; k < kFields.size(); ++k) {
+        if (core::proxyKeys[k].kind != core::ValueKind::Text)
+            continue;
+        QLineEdit* box = this->*kFields[k].box;
+        const int key = static_cast<int>(k);
         box->setValidator(
             new platform::OneLineFilter(box, [this, key](core::TextView text, std::size_t& cursor) {
                 return m_edit ? m_edit->fieldInput(key, text, cursor)
@@ -194,6 +229,9 @@ void frmSet::Form_Load(const QStringList& names, int current) {
         core::ProfileStore::load(core::IniView(platform::iniStore(), settingsPath(), codePage));
     m_edit.emplace(std::move(entries), stored, current, codePage,
                    platform::codePageOf(platform::wwwcCodeset()));
+    m_commands.emplace(*m_edit, static_cast<core::SettingsWindow&>(*this), platform::iniStore(),
+                       settingsPath(), m_settings.iniPath.toStdU16String(),
+                       m_settings.wwwcIniPath.toStdU16String());
     showWorkingCopy();
 }
 
@@ -210,8 +248,8 @@ void frmSet::showWorkingCopy() {
             cboSetName->addItem(toQString(profile.name));
     }
     m_showing = true;
-    const std::initializer_list<Control> listControls = {cboSetName, chkUseProxy, mnuProfileItem[0],
-                                                         mnuProfileItem[1]};
+    const std::vector<Control> listControls = {cboSetName, chkUseProxy, mnuProfileItem[0],
+                                               mnuProfileItem[1]};
     if (m_edit->current() >= 0) {
         SetControlsEnabled(true, listControls);
         selectEntry(m_edit->current());
@@ -279,19 +317,38 @@ void frmSet::showProfile(int index) {
     if (index >= m_edit->size())
         return;
     // No entry: the boxes as a window without profiles shows them, at the defaults.
-    std::array<core::Text, core::proxyKeys.size()> none;
-    for (std::size_t k = 0; k < none.size(); ++k)
-        none[k] = core::Text(core::proxyKeys[k].defaultValue.begin(),
-                             core::proxyKeys[k].defaultValue.end());
-    const auto& values =
-        index < 0 ? none : m_edit->profiles()[static_cast<std::size_t>(index)].values;
-    chkUseProxy->setChecked(core::flagSet(values[0]));
-    txtServer->setText(toQString(values[1]));
-    txtPort->setText(toQString(values[2]));
-    chkUseChach->setChecked(core::flagSet(values[3]));
-    chkUsePass->setChecked(core::flagSet(values[4]));
-    txtUser->setText(toQString(values[5]));
-    txtPass->setText(toQString(values[6]));
+    showFields(index < 0 ? defaultFields()
+                         : m_edit->profiles()[static_cast<std::size_t>(index)].values);
+}
+
+std::array<core::Text, core::proxyKeys.size()> frmSet::defaultFields() {
+    std::array<core::Text, core::proxyKeys.size()> values;
+    for (std::size_t k = 0; k < values.size(); ++k)
+        values[k] = core::Text(core::proxyKeys[k].defaultValue.begin(),
+                               core::proxyKeys[k].defaultValue.end());
+    return values;
+}
+
+void frmSet::showFields(const std::array<core::Text, core::proxyKeys.size()>& values) {
+    for (std::size_t k = 0; k < kFields.size(); ++k) {
+        if (kFields[k].check)
+            (this->*kFields[k].check)->setChecked(core::flagSet(values[k]));
+        else
+            (this->*kFields[k].box)->setText(toQString(values[k]));
+    }
+}
+
+std::vector<frmSet::Control> frmSet::fieldControls() const {
+    std::vector<Control> controls;
+    for (const FieldControl& field : kFields) {
+        if (field.check) {
+            controls.push_back(this->*field.check);
+        } else {
+            controls.push_back(lbl_1[field.caption]);
+            controls.push_back(this->*field.box);
+        }
+    }
+    return controls;
 }
 
 void frmSet::StoreProfileFields() {
@@ -303,9 +360,11 @@ void frmSet::StoreProfileFields() {
     const auto flag = [](const QCheckBox* box) {
         return core::Text(box->isChecked() ? u"1" : u"0");
     };
-    m_edit->storeFields({flag(chkUseProxy), txtServer->text().toStdU16String(),
-                         txtPort->text().toStdU16String(), flag(chkUseChach), flag(chkUsePass),
-                         txtUser->text().toStdU16String(), txtPass->text().toStdU16String()});
+    std::array<core::Text, core::proxyKeys.size()> values;
+    for (std::size_t k = 0; k < kFields.size(); ++k)
+        values[k] = kFields[k].check ? flag(this->*kFields[k].check)
+                                     : (this->*kFields[k].box)->text().toStdU16String();
+    m_edit->storeFields(values);
 }
 
 void frmSet::markEdited() {
@@ -327,25 +386,33 @@ void frmSet::chkUseChach_Click() {
 }
 
 void frmSet::chkUseProxy_Click() {
-    if (chkUseProxy->isChecked()) {
-        SetControlsEnabled(true, {lbl_1[1], lbl_1[2], txtServer, txtPort, chkUseChach, chkUsePass});
-        chkUsePass_Click();
-    } else {
-        SetControlsEnabled(false, {lbl_1[1], lbl_1[2], txtServer, txtPort, chkUseChach, chkUsePass,
-                                   lbl_1[3], lbl_1[4], txtUser, txtPass});
-    }
+    enablingRule();
     markEdited();
 }
 
 void frmSet::chkUsePass_Click() {
-    // Showing a profile sets the authentication box after the proxy box, so the group would
-    // come alive under a cleared proxy box unless both are asked.
-    SetControlsEnabled(chkUsePass->isChecked() && chkUseProxy->isChecked(),
-                       {lbl_1[3], lbl_1[4], txtUser, txtPass});
+    enablingRule();
     markEdited();
 }
 
-void frmSet::SetControlsEnabled(bool enabled, std::initializer_list<Control> controls) {
+// The proxy group lives with the proxy box, the authentication group with both boxes; clearing
+// a box keeps the values of what it disables. Showing a profile sets the authentication box
+// after the proxy box, so every row is asked each time.
+void frmSet::enablingRule() {
+    const auto enabled = core::enabledFields([this](std::size_t k) {
+        return kFields[k].check && (this->*kFields[k].check)->isChecked();
+    });
+    for (std::size_t k = 0; k < kFields.size(); ++k) {
+        if (core::proxyKeys[k].enabledBy.empty())
+            continue;
+        if (kFields[k].check)
+            SetControlsEnabled(enabled[k], {this->*kFields[k].check});
+        else
+            SetControlsEnabled(enabled[k], {lbl_1[kFields[k].caption], this->*kFields[k].box});
+    }
+}
+
+void frmSet::SetControlsEnabled(bool enabled, const std::vector<Control>& controls) {
     for (const Control& control : controls) {
         if (QAction* const* action = std::get_if<QAction*>(&control)) {
             (*action)->setEnabled(enabled);
