@@ -77,6 +77,15 @@ constexpr std::array<bool, proxyKeys.size()> enabledFields(Checked checked) {
     return enabled;
 }
 
+// Whether row key's flag enables other rows' controls.
+constexpr bool enablesFields(std::size_t key) {
+    for (const ProxyKey& row : proxyKeys) {
+        if (row.enabledBy == proxyKeys[key].key)
+            return true;
+    }
+    return false;
+}
+
 namespace detail {
 constexpr bool rowsAreSound() {
     for (std::size_t k = 0; k < proxyKeys.size(); ++k) {

@@ -203,11 +203,15 @@ void frmSet::buildControls() {
     connect(cboSetName, &QComboBox::currentIndexChanged, this, &frmSet::cboSetName_IndexChanged);
     cboSetName->installEventFilter(this);
     connect(cmdMenu, &QPushButton::clicked, this, &frmSet::cmdMenu_Click);
-    connect(chkUseProxy, &QCheckBox::toggled, this, &frmSet::chkUseProxy_Click);
-    connect(chkUseChach, &QCheckBox::toggled, this, &frmSet::chkUseChach_Click);
-    connect(chkUsePass, &QCheckBox::toggled, this, &frmSet::chkUsePass_Click);
-    for (QLineEdit* box : {txtServer, txtPort, txtUser, txtPass})
-        connect(box, &QLineEdit::textChanged, this, &frmSet::txtField_Change);
+    // A box of the enabling rule, another box, a text: each an edit.
+    for (std::size_t k = 0; k < kFields.size(); ++k) {
+        if (!kFields[k].check)
+            connect(this->*kFields[k].box, &QLineEdit::textChanged, this, &frmSet::txtField_Change);
+        else if (core::enablesFields(k))
+            connect(this->*kFields[k].check, &QCheckBox::toggled, this, &frmSet::chkUseProxy_Click);
+        else
+            connect(this->*kFields[k].check, &QCheckBox::toggled, this, &frmSet::chkUseChach_Click);
+    }
     connect(cmdOK, &QPushButton::clicked, this, &frmSet::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSet::cmdCancel_Click);
     connect(cmdCange, &QPushButton::clicked, this, &frmSet::cmdCange_Click);
@@ -386,11 +390,6 @@ void frmSet::chkUseChach_Click() {
 }
 
 void frmSet::chkUseProxy_Click() {
-    enablingRule();
-    markEdited();
-}
-
-void frmSet::chkUsePass_Click() {
     enablingRule();
     markEdited();
 }

@@ -108,8 +108,8 @@ private:
 
     void txtField_Change();
     void chkUseChach_Click();
+    // Either box of the enabling rule (the proxy box, the authentication box) was set.
     void chkUseProxy_Click();
-    void chkUsePass_Click();
     void SetControlsEnabled(bool enabled, const std::vector<Control>& controls);
 
     // The controls of core::proxyKeys' rows (their captions too), in its order.

@@ -109,15 +109,6 @@ int fieldControl(std::size_t key) {
     return win32ui::fieldControls[key].control;
 }
 
-// Whether a row's flag enables other rows' controls.
-bool enablesFields(std::size_t key) {
-    for (const core::ProxyKey& row : core::proxyKeys) {
-        if (row.enabledBy == core::proxyKeys[key].key)
-            return true;
-    }
-    return false;
-}
-
 LPARAM textParam(const Text& text) {
     return reinterpret_cast<LPARAM>(text.c_str());
 }
@@ -166,7 +157,7 @@ INT_PTR frmSet::onCommand(int id, int code, HWND control) {
             if (code != BN_CLICKED)
                 break;
             // Either box of the enabling rule, or another one: an edit like any.
-            if (enablesFields(key)) {
+            if (core::enablesFields(key)) {
                 checkBox_Click();
             } else if (m_filling == 0) {
                 m_edit->edited();
