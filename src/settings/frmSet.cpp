@@ -163,17 +163,23 @@ void frmSet::buildControls() {
 
     // The table's widths were made for another font: a caption that needs more room runs on
     // to the right rather than losing its end.
-    for (QWidget* caption :
-         std::initializer_list<QWidget*>{lblPath, lbl_1[0], lbl_1[1], lbl_1[2], lbl_1[3], lbl_1[4],
-                                         chkUseProxy, chkUseChach, chkUsePass}) {
+    std::vector<QWidget*> fitted = {lblPath, lbl_1[0]};
+    // Screen readers name each box after the caption beside it.
+    std::vector<std::pair<QLabel*, QWidget*>> captions = {{lblPath, txtWWWC}};
+    for (const FieldControl& field : kFields) {
+        if (field.check) {
+            fitted.push_back(this->*field.check);
+        } else {
+            fitted.push_back(lbl_1[field.caption]);
+            captions.emplace_back(lbl_1[field.caption], this->*field.box);
+        }
+    }
+    captions.emplace_back(lbl_1[0], cboSetName);
+    for (QWidget* caption : fitted) {
         if (caption->sizeHint().width() > caption->width())
             caption->resize(caption->sizeHint().width(), caption->height());
     }
 
-    // Screen readers name each box after the caption beside it.
-    const std::pair<QLabel*, QWidget*> captions[] = {{lblPath, txtWWWC},  {lbl_1[1], txtServer},
-                                                     {lbl_1[2], txtPort}, {lbl_1[3], txtUser},
-                                                     {lbl_1[4], txtPass}, {lbl_1[0], cboSetName}};
     for (const auto& [label, box] : captions) {
         if (box != cboSetName)
             label->setBuddy(box);

@@ -251,9 +251,9 @@ void frmSet::widenCaptions() {
                       gap;
     win32ui::moveLeftEdge(path, boxes);
     win32ui::moveLeftEdge(list, boxes);
-    for (const int id : {IDC_LBL_1_1, IDC_LBL_1_2, IDC_LBL_1_3, IDC_LBL_1_4, IDC_CHKUSEPROXY,
-                         IDC_CHKUSECHACH, IDC_CHKUSEPASS})
-        win32ui::fitCaption(item(id), nullptr, 0);
+    // A check box is its own caption.
+    for (const win32ui::FieldControl& field : win32ui::fieldControls)
+        win32ui::fitCaption(item(field.caption != 0 ? field.caption : field.control), nullptr, 0);
 }
 
 void frmSet::placeOverOwner() {
