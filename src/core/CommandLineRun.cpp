@@ -63,7 +63,7 @@ std::optional<Text> switchFailureMessage(const SwitchOutcome& outcome,
         // WWWC reads its file in a code page of its own: a value that it cannot hold stops the
         // switch before WWWC is closed for it.
         return formatMessage(str::Str6005,
-                             {outcome.profileName, str::ProxyFieldNames[outcome.unfitKey],
+                             {outcome.profileName, proxyKeys[std::size_t(outcome.unfitKey)].caption,
                               asciiText(wwwcCodePage.name())});
     case Status::NotWritable:
     case Status::NotWritten:

@@ -88,6 +88,8 @@ public:
                  const CodePage& settingsCodePage, const CodePage& wwwcCodePage);
 
     const std::vector<ProfileFields>& profiles() const { return m_profiles; }
+    // The code page trelvy.ini is read and written in.
+    const CodePage& settingsCodePage() const { return *m_settingsCodePage; }
     int size() const { return static_cast<int>(m_profiles.size()); }
     // The chosen entry, -1 when the list is empty.
     int current() const { return m_current; }

@@ -43,10 +43,9 @@ std::optional<Text> refusalMessage(const SettingsEdit::ListOutcome& outcome) {
 
 Text unfitFieldMessage(const SettingsEdit::UnfitField& unfit, TextView profileName) {
     const Text field =
-        unfit.key < 0
-            ? Text(strings::Str6009)
-            : formatMessage(strings::Str6008,
-                            {profileName, strings::ProxyFieldNames[std::size_t(unfit.key)]});
+        unfit.key < 0 ? Text(strings::Str6009)
+                      : formatMessage(strings::Str6008,
+                                      {profileName, proxyKeys[std::size_t(unfit.key)].caption});
     return problemMessage(field, unfit.problem);
 }
 

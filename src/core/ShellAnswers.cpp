@@ -14,7 +14,15 @@ namespace {
 
 // The keys in the order they are compared: the server first, since it tells most profiles apart
 // and the comparison stops at the first difference.
-constexpr std::array<std::size_t, 7> comparisonOrder = {serverKey, 0, 2, 3, 4, 5, 6};
+constexpr std::array<std::size_t, proxyKeys.size()> comparisonOrder = [] {
+    std::array<std::size_t, proxyKeys.size()> order{serverKey};
+    std::size_t n = 1;
+    for (std::size_t k = 0; k < proxyKeys.size(); ++k) {
+        if (k != serverKey)
+            order[n++] = k;
+    }
+    return order;
+}();
 
 Text joined(TextView first, TextView second) {
     Text text(first);
@@ -64,7 +72,7 @@ CurrentProfile currentProfile(const IniView& settings, const CodePage& wwwcCodeP
         return bytes;
     };
 
-    // Seven reads a profile over the whole list: trelvy.ini is looked at once, not per read.
+    // A read per key and profile over the whole list: trelvy.ini is looked at once, not per read.
     const IniReadScope scope(store);
     const int last = lastProfileIndex(settings);
     for (int i = 0; i <= last; ++i) {

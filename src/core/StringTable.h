@@ -70,14 +70,14 @@ inline constexpr std::u16string_view Str6007 =
 // The name of a profile's field in those messages: 設定「Office」のサーバ.
 inline constexpr std::u16string_view Str6008 = u"設定「%1」の%2";
 inline constexpr std::u16string_view Str6009 = u"設定名";
-// The fields of a profile, in the order of the keys a switch writes (core::proxyKeys).
-inline constexpr std::u16string_view ProxyFieldNames[7] = {u"プロキシを使用する",
-                                                           u"サーバ",
-                                                           u"ポート",
-                                                           u"プロキシのキャッシュは使用しない",
-                                                           u"このプロキシはユーザー認証が必要",
-                                                           u"ユーザ",
-                                                           u"パスワード"};
+// The fields of a profile in those messages, each the caption of its row of core::proxyKeys.
+inline constexpr std::u16string_view UseProxyField = u"プロキシを使用する";
+inline constexpr std::u16string_view ServerField = u"サーバ";
+inline constexpr std::u16string_view PortField = u"ポート";
+inline constexpr std::u16string_view NoCacheField = u"プロキシのキャッシュは使用しない";
+inline constexpr std::u16string_view UsePassField = u"このプロキシはユーザー認証が必要";
+inline constexpr std::u16string_view UserField = u"ユーザ";
+inline constexpr std::u16string_view PassField = u"パスワード";
 
 // A switch whose write to wwwc.ini failed, before the file's path.
 inline constexpr std::u16string_view WwwcNotWritten = u"wwwc.ini に書き込めませんでした。";

@@ -40,9 +40,37 @@ QWidget* makeLine(QWidget* parent, int x1, int y, int x2, int colour) {
     return line;
 }
 
-QString toQString(const core::Text& text) {
-    return QString::fromStdU16String(text);
+// The control of each row of core::proxyKeys, in its order: a flag's check box, or another
+// value's box with its caption (an index in lbl_1).
+struct FieldControl {
+    QCheckBox* frmSet::*check = nullptr;
+    QLineEdit* frmSet::*box = nullptr;
+    std::size_t caption = 0;
+};
+constexpr std::array<FieldControl, core::proxyKeys.size()> kFields = {{
+    {&frmSet::chkUseProxy},
+    {nullptr, &frmSet::txtServer, 1},
+    {nullptr, &frmSet::txtPort, 2},
+    {&frmSet::chkUseChach},
+    {&frmSet::chkUsePass},
+    {nullptr, &frmSet::txtUser, 3},
+    {nullptr, &frmSet::txtPass, 4},
+}};
+
+constexpr bool everyRowHasItsControl() {
+    for (std::size_t k = 0; k < kFields.size(); ++k) {
+        const FieldControl& field = kFields[k];
+        const bool fits = core::proxyKeys[k].kind == core::ValueKind::Flag
+                              ? field.check && !field.box
+                              : field.box && !field.check && field.caption > 0 &&
+                                    field.caption < std::tuple_size_v<decltype(frmSet::lbl_1)>;
+        if (!fits)
+            return false;
+    }
+    return true;
 }
+static_assert(everyRowHasItsControl(),
+              "each row of core::proxyKeys needs its control in the settings window");
 
 } // namespace
 
@@ -109,8 +137,11 @@ void frmSet::buildControls() {
     txtPass->setStyle(maskStyle);
     // These go to trelvy.ini and, on a switch, to wwwc.ini in WWWC's code page: the working
     // copy knows both.
-    const std::pair<QLineEdit*, int> textFields[] = {{txtServer, 1}, {txtUser, 5}, {txtPass, 6}};
-    for (const auto& [box, key] : textFields) {
+    for (std::size_t k = 0; k < kFields.size(); ++k) {
+        if (core::proxyKeys[k].kind != core::ValueKind::Text)
+            continue;
+        QLineEdit* box = this->*kFields[k].box;
+        const int key = static_cast<int>(k);
         box->setValidator(
             new platform::OneLineFilter(box, [this, key](core::TextView text, std::size_t& cursor) {
                 return m_edit ? m_edit->fieldInput(key, text, cursor)
@@ -127,17 +158,23 @@ void frmSet::buildControls() {
 
     // The table's widths were made for another font: a caption that needs more room runs on
     // to the right rather than losing its end.
-    for (QWidget* caption :
-         std::initializer_list<QWidget*>{lblPath, lbl_1[0], lbl_1[1], lbl_1[2], lbl_1[3], lbl_1[4],
-                                         chkUseProxy, chkUseChach, chkUsePass}) {
+    std::vector<QWidget*> fitted = {lblPath, lbl_1[0]};
+    // Screen readers name each box after the caption beside it.
+    std::vector<std::pair<QLabel*, QWidget*>> captions = {{lblPath, txtWWWC}};
+    for (const FieldControl& field : kFields) {
+        if (field.check) {
+            fitted.push_back(this->*field.check);
+        } else {
+            fitted.push_back(lbl_1[field.caption]);
+            captions.emplace_back(lbl_1[field.caption], this->*field.box);
+        }
+    }
+    captions.emplace_back(lbl_1[0], cboSetName);
+    for (QWidget* caption : fitted) {
         if (caption->sizeHint().width() > caption->width())
             caption->resize(caption->sizeHint().width(), caption->height());
     }
 
-    // Screen readers name each box after the caption beside it.
-    const std::pair<QLabel*, QWidget*> captions[] = {{lblPath, txtWWWC},  {lbl_1[1], txtServer},
-                                                     {lbl_1[2], txtPort}, {lbl_1[3], txtUser},
-                                                     {lbl_1[4], txtPass}, {lbl_1[0], cboSetName}};
     for (const auto& [label, box] : captions) {
         if (box != cboSetName)
             label->setBuddy(box);
@@ -167,11 +204,15 @@ void frmSet::buildControls() {
     connect(cboSetName, &QComboBox::currentIndexChanged, this, &frmSet::cboSetName_IndexChanged);
     cboSetName->installEventFilter(this);
     connect(cmdMenu, &QPushButton::clicked, this, &frmSet::cmdMenu_Click);
-    connect(chkUseProxy, &QCheckBox::toggled, this, &frmSet::chkUseProxy_Click);
-    connect(chkUseChach, &QCheckBox::toggled, this, &frmSet::chkUseChach_Click);
-    connect(chkUsePass, &QCheckBox::toggled, this, &frmSet::chkUsePass_Click);
-    for (QLineEdit* box : {txtServer, txtPort, txtUser, txtPass})
-        connect(box, &QLineEdit::textChanged, this, &frmSet::txtField_Change);
+    // A box of the enabling rule, another box, a text: each an edit.
+    for (std::size_t k = 0; k < kFields.size(); ++k) {
+        if (!kFields[k].check)
+            connect(this->*kFields[k].box, &QLineEdit::textChanged, this, &frmSet::txtField_Change);
+        else if (core::enablesFields(k))
+            connect(this->*kFields[k].check, &QCheckBox::toggled, this, &frmSet::chkUseProxy_Click);
+        else
+            connect(this->*kFields[k].check, &QCheckBox::toggled, this, &frmSet::chkUseChach_Click);
+    }
     connect(cmdOK, &QPushButton::clicked, this, &frmSet::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSet::cmdCancel_Click);
     connect(cmdCange, &QPushButton::clicked, this, &frmSet::cmdCange_Click);
@@ -192,6 +233,9 @@ void frmSet::Form_Load(const QStringList& names, int current) {
     const core::ProfileStore stored =
         core::ProfileStore::load(core::IniView(posix::processIniStore(), settingsPath(), codePage));
     m_edit.emplace(std::move(entries), stored, current, codePage, posix::wwwcCodePage());
+    m_commands.emplace(*m_edit, static_cast<core::SettingsWindow&>(*this), posix::processIniStore(),
+                       settingsPath(), m_settings.iniPath.toStdU16String(),
+                       m_settings.wwwcIniPath.toStdU16String());
     showWorkingCopy();
 }
 
@@ -205,11 +249,11 @@ void frmSet::showWorkingCopy() {
         const QSignalBlocker blocker(cboSetName);
         cboSetName->clear();
         for (const core::ProfileFields& profile : m_edit->profiles())
-            cboSetName->addItem(toQString(profile.name));
+            cboSetName->addItem(platform::qtText(profile.name));
     }
     m_showing = true;
-    const std::initializer_list<Control> listControls = {cboSetName, chkUseProxy, mnuProfileItem[0],
-                                                         mnuProfileItem[1]};
+    const std::vector<Control> listControls = {cboSetName, chkUseProxy, mnuProfileItem[0],
+                                               mnuProfileItem[1]};
     if (m_edit->current() >= 0) {
         SetControlsEnabled(true, listControls);
         selectEntry(m_edit->current());
@@ -227,10 +271,10 @@ QVector<ProfileRecord> frmSet::editProfiles() const {
     QVector<ProfileRecord> records;
     for (const core::ProfileFields& profile : m_edit->profiles()) {
         const auto& v = profile.values;
-        records.append({static_cast<qint16>(core::portValue(v[0])), toQString(v[1]),
+        records.append({static_cast<qint16>(core::portValue(v[0])), platform::qtText(v[1]),
                         core::portValue(v[2]), static_cast<qint16>(core::portValue(v[3])),
-                        static_cast<qint16>(core::portValue(v[4])), toQString(v[5]),
-                        toQString(v[6])});
+                        static_cast<qint16>(core::portValue(v[4])), platform::qtText(v[5]),
+                        platform::qtText(v[6])});
     }
     return records;
 }
@@ -277,19 +321,38 @@ void frmSet::showProfile(int index) {
     if (index >= m_edit->size())
         return;
     // No entry: the boxes as a window without profiles shows them, at the defaults.
-    std::array<core::Text, core::proxyKeys.size()> none;
-    for (std::size_t k = 0; k < none.size(); ++k)
-        none[k] = core::Text(core::proxyKeys[k].defaultValue.begin(),
-                             core::proxyKeys[k].defaultValue.end());
-    const auto& values =
-        index < 0 ? none : m_edit->profiles()[static_cast<std::size_t>(index)].values;
-    chkUseProxy->setChecked(core::flagSet(values[0]));
-    txtServer->setText(toQString(values[1]));
-    txtPort->setText(toQString(values[2]));
-    chkUseChach->setChecked(core::flagSet(values[3]));
-    chkUsePass->setChecked(core::flagSet(values[4]));
-    txtUser->setText(toQString(values[5]));
-    txtPass->setText(toQString(values[6]));
+    showFields(index < 0 ? defaultFields()
+                         : m_edit->profiles()[static_cast<std::size_t>(index)].values);
+}
+
+std::array<core::Text, core::proxyKeys.size()> frmSet::defaultFields() {
+    std::array<core::Text, core::proxyKeys.size()> values;
+    for (std::size_t k = 0; k < values.size(); ++k)
+        values[k] = core::Text(core::proxyKeys[k].defaultValue.begin(),
+                               core::proxyKeys[k].defaultValue.end());
+    return values;
+}
+
+void frmSet::showFields(const std::array<core::Text, core::proxyKeys.size()>& values) {
+    for (std::size_t k = 0; k < kFields.size(); ++k) {
+        if (kFields[k].check)
+            (this->*kFields[k].check)->setChecked(core::flagSet(values[k]));
+        else
+            (this->*kFields[k].box)->setText(platform::qtText(values[k]));
+    }
+}
+
+std::vector<frmSet::Control> frmSet::fieldControls() const {
+    std::vector<Control> controls;
+    for (const FieldControl& field : kFields) {
+        if (field.check) {
+            controls.push_back(this->*field.check);
+        } else {
+            controls.push_back(lbl_1[field.caption]);
+            controls.push_back(this->*field.box);
+        }
+    }
+    return controls;
 }
 
 void frmSet::StoreProfileFields() {
@@ -301,9 +364,11 @@ void frmSet::StoreProfileFields() {
     const auto flag = [](const QCheckBox* box) {
         return core::Text(box->isChecked() ? u"1" : u"0");
     };
-    m_edit->storeFields({flag(chkUseProxy), txtServer->text().toStdU16String(),
-                         txtPort->text().toStdU16String(), flag(chkUseChach), flag(chkUsePass),
-                         txtUser->text().toStdU16String(), txtPass->text().toStdU16String()});
+    std::array<core::Text, core::proxyKeys.size()> values;
+    for (std::size_t k = 0; k < kFields.size(); ++k)
+        values[k] = kFields[k].check ? flag(this->*kFields[k].check)
+                                     : (this->*kFields[k].box)->text().toStdU16String();
+    m_edit->storeFields(values);
 }
 
 void frmSet::markEdited() {
@@ -325,25 +390,28 @@ void frmSet::chkUseChach_Click() {
 }
 
 void frmSet::chkUseProxy_Click() {
-    if (chkUseProxy->isChecked()) {
-        SetControlsEnabled(true, {lbl_1[1], lbl_1[2], txtServer, txtPort, chkUseChach, chkUsePass});
-        chkUsePass_Click();
-    } else {
-        SetControlsEnabled(false, {lbl_1[1], lbl_1[2], txtServer, txtPort, chkUseChach, chkUsePass,
-                                   lbl_1[3], lbl_1[4], txtUser, txtPass});
+    enablingRule();
+    markEdited();
+}
+
+// The proxy group lives with the proxy box, the authentication group with both boxes; clearing
+// a box keeps the values of what it disables. Showing a profile sets the authentication box
+// after the proxy box, so every row is asked each time.
+void frmSet::enablingRule() {
+    const auto enabled = core::enabledFields([this](std::size_t k) {
+        return kFields[k].check && (this->*kFields[k].check)->isChecked();
+    });
+    for (std::size_t k = 0; k < kFields.size(); ++k) {
+        if (core::proxyKeys[k].enabledBy.empty())
+            continue;
+        if (kFields[k].check)
+            SetControlsEnabled(enabled[k], {this->*kFields[k].check});
+        else
+            SetControlsEnabled(enabled[k], {lbl_1[kFields[k].caption], this->*kFields[k].box});
     }
-    markEdited();
 }
 
-void frmSet::chkUsePass_Click() {
-    // Showing a profile sets the authentication box after the proxy box, so the group would
-    // come alive under a cleared proxy box unless both are asked.
-    SetControlsEnabled(chkUsePass->isChecked() && chkUseProxy->isChecked(),
-                       {lbl_1[3], lbl_1[4], txtUser, txtPass});
-    markEdited();
-}
-
-void frmSet::SetControlsEnabled(bool enabled, std::initializer_list<Control> controls) {
+void frmSet::SetControlsEnabled(bool enabled, const std::vector<Control>& controls) {
     for (const Control& control : controls) {
         if (QAction* const* action = std::get_if<QAction*>(&control)) {
             (*action)->setEnabled(enabled);

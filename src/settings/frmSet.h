@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SettingsCommands.h"
 #include "core/SettingsEdit.h"
 #include "settings/AppSettings.h"
 
@@ -10,6 +11,7 @@
 #include <initializer_list>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -34,10 +36,11 @@ struct ProfileRecord {
 };
 
 // The settings window: the path of wwwc.ini, the profiles' proxy values and the profile list
-// commands. What it decides lives in core::SettingsEdit, over a working copy of the profiles;
-// only Apply touches the settings file and the program's list, and a successful Apply tells the
-// owner through profilesApplied.
-class frmSet : public QDialog {
+// commands. What it decides lives in core::SettingsEdit, over a working copy of the profiles, and
+// core::SettingsCommands, which asks the user through this window; only Apply touches the
+// settings file and the program's list, and a successful Apply tells the owner through
+// profilesApplied.
+class frmSet : public QDialog, private core::SettingsWindow {
     Q_OBJECT
 public:
     // Builds the controls and runs the load step over the profile list of settings (as the main
@@ -118,21 +121,34 @@ private:
 
     void txtField_Change();
     void chkUseChach_Click();
+    // Either box of the enabling rule (the proxy box, the authentication box) was set.
     void chkUseProxy_Click();
-    void chkUsePass_Click();
-    void SetControlsEnabled(bool enabled, std::initializer_list<Control> controls);
+    void SetControlsEnabled(bool enabled, const std::vector<Control>& controls);
 
-    void renameProfile();
-    void deleteProfile();
-    void addProfile();
-    // Whether a list command took its name; if not, says why (an empty name silently).
-    bool nameTaken(const core::SettingsEdit::ListOutcome& outcome);
-    // Whether every name and value of the working copy can be stored and switched; if not,
-    // says which one and selects its profile.
-    bool valuesFit();
+    // The controls of core::proxyKeys' rows (their captions too), in its order.
+    std::vector<Control> fieldControls() const;
+    // The boxes of the rows, set to values in the order of core::proxyKeys.
+    void showFields(const std::array<core::Text, core::proxyKeys.size()>& values);
+    static std::array<core::Text, core::proxyKeys.size()> defaultFields();
+    // The proxy fields enabled as their check boxes say.
+    void enablingRule();
+
+    // What a list command changed, shown in the list and the fields.
+    void showListChange(const core::SettingsCommands::ListChange& change);
+
+    // core::SettingsWindow: the boxes, the chooser and what is shown while a command runs.
+    core::Text inputBox(core::TextView prompt, core::TextView title, core::TextView text) override;
+    int messageBox(core::TextView text, int style) override;
+    core::Text chooseWwwcIni(core::TextView path) override;
+    core::Text foundWwwcIni(core::Text chosen) override;
+    void storeFields() override;
+    void showEntry(int index) override;
+    void showWwwcIniPath(core::TextView path) override;
+    void showApply() override;
 
     AppSettings& m_settings;
     std::optional<core::SettingsEdit> m_edit;
+    std::optional<core::SettingsCommands> m_commands;
     // While a profile is shown, the controls' signals are no edit.
     bool m_showing = false;
 };

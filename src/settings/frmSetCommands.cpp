@@ -1,6 +1,5 @@
 // The settings window's commands: the profile menu, Apply, OK, Cancel and the wwwc.ini chooser.
-#include "core/SettingsMessages.h"
-#include "core/StringTable.h"
+// What they decide and ask is core::SettingsCommands; here they are shown.
 #include "core/clsDialog.h"
 #include "dialogs/DialogBackend.h"
 #include "platform/DialogOwner.h"
@@ -10,29 +9,16 @@
 #include "platform/posix/WineFiles.h"
 #include "settings/frmSet.h"
 
+#include <QDir>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
-
-using platform::MsgBox;
-
-namespace {
-
-const QString kSetPath = QString::fromStdU16String(std::u16string(core::strings::SetWwwcPath));
-
-void reportSaveFailure(const QString& iniPath) {
-    MsgBox(QString::fromStdU16String(core::notSavedMessage(iniPath.toStdU16String())),
-           platform::vbCritical);
-}
-
-} // namespace
 
 void frmSet::cmdMenu_Click() {
     StoreProfileFields();
@@ -48,144 +34,65 @@ void frmSet::cmdMenu_Click() {
 void frmSet::mnuProfileItem_Click(qint16 Index) {
     switch (Index) {
     case 0:
-        renameProfile();
+        showListChange(m_commands->rename());
         break;
     case 1:
-        deleteProfile();
+        showListChange(m_commands->remove());
         break;
     case 3:
-        addProfile();
+        showListChange(m_commands->add());
         break;
     default:
         break;
     }
 }
 
-bool frmSet::nameTaken(const core::SettingsEdit::ListOutcome& outcome) {
-    if (outcome.refusal == core::SettingsEdit::Refusal::None)
-        return true;
-    if (const std::optional<core::Text> message = core::refusalMessage(outcome))
-        MsgBox(QString::fromStdU16String(*message), platform::vbExclamation);
-    return false;
-}
-
-bool frmSet::valuesFit() {
-    const std::optional<core::SettingsEdit::UnfitField> unfit = m_edit->unfitField();
-    if (!unfit)
-        return true;
-    const QString name = cboSetName->itemText(unfit->profile);
-    selectEntry(unfit->profile);
-    MsgBox(QString::fromStdU16String(core::unfitFieldMessage(*unfit, name.toStdU16String())),
-           platform::vbCritical);
-    return false;
-}
-
-void frmSet::renameProfile() {
-    const int index = cboSetName->currentIndex();
-    if (index < 0)
+void frmSet::showListChange(const core::SettingsCommands::ListChange& change) {
+    using Kind = core::SettingsCommands::ListChange::Kind;
+    switch (change.kind) {
+    case Kind::None:
         return;
-    const QString name =
-        platform::InputBox(platform::qtText(core::strings::Str4001),
-                           platform::qtText(core::strings::Str4003), cboSetName->itemText(index));
-    if (!nameTaken(m_edit->rename(name.toStdU16String())))
+    case Kind::Renamed:
+        cboSetName->setItemText(
+            change.index,
+            platform::qtText(m_edit->profiles()[static_cast<std::size_t>(change.index)].name));
+        syncApply();
         return;
-    cboSetName->setItemText(index, name);
-    syncApply();
-}
-
-void frmSet::deleteProfile() {
-    const int index = cboSetName->currentIndex();
-    if (index < 0 || index >= m_edit->size())
+    case Kind::Removed:
+        break;
+    case Kind::Added: {
+        const QSignalBlocker blocker(cboSetName);
+        cboSetName->addItem(
+            platform::qtText(m_edit->profiles()[static_cast<std::size_t>(change.index)].name));
+    }
+        selectEntry(m_edit->current());
+        SetControlsEnabled(true, {cboSetName, chkUseProxy, mnuProfileItem[0], mnuProfileItem[1]});
+        syncApply();
         return;
-    if (MsgBox(cboSetName->itemText(index) + platform::qtText(core::strings::Str3003),
-               platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) !=
-        platform::vbYes)
-        return;
-    // The fields show the profile being deleted; nothing of them is kept.
-    m_edit->remove();
+    }
+    // The fields show the profile deleted; nothing of them is kept.
     {
         const QSignalBlocker blocker(cboSetName);
-        cboSetName->removeItem(index);
+        cboSetName->removeItem(change.index);
     }
     if (m_edit->size() > 0) {
         selectEntry(m_edit->current());
         syncApply();
         return;
     }
-    SetControlsEnabled(false, {cboSetName, chkUseProxy, lbl_1[1], lbl_1[2], txtServer, txtPort,
-                               chkUseChach, chkUsePass, lbl_1[3], lbl_1[4], txtUser, txtPass,
-                               mnuProfileItem[0], mnuProfileItem[1]});
-    chkUseProxy->setChecked(false);
-    txtServer->clear();
+    SetControlsEnabled(false, {cboSetName, mnuProfileItem[0], mnuProfileItem[1]});
+    SetControlsEnabled(false, fieldControls());
     // The window looks as it does when opened without profiles.
-    txtPort->setText(QStringLiteral("0"));
-    chkUseChach->setChecked(false);
-    chkUsePass->setChecked(false);
-    txtUser->clear();
-    txtPass->clear();
-    syncApply();
-}
-
-void frmSet::addProfile() {
-    if (!m_edit->canAdd()) {
-        nameTaken({core::SettingsEdit::Refusal::TooMany, std::nullopt});
-        return;
-    }
-    const QString name = platform::InputBox(platform::qtText(core::strings::Str4002),
-                                            platform::qtText(core::strings::Str4004));
-    if (name.isEmpty())
-        return;
-    // The new entry becomes the chosen one: the fields go into the one they show first.
-    StoreProfileFields();
-    if (!nameTaken(m_edit->add(name.toStdU16String())))
-        return;
-    {
-        const QSignalBlocker blocker(cboSetName);
-        cboSetName->addItem(name);
-    }
-    selectEntry(m_edit->current());
-    SetControlsEnabled(true, {cboSetName, chkUseProxy, mnuProfileItem[0], mnuProfileItem[1]});
+    showFields(defaultFields());
     syncApply();
 }
 
 bool frmSet::cmdCange_Click() {
-    StoreProfileFields();
-    // Nothing is saved that the file could not hold as it is or that a switch would refuse.
-    if (!valuesFit()) {
-        m_edit->edited();
-        syncApply();
+    const core::SettingsCommands::Applied applied = m_commands->apply();
+    if (applied == core::SettingsCommands::Applied::Reloaded)
+        reloadProfiles();
+    if (!core::SettingsCommands::okCloses(applied))
         return false;
-    }
-
-    if (m_settings.wwwcIniPath.isEmpty() &&
-        MsgBox(kSetPath, platform::vbCritical | platform::vbYesNo) == platform::vbYes)
-        cmdRef_Click();
-
-    using Status = core::SettingsEdit::ApplyOutcome::Status;
-    core::SettingsEdit::ApplyOutcome outcome =
-        m_edit->apply(posix::processIniStore(), settingsPath());
-    while (outcome.status == Status::ChangedElsewhere) {
-        const int answer = MsgBox(QString::fromStdU16String(core::changedElsewhereMessage(
-                                      m_settings.iniPath.toStdU16String())),
-                                  core::changedElsewhereStyle);
-        switch (core::changedElsewhereChoice(answer)) {
-        case core::ChangedElsewhereChoice::Overwrite:
-            m_edit->allowOverwrite();
-            outcome = m_edit->apply(posix::processIniStore(), settingsPath());
-            continue;
-        case core::ChangedElsewhereChoice::Reload:
-            reloadProfiles();
-            return false;
-        case core::ChangedElsewhereChoice::GoBack:
-            syncApply();
-            return false;
-        }
-    }
-    syncApply();
-    if (outcome.status != Status::Saved) {
-        reportSaveFailure(m_settings.iniPath);
-        return false;
-    }
     QStringList names;
     names.reserve(cboSetName->count());
     for (int i = 0; i < cboSetName->count(); ++i)
@@ -196,7 +103,6 @@ bool frmSet::cmdCange_Click() {
 }
 
 void frmSet::reloadProfiles() {
-    m_edit->reload(posix::processIniStore(), settingsPath());
     showWorkingCopy();
     // The main window lists what the file lists now, as after an Apply.
     QStringList names;
@@ -208,7 +114,6 @@ void frmSet::reloadProfiles() {
 }
 
 void frmSet::cmdOK_Click() {
-    // A failed save keeps the window open, so that the edits can still be saved or dropped.
     if (cmdCange_Click())
         accept();
 }
@@ -218,33 +123,53 @@ void frmSet::cmdCancel_Click() {
 }
 
 void frmSet::cmdRef_Click() {
+    m_commands->choose();
+}
+
+core::Text frmSet::inputBox(core::TextView prompt, core::TextView title, core::TextView text) {
+    return platform::InputBox(platform::qtText(prompt), platform::qtText(title),
+                              platform::qtText(text))
+        .toStdU16String();
+}
+
+int frmSet::messageBox(core::TextView text, int style) {
+    return platform::MsgBox(platform::qtText(text), style);
+}
+
+core::Text frmSet::chooseWwwcIni(core::TextView path) {
     core::clsDialog dialog(platform::installedDialogBackend(),
                            platform::coreText(QDir::toNativeSeparators(QDir::currentPath())));
-    for (;;) {
-        dialog.hWnd(platform::windowHandle(this));
-        dialog.Filter(u"wwwc.ini|wwwc.ini|");
-        dialog.FileName(u"wwwc.ini");
-        dialog.Title(u"wwwc.ini の選択");
-        // Where the file already is, else where Wine keeps a Windows program's files.
-        dialog.CurrentDir(platform::coreText(platform::qtPath(
-            posix::chooserStartFolder(platform::corePath(m_settings.wwwcIniPath)))));
-        dialog.ShowOpen();
-        QString chosen = platform::qtText(dialog.FileName());
-        // A dialog that could not be shown leaves its padded buffer, NUL included: no path.
-        if (!chosen.isEmpty() && !chosen.contains(QChar(0))) {
-            // The pre-filled "wwwc.ini" names WWWC.INI as well, as it would for WWWC.
-            if (const auto existing =
-                    posix::findStoredFile(platform::coreText(chosen), posix::ownCodePage()))
-                chosen = platform::qtPath(*existing);
-            txtWWWC->setText(chosen);
-            m_settings.wwwcIniPath = chosen;
-            const std::optional<core::Bytes> path =
-                posix::ownCodePage().encode(chosen.toStdU16String());
-            if (!path || !m_edit->storeWwwcIniPath(posix::processIniStore(), settingsPath(), *path))
-                reportSaveFailure(m_settings.iniPath);
-            return;
-        }
-        if (MsgBox(kSetPath, platform::vbInformation | platform::vbYesNo) != platform::vbYes)
-            return;
-    }
+    dialog.hWnd(platform::windowHandle(this));
+    dialog.Filter(u"wwwc.ini|wwwc.ini|");
+    dialog.FileName(u"wwwc.ini");
+    dialog.Title(u"wwwc.ini の選択");
+    // Where the file already is, else where Wine keeps a Windows program's files.
+    dialog.CurrentDir(platform::coreText(
+        platform::qtPath(posix::chooserStartFolder(platform::corePath(platform::qtText(path))))));
+    dialog.ShowOpen();
+    return core::Text(dialog.FileName());
+}
+
+core::Text frmSet::foundWwwcIni(core::Text chosen) {
+    // The pre-filled "wwwc.ini" names WWWC.INI as well, as it would for WWWC.
+    if (const auto existing = posix::findStoredFile(chosen, posix::ownCodePage()))
+        return platform::coreText(platform::qtPath(*existing));
+    return chosen;
+}
+
+void frmSet::storeFields() {
+    StoreProfileFields();
+}
+
+void frmSet::showEntry(int index) {
+    selectEntry(index);
+}
+
+void frmSet::showWwwcIniPath(core::TextView path) {
+    txtWWWC->setText(platform::qtText(path));
+    m_settings.wwwcIniPath = platform::qtText(path);
+}
+
+void frmSet::showApply() {
+    syncApply();
 }

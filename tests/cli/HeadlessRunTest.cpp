@@ -61,7 +61,7 @@ TEST_F(HeadlessRunTest, SwitchesOrSaysWhyNot) {
     // 設定「Café」のユーザに、wwwc.ini の文字コード CP932 で書けない文字があります。
     core::Text unfit(str::Str6005);
     unfit.replace(unfit.find(u"%1"), 2, u"Caf\u00E9");
-    unfit.replace(unfit.find(u"%2"), 2, str::ProxyFieldNames[5]);
+    unfit.replace(unfit.find(u"%2"), 2, str::UserField);
     unfit.replace(unfit.find(u"%3"), 2, u"CP932");
     const struct {
         const char* why;

@@ -2,6 +2,7 @@
 #include "core/CommandLine.h"
 #include "core/CommandLineRun.h"
 #include "core/PathText.h"
+#include "core/ProxyKeys.h"
 #include "core/ShellAnswers.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +212,7 @@ core::Bytes replaced(core::Bytes bytes, const core::Bytes& from, const core::Byt
     return bytes;
 }
 
-TEST_F(CurrentProfileTest, NamesTheFirstProfileWhoseSevenValuesMatch) {
+TEST_F(CurrentProfileTest, NamesTheFirstProfileWhoseValuesAllMatch) {
     const struct {
         const char* why;
         std::vector<core::Bytes> names;
@@ -278,6 +279,20 @@ TEST_F(CurrentProfileTest, NamesTheFirstProfileWhoseSevenValuesMatch) {
         EXPECT_EQ(result.name, text(c.name)) << c.why;
         EXPECT_TRUE(result.error.empty()) << c.why;
         EXPECT_EQ(dir.read("wwwc.ini"), before) << c.why;
+    }
+    // Every key of the table is compared: one differing value, whichever, is no match.
+    for (const core::ProxyKey& differing : core::proxyKeys) {
+        SCOPED_TRACE(std::string(differing.key));
+        core::Bytes proxy = "[PROXY]\r\n";
+        core::Bytes other = "[PROFILE.0]\n";
+        core::Bytes same = "[PROFILE.1]\n";
+        for (const core::ProxyKey& key : core::proxyKeys) {
+            proxy += std::string(key.key) + "=1\r\n";
+            other += std::string(key.key) + (key.key == differing.key ? "=2\n" : "=1\n");
+            same += std::string(key.key) + "=1\n";
+        }
+        lay({"Other", "Same"}, other + same, proxy);
+        EXPECT_EQ(current().name, text("Same"));
     }
 }
 

@@ -22,7 +22,7 @@ TEST(FormatTest, MarkersTakeTheirArgumentsOnce) {
         EXPECT_EQ(core::formatMessage(c.pattern, {u"a", u"%3", u"c"}), c.expected);
     // The message a switch shows for a value that WWWC's code page cannot hold.
     EXPECT_EQ(core::formatMessage(core::strings::Str6005,
-                                  {u"Office", core::strings::ProxyFieldNames[1], u"CP932"}),
+                                  {u"Office", core::strings::ServerField, u"CP932"}),
               u"設定「Office」のサーバに、wwwc.ini の文字コード CP932 で書けない文字があります。");
 }
 

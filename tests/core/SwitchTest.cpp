@@ -68,12 +68,17 @@ TEST_F(SwitchTest, CopiesTheSevenValuesAndKeepsEveryOtherByteOfWwwcIni) {
     EXPECT_EQ(core::profileNames(settings), (std::vector<core::Bytes>{"Office", "Home"}));
 }
 
-TEST_F(SwitchTest, AProfileWithoutASectionEmptiesTheSevenKeys) {
+TEST_F(SwitchTest, AProfileWithoutASectionEmptiesEveryKey) {
     folder.write("wwwc.ini", "[PROXY]\r\nProxy=1\r\nx=y\r\n");
     EXPECT_EQ(switchTo(1, utf8).status, Status::Switched);
-    EXPECT_EQ(folder.read("wwwc.ini"),
-              "[PROXY]\r\nProxy=\r\nx=y\r\npServer=\r\npPort=\r\npNoCache=\r\npUsePass=\r\n"
-              "pUser=\r\npPass=\r\n");
+    // The key already there emptied in its place, every other one added in the table's order.
+    core::Bytes expected = "[PROXY]\r\nProxy=\r\nx=y\r\n";
+    for (const core::ProxyKey& key : core::proxyKeys) {
+        if (key.key != "Proxy")
+            expected += std::string(key.key) + "=\r\n";
+    }
+    EXPECT_EQ(folder.read("wwwc.ini"), expected);
+    EXPECT_NE(expected.find("pPass=\r\n"), std::string::npos);
 }
 
 TEST_F(SwitchTest, AFileThatCannotBeWrittenIsFoundBeforeWwwcIsClosed) {

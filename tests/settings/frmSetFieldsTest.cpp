@@ -470,7 +470,7 @@ TEST_F(SettingsTest, ApplyNamesAValueThatWwwcsCodePageCannotHoldAndSavesNothing)
     EXPECT_EQ(lastMessage().text,
               platform::qtText(core::strings::Str6006)
                   .arg(platform::qtText(core::strings::Str6008)
-                           .arg(japanese.name, platform::qtText(core::strings::ProxyFieldNames[5])),
+                           .arg(japanese.name, platform::qtText(core::proxyKeys[5].caption)),
                        "CP1252"));
     EXPECT_EQ(lastMessage().style, platform::vbCritical);
     EXPECT_EQ(dir.read(QStringLiteral("trelvy.ini")), before);

@@ -4,6 +4,7 @@
 #include "core/IniView.h"
 #include "core/PathText.h"
 #include "core/ProfileStore.h"
+#include "core/SettingsCommands.h"
 #include "core/SettingsEdit.h"
 #include "core/SettingsMessages.h"
 #include "core/StringTable.h"
@@ -13,6 +14,7 @@
 #include "win32/MessageBox.h"
 #include "win32/Twips.h"
 #include "win32/dialogs/Win32DialogBackend.h"
+#include "win32/settings/FieldControls.h"
 #include "win32/settings/InputBox.h"
 #include "win32/settings/SettingsIds.h"
 
@@ -26,8 +28,9 @@ using core::TextView;
 using namespace core::strings;
 
 // The settings window: the path of wwwc.ini, the profiles' proxy values and the profile list
-// commands, over the core's working copy (core::SettingsEdit), which decides; this class shows.
-class frmSet {
+// commands, over the core's working copy (core::SettingsEdit) and commands
+// (core::SettingsCommands), which decide and ask through this window; this class shows.
+class frmSet : private core::SettingsWindow {
 public:
     frmSet(win32ui::AppContext& app, std::vector<Text> names, int current,
            win32ui::ProfilesApplied applied, core::DialogBackend& dialogs, bool modal)
@@ -53,10 +56,11 @@ private:
     std::array<Text, core::proxyKeys.size()> fieldTexts() const;
     void setField(int id, TextView text);
 
+    // The window as it is without profiles: every field at its default.
+    void showDefaults();
+
     void txtField_Change(int id);
-    void txtPort_Change();
-    void chkUseProxy_Click();
-    void chkUsePass_Click();
+    void txtPort_Change(int id);
     void checkBox_Click();
     void enablingRule();
     void SetControlsEnabled(bool enabled, std::initializer_list<int> controls);
@@ -64,20 +68,24 @@ private:
 
     void cmdMenu_Click();
     void mnuProfileItem_Click(short Index);
-    void renameProfile();
-    void deleteProfile();
-    void addProfile();
-    void showRefusal(const core::SettingsEdit::ListOutcome& outcome);
-    // What the input box takes as a profile's name.
-    win32ui::LineRule nameRule() const;
+    // What a list command changed, shown in the list and the fields.
+    void showListChange(const core::SettingsCommands::ListChange& change);
 
     bool cmdCange_Click();
     void cmdOK_Click();
     void cmdCancel_Click();
     void cmdRef_Click();
-    void reportSaveFailure();
-    // Apply found trelvy.ini changed by another copy: the working copy is read from it again.
+    // Apply found trelvy.ini changed by another copy: the working copy was read from it again.
     void reloadProfiles();
+
+    // core::SettingsWindow: the boxes, the chooser and what is shown while a command runs.
+    Text inputBox(TextView prompt, TextView title, TextView text) override;
+    int messageBox(TextView text, int style) override;
+    Text chooseWwwcIni(TextView path) override;
+    void storeFields() override;
+    void showEntry(int index) override;
+    void showWwwcIniPath(TextView path) override;
+    void showApply() override;
 
     win32ui::AppContext& m_app;
     std::vector<Text> m_names;
@@ -87,11 +95,9 @@ private:
     bool m_modal;
     HWND m_hwnd = nullptr;
     std::optional<core::SettingsEdit> m_edit;
-    // The path of wwwc.ini as trelvy.ini holds it; the chooser alone changes it.
-    Text m_wwwcIniPath;
-    // The port box's last acceptable text, which a refused edit goes back to.
-    Text m_portText = u"0";
-    // The same for each text box, by its index in core::proxyKeys.
+    std::optional<core::SettingsCommands> m_commands;
+    // Each box's last acceptable text, by its index in core::proxyKeys, which a refused edit goes
+    // back to.
     std::array<Text, core::proxyKeys.size()> m_fieldTexts;
     // Set while the program itself fills the controls: their change is no edit.
     int m_filling = 0;
@@ -99,35 +105,10 @@ private:
 
 namespace {
 
-// The proxy group and the authentication group of the enabling rule, in their order.
-constexpr std::initializer_list<int> kProxyGroup = {IDC_LBL_1_1, IDC_LBL_1_2,     IDC_TXTSERVER,
-                                                    IDC_TXTPORT, IDC_CHKUSECHACH, IDC_CHKUSEPASS};
-constexpr std::initializer_list<int> kAuthGroup = {IDC_LBL_1_3, IDC_LBL_1_4, IDC_TXTUSER,
-                                                   IDC_TXTPASS};
-
-// The control of each proxy value, in the order of core::proxyKeys.
-constexpr std::array<int, core::proxyKeys.size()> kFieldControls = {
-    IDC_CHKUSEPROXY, IDC_TXTSERVER, IDC_TXTPORT, IDC_CHKUSECHACH,
-    IDC_CHKUSEPASS,  IDC_TXTUSER,   IDC_TXTPASS};
+using win32ui::fieldKey;
 
 int fieldControl(std::size_t key) {
-    return kFieldControls[key];
-}
-
-// The index in core::proxyKeys of a field's control.
-std::size_t fieldKey(int id) {
-    return static_cast<std::size_t>(std::find(kFieldControls.begin(), kFieldControls.end(), id) -
-                                    kFieldControls.begin());
-}
-
-Text entryText(HWND list, int index) {
-    const LRESULT length = SendMessageW(list, CB_GETLBTEXTLEN, index, 0);
-    if (length == CB_ERR)
-        return {};
-    Text text(static_cast<std::size_t>(length) + 1, u'\0');
-    SendMessageW(list, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(length));
-    return text;
+    return win32ui::fieldControls[key].control;
 }
 
 LPARAM textParam(const Text& text) {
@@ -172,36 +153,36 @@ INT_PTR CALLBACK frmSet::dialogProc(HWND window, UINT message, WPARAM wParam, LP
 }
 
 INT_PTR frmSet::onCommand(int id, int code, HWND control) {
+    if (const std::size_t key = fieldKey(id); key < core::proxyKeys.size()) {
+        switch (core::proxyKeys[key].kind) {
+        case core::ValueKind::Flag:
+            if (code != BN_CLICKED)
+                break;
+            // Either box of the enabling rule, or another one: an edit like any.
+            if (core::enablesFields(key)) {
+                checkBox_Click();
+            } else if (m_filling == 0) {
+                m_edit->edited();
+                refreshApply();
+            }
+            break;
+        case core::ValueKind::Number:
+            if (code == EN_CHANGE)
+                txtPort_Change(id);
+            break;
+        case core::ValueKind::Text:
+            if (code == EN_CHANGE)
+                txtField_Change(id);
+            break;
+        }
+        return TRUE;
+    }
     switch (id) {
     case IDC_CBOSETNAME:
         if (code == CBN_SELCHANGE)
             cboSetName_Click();
         else if (code == CBN_SETFOCUS)
             cboSetName_GotFocus();
-        return TRUE;
-    case IDC_TXTSERVER:
-    case IDC_TXTUSER:
-    case IDC_TXTPASS:
-        if (code == EN_CHANGE)
-            txtField_Change(id);
-        return TRUE;
-    case IDC_TXTPORT:
-        if (code == EN_CHANGE)
-            txtPort_Change();
-        return TRUE;
-    case IDC_CHKUSEPROXY:
-        if (code == BN_CLICKED)
-            chkUseProxy_Click();
-        return TRUE;
-    case IDC_CHKUSEPASS:
-        if (code == BN_CLICKED)
-            chkUsePass_Click();
-        return TRUE;
-    case IDC_CHKUSECHACH:
-        if (code == BN_CLICKED && m_filling == 0) {
-            m_edit->edited();
-            refreshApply();
-        }
         return TRUE;
     case IDC_CMDMENU:
         cmdMenu_Click();
@@ -235,8 +216,8 @@ INT_PTR frmSet::onCommand(int id, int code, HWND control) {
 
 void frmSet::Form_Load() {
     const core::IniView settings(m_app.store, m_app.settingsPath, m_app.codePage);
-    m_wwwcIniPath = settings.readText(core::iniLayout::profile, core::iniLayout::wwwcIni);
-    win32ui::setControlText(item(IDC_TXTWWWC), m_wwwcIniPath);
+    const Text wwwcIniPath = settings.readText(core::iniLayout::profile, core::iniLayout::wwwcIni);
+    win32ui::setControlText(item(IDC_TXTWWWC), wwwcIniPath);
     // Every character of the password shows as "*".
     SendMessageW(item(IDC_TXTPASS), EM_SETPASSWORDCHAR, u'*', 0);
 
@@ -246,9 +227,9 @@ void frmSet::Form_Load() {
     // The file is read without entries too: Apply saves only over the file as it was read here.
     const core::ProfileStore stored = core::ProfileStore::load(settings);
     m_edit.emplace(m_names, stored, m_current, m_app.codePage, m_app.wwwcCodePage);
-    ++m_filling;
-    setField(IDC_TXTPORT, u"0");
-    --m_filling;
+    m_commands.emplace(*m_edit, static_cast<core::SettingsWindow&>(*this), m_app.store,
+                       m_app.settingsPath, core::pathText(m_app.settingsPath), wwwcIniPath);
+    showDefaults();
     if (m_edit->size() > 0) {
         SendMessageW(list, CB_SETCURSEL, m_edit->current(), 0);
         showProfile(m_edit->current());
@@ -272,9 +253,9 @@ void frmSet::widenCaptions() {
                       gap;
     win32ui::moveLeftEdge(path, boxes);
     win32ui::moveLeftEdge(list, boxes);
-    for (const int id : {IDC_LBL_1_1, IDC_LBL_1_2, IDC_LBL_1_3, IDC_LBL_1_4, IDC_CHKUSEPROXY,
-                         IDC_CHKUSECHACH, IDC_CHKUSEPASS})
-        win32ui::fitCaption(item(id), nullptr, 0);
+    // A check box is its own caption.
+    for (const win32ui::FieldControl& field : win32ui::fieldControls)
+        win32ui::fitCaption(item(field.caption != 0 ? field.caption : field.control), nullptr, 0);
 }
 
 void frmSet::placeOverOwner() {
@@ -338,12 +319,21 @@ void frmSet::showProfile(int index) {
     enablingRule();
 }
 
+void frmSet::showDefaults() {
+    ++m_filling;
+    for (std::size_t k = 0; k < core::proxyKeys.size(); ++k) {
+        const std::string_view value = core::proxyKeys[k].defaultValue;
+        if (core::proxyKeys[k].kind == core::ValueKind::Flag)
+            CheckDlgButton(m_hwnd, fieldControl(k), BST_UNCHECKED);
+        else
+            setField(fieldControl(k), Text(value.begin(), value.end()));
+    }
+    --m_filling;
+}
+
 void frmSet::setField(int id, TextView text) {
     win32ui::setControlText(item(id), text);
-    if (id == IDC_TXTPORT)
-        m_portText = Text(text);
-    else
-        m_fieldTexts[fieldKey(id)] = Text(text);
+    m_fieldTexts[fieldKey(id)] = Text(text);
 }
 
 std::array<Text, core::proxyKeys.size()> frmSet::fieldTexts() const {
@@ -361,9 +351,12 @@ void frmSet::StoreProfileFields(int index) {
     if (index < 0 || index != m_edit->current())
         return;
     // An empty port stands for 0, and the box says so: a change like any edit.
-    if (win32ui::controlText(item(IDC_TXTPORT)).empty()) {
+    for (std::size_t k = 0; k < core::proxyKeys.size(); ++k) {
+        if (core::proxyKeys[k].kind != core::ValueKind::Number ||
+            !win32ui::controlText(item(fieldControl(k))).empty())
+            continue;
         ++m_filling;
-        setField(IDC_TXTPORT, u"0");
+        setField(fieldControl(k), u"0");
         --m_filling;
         m_edit->edited();
         refreshApply();
@@ -389,35 +382,28 @@ void frmSet::txtField_Change(int id) {
     refreshApply();
 }
 
-void frmSet::txtPort_Change() {
+void frmSet::txtPort_Change(int id) {
     if (m_filling)
         return;
     // A whole number from 0 to 65535: anything else typed or pasted is undone.
-    const Text typed = win32ui::controlText(item(IDC_TXTPORT));
+    Text& before = m_fieldTexts[fieldKey(id)];
+    const Text typed = win32ui::controlText(item(id));
     DWORD start = 0;
-    SendMessageW(item(IDC_TXTPORT), EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    SendMessageW(item(id), EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
     std::size_t cursor = start;
     const std::optional<Text> port = core::portInput(typed, cursor);
     if (!port || *port != typed) {
         ++m_filling;
-        const std::size_t back = port ? cursor : std::min<std::size_t>(m_portText.size(), start);
-        setField(IDC_TXTPORT, port ? *port : m_portText);
-        SendMessageW(item(IDC_TXTPORT), EM_SETSEL, back, back);
+        const std::size_t back = port ? cursor : std::min<std::size_t>(before.size(), start);
+        setField(id, port ? *port : Text(before));
+        SendMessageW(item(id), EM_SETSEL, back, back);
         --m_filling;
         if (!port)
             return;
     }
-    m_portText = *port;
+    before = *port;
     m_edit->edited();
     refreshApply();
-}
-
-void frmSet::chkUseProxy_Click() {
-    checkBox_Click();
-}
-
-void frmSet::chkUsePass_Click() {
-    checkBox_Click();
 }
 
 // Either box of the enabling rule, ticked or cleared by the user.
@@ -432,9 +418,16 @@ void frmSet::checkBox_Click() {
 // The proxy group lives with the proxy box, the authentication group with both boxes; clearing
 // a box keeps the values of what it disables.
 void frmSet::enablingRule() {
-    const bool proxy = checked(IDC_CHKUSEPROXY);
-    SetControlsEnabled(proxy, kProxyGroup);
-    SetControlsEnabled(proxy && checked(IDC_CHKUSEPASS), kAuthGroup);
+    const auto enabled =
+        core::enabledFields([this](std::size_t k) { return checked(fieldControl(k)); });
+    for (std::size_t k = 0; k < core::proxyKeys.size(); ++k) {
+        if (core::proxyKeys[k].enabledBy.empty())
+            continue;
+        const win32ui::FieldControl& field = win32ui::fieldControls[k];
+        if (field.caption != 0)
+            SetControlsEnabled(enabled[k], {field.caption});
+        SetControlsEnabled(enabled[k], {field.control});
+    }
 }
 
 // A disabled text box takes the button face's colour, an enabled one the window's: the
@@ -472,60 +465,45 @@ void frmSet::cmdMenu_Click() {
 void frmSet::mnuProfileItem_Click(short Index) {
     switch (Index) {
     case 0:
-        renameProfile();
+        showListChange(m_commands->rename());
         break;
     case 1:
-        deleteProfile();
+        showListChange(m_commands->remove());
         break;
     case 3:
-        addProfile();
+        showListChange(m_commands->add());
         break;
     default:
         break;
     }
 }
 
-void frmSet::showRefusal(const core::SettingsEdit::ListOutcome& outcome) {
-    if (const std::optional<Text> message = core::refusalMessage(outcome))
-        win32ui::messageBox(m_hwnd, *message, MB_ICONEXCLAMATION);
-}
-
-win32ui::LineRule frmSet::nameRule() const {
-    return
-        [this](TextView text, std::size_t& cursor) { return m_edit->fieldInput(-1, text, cursor); };
-}
-
-void frmSet::renameProfile() {
-    const int index = m_edit->current();
-    if (index < 0)
+void frmSet::showListChange(const core::SettingsCommands::ListChange& change) {
+    using Kind = core::SettingsCommands::ListChange::Kind;
+    HWND list = item(IDC_CBOSETNAME);
+    switch (change.kind) {
+    case Kind::None:
         return;
-    const Text name =
-        win32ui::inputBox(m_hwnd, Str4001, Str4003,
-                          m_edit->profiles()[static_cast<std::size_t>(index)].name, nameRule());
-    if (name.empty())
-        return;
-    const auto outcome = m_edit->rename(name);
-    if (outcome.refusal != core::SettingsEdit::Refusal::None) {
-        showRefusal(outcome);
+    case Kind::Renamed: {
+        const Text& name = m_edit->profiles()[static_cast<std::size_t>(change.index)].name;
+        SendMessageW(list, CB_DELETESTRING, change.index, 0);
+        SendMessageW(list, CB_INSERTSTRING, change.index, textParam(name));
+        SendMessageW(list, CB_SETCURSEL, change.index, 0);
+        refreshApply();
         return;
     }
-    HWND list = item(IDC_CBOSETNAME);
-    SendMessageW(list, CB_DELETESTRING, index, 0);
-    SendMessageW(list, CB_INSERTSTRING, index, textParam(name));
-    SendMessageW(list, CB_SETCURSEL, index, 0);
-    refreshApply();
-}
-
-void frmSet::deleteProfile() {
-    const int index = m_edit->current();
-    if (index < 0)
+    case Kind::Added:
+        SendMessageW(list, CB_ADDSTRING, 0,
+                     textParam(m_edit->profiles()[static_cast<std::size_t>(change.index)].name));
+        SendMessageW(list, CB_SETCURSEL, m_edit->current(), 0);
+        SetControlsEnabled(true, {IDC_CBOSETNAME, IDC_CHKUSEPROXY});
+        showProfile(m_edit->current());
+        refreshApply();
         return;
-    HWND list = item(IDC_CBOSETNAME);
-    if (win32ui::messageBox(m_hwnd, entryText(list, index) + Text(Str3003),
-                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-        return;
-    m_edit->remove();
-    SendMessageW(list, CB_DELETESTRING, index, 0);
+    case Kind::Removed:
+        break;
+    }
+    SendMessageW(list, CB_DELETESTRING, change.index, 0);
     if (m_edit->size() > 0) {
         // The fields showed the profile deleted; nothing of them is kept.
         SendMessageW(list, CB_SETCURSEL, m_edit->current(), 0);
@@ -536,88 +514,17 @@ void frmSet::deleteProfile() {
     SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     SetControlsEnabled(false, {IDC_CBOSETNAME, IDC_CHKUSEPROXY});
     // The window looks as it does when opened without profiles.
-    ++m_filling;
-    CheckDlgButton(m_hwnd, IDC_CHKUSEPROXY, BST_UNCHECKED);
-    setField(IDC_TXTSERVER, u"");
-    setField(IDC_TXTPORT, u"0");
-    CheckDlgButton(m_hwnd, IDC_CHKUSECHACH, BST_UNCHECKED);
-    CheckDlgButton(m_hwnd, IDC_CHKUSEPASS, BST_UNCHECKED);
-    setField(IDC_TXTUSER, u"");
-    setField(IDC_TXTPASS, u"");
-    --m_filling;
+    showDefaults();
     enablingRule();
     refreshApply();
 }
 
-void frmSet::addProfile() {
-    if (!m_edit->canAdd()) {
-        showRefusal({core::SettingsEdit::Refusal::TooMany, std::nullopt});
-        return;
-    }
-    const Text name = win32ui::inputBox(m_hwnd, Str4002, Str4004, {}, nameRule());
-    if (name.empty())
-        return;
-    // The new entry becomes the chosen one: the fields go into the one they show first.
-    StoreProfileFields(m_edit->current());
-    const auto outcome = m_edit->add(name);
-    if (outcome.refusal != core::SettingsEdit::Refusal::None) {
-        showRefusal(outcome);
-        return;
-    }
-    HWND list = item(IDC_CBOSETNAME);
-    SendMessageW(list, CB_ADDSTRING, 0, textParam(name));
-    SendMessageW(list, CB_SETCURSEL, m_edit->current(), 0);
-    SetControlsEnabled(true, {IDC_CBOSETNAME, IDC_CHKUSEPROXY});
-    showProfile(m_edit->current());
-    refreshApply();
-}
-
 bool frmSet::cmdCange_Click() {
-    StoreProfileFields(m_edit->current());
-    // Nothing is saved that the file could not hold as it is or that a switch would refuse:
-    // the profile that holds it is shown, and the message names it.
-    if (const auto unfit = m_edit->unfitField()) {
-        const core::ProfileFields& profile =
-            m_edit->profiles()[static_cast<std::size_t>(unfit->profile)];
-        if (unfit->profile != m_edit->current()) {
-            m_edit->select(unfit->profile);
-            SendMessageW(item(IDC_CBOSETNAME), CB_SETCURSEL, unfit->profile, 0);
-            showProfile(unfit->profile);
-        }
-        win32ui::messageBox(m_hwnd, core::unfitFieldMessage(*unfit, profile.name), MB_ICONHAND);
-        m_edit->edited();
-        refreshApply();
+    const core::SettingsCommands::Applied applied = m_commands->apply();
+    if (applied == core::SettingsCommands::Applied::Reloaded)
+        reloadProfiles();
+    if (!core::SettingsCommands::okCloses(applied))
         return false;
-    }
-
-    if (m_wwwcIniPath.empty() &&
-        win32ui::messageBox(m_hwnd, SetWwwcPath, MB_ICONHAND | MB_YESNO) == IDYES)
-        cmdRef_Click();
-
-    using Status = core::SettingsEdit::ApplyOutcome::Status;
-    auto outcome = m_edit->apply(m_app.store, m_app.settingsPath);
-    while (outcome.status == Status::ChangedElsewhere) {
-        const int answer = win32ui::messageBox(
-            m_hwnd, core::changedElsewhereMessage(core::pathText(m_app.settingsPath)),
-            core::changedElsewhereStyle);
-        switch (core::changedElsewhereChoice(answer)) {
-        case core::ChangedElsewhereChoice::Overwrite:
-            m_edit->allowOverwrite();
-            outcome = m_edit->apply(m_app.store, m_app.settingsPath);
-            continue;
-        case core::ChangedElsewhereChoice::Reload:
-            reloadProfiles();
-            return false;
-        case core::ChangedElsewhereChoice::GoBack:
-            refreshApply();
-            return false;
-        }
-    }
-    refreshApply();
-    if (outcome.status != Status::Saved) {
-        reportSaveFailure();
-        return false;
-    }
     if (m_applied) {
         std::vector<Text> names;
         for (const core::ProfileFields& profile : m_edit->profiles())
@@ -628,7 +535,6 @@ bool frmSet::cmdCange_Click() {
 }
 
 void frmSet::reloadProfiles() {
-    m_edit->reload(m_app.store, m_app.settingsPath);
     HWND list = item(IDC_CBOSETNAME);
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
     std::vector<Text> names;
@@ -642,15 +548,7 @@ void frmSet::reloadProfiles() {
         showProfile(m_edit->current());
     } else {
         // The window looks as it does when opened without profiles.
-        ++m_filling;
-        for (std::size_t k = 0; k < core::proxyKeys.size(); ++k) {
-            const std::string_view value = core::proxyKeys[k].defaultValue;
-            if (core::proxyKeys[k].kind == core::ValueKind::Flag)
-                CheckDlgButton(m_hwnd, fieldControl(k), BST_UNCHECKED);
-            else
-                setField(fieldControl(k), Text(value.begin(), value.end()));
-        }
-        --m_filling;
+        showDefaults();
         enablingRule();
     }
     refreshApply();
@@ -669,35 +567,53 @@ void frmSet::cmdCancel_Click() {
     close();
 }
 
-void frmSet::reportSaveFailure() {
-    win32ui::messageBox(m_hwnd, core::notSavedMessage(core::pathText(m_app.settingsPath)),
-                        MB_ICONHAND);
+void frmSet::cmdRef_Click() {
+    m_commands->choose();
 }
 
-void frmSet::cmdRef_Click() {
+Text frmSet::inputBox(TextView prompt, TextView title, TextView text) {
+    // What the box takes as a profile's name.
+    return win32ui::inputBox(m_hwnd, prompt, title, text,
+                             [this](TextView typed, std::size_t& cursor) {
+                                 return m_edit->fieldInput(-1, typed, cursor);
+                             });
+}
+
+int frmSet::messageBox(TextView text, int style) {
+    return win32ui::messageBox(m_hwnd, text, style);
+}
+
+Text frmSet::chooseWwwcIni(TextView path) {
     core::clsDialog dialog(m_dialogs, win32ui::currentFolder());
-    for (;;) {
-        dialog.hWnd(win32ui::windowId(m_hwnd));
-        dialog.Filter(u"wwwc.ini|wwwc.ini|");
-        dialog.FileName(u"wwwc.ini");
-        dialog.Title(u"wwwc.ini の選択");
-        // Where the file already is.
-        if (!m_wwwcIniPath.empty())
-            dialog.CurrentDir(core::Path(m_wwwcIniPath).parent_path().u16string());
-        dialog.ShowOpen();
-        const Text chosen = dialog.FileName();
-        // A dialog that could not be shown leaves its padded buffer, NUL included: no path.
-        if (!chosen.empty() && chosen.find(u'\0') == Text::npos) {
-            m_wwwcIniPath = chosen;
-            win32ui::setControlText(item(IDC_TXTWWWC), chosen);
-            const std::optional<core::Bytes> bytes = m_app.codePage.encode(chosen);
-            if (!bytes || !m_edit->storeWwwcIniPath(m_app.store, m_app.settingsPath, *bytes))
-                reportSaveFailure();
-            return;
-        }
-        if (win32ui::messageBox(m_hwnd, SetWwwcPath, MB_ICONINFORMATION | MB_YESNO) != IDYES)
-            return;
-    }
+    dialog.hWnd(win32ui::windowId(m_hwnd));
+    dialog.Filter(u"wwwc.ini|wwwc.ini|");
+    dialog.FileName(u"wwwc.ini");
+    dialog.Title(u"wwwc.ini の選択");
+    // Where the file already is.
+    if (!path.empty())
+        dialog.CurrentDir(core::Path(path).parent_path().u16string());
+    dialog.ShowOpen();
+    return dialog.FileName();
+}
+
+void frmSet::storeFields() {
+    StoreProfileFields(m_edit->current());
+}
+
+void frmSet::showEntry(int index) {
+    if (index == m_edit->current())
+        return;
+    m_edit->select(index);
+    SendMessageW(item(IDC_CBOSETNAME), CB_SETCURSEL, index, 0);
+    showProfile(index);
+}
+
+void frmSet::showWwwcIniPath(TextView path) {
+    win32ui::setControlText(item(IDC_TXTWWWC), path);
+}
+
+void frmSet::showApply() {
+    refreshApply();
 }
 
 namespace win32ui {

@@ -10,6 +10,7 @@
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32TextCase.h"
 #include "win32/settings/BoxScript.h"
+#include "win32/settings/FieldControls.h"
 #include "win32/settings/InputBox.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -175,6 +177,31 @@ TEST_F(frmSetTest, OpensOnTheMainWindowsEntryWithApplyDisabled) {
     // Showing the profile changed every control, and still nothing is to apply.
     EXPECT_FALSE(enabled(IDC_CMDCANGE));
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_TXTWWWC);
+}
+
+// The table of the window's fields names a control of the template for each proxy key: a check
+// box for a flag, else a box with its caption beside it.
+TEST_F(frmSetTest, EveryProxyKeyHasItsControlInTheTemplate) {
+    open(twoProfiles, {u"Office", u"Home"}, 0);
+    const auto className = [](HWND control) {
+        wchar_t name[32] = {};
+        GetClassNameW(control, name, static_cast<int>(std::size(name)));
+        return std::wstring(name);
+    };
+    for (std::size_t k = 0; k < core::proxyKeys.size(); ++k) {
+        SCOPED_TRACE(std::string(core::proxyKeys[k].key));
+        const win32ui::FieldControl& field = win32ui::fieldControls[k];
+        HWND control = item(field.control);
+        ASSERT_NE(control, nullptr);
+        if (core::proxyKeys[k].kind == core::ValueKind::Flag) {
+            EXPECT_EQ(className(control), L"Button");
+            EXPECT_EQ(GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+        } else {
+            EXPECT_EQ(className(control), L"Edit");
+            ASSERT_NE(item(field.caption), nullptr);
+            EXPECT_EQ(className(item(field.caption)), L"Static");
+        }
+    }
 }
 
 TEST_F(frmSetTest, OpensWithoutProfilesOnlyForAddingThem) {
