@@ -68,12 +68,13 @@ const core::ProfileStore& profileList(int count, int round) {
 }
 
 core::IniStore& store() {
-    return posix::processIniStore();
+    return platform::posix::processIniStore();
 }
 
 // trelvy.ini or wwwc.ini as the windows read it.
 core::IniView view(const QString& path) {
-    return core::IniView(store(), QFile::encodeName(path).toStdString(), posix::ownCodePage());
+    return core::IniView(store(), QFile::encodeName(path).toStdString(),
+                         platform::posix::ownCodePage());
 }
 
 // Saves N profiles exactly as Apply does, in one write of the list.

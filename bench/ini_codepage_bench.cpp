@@ -30,7 +30,7 @@ std::string value(const CodePageCase& c) {
 
 void BM_CodePageRoundTrip(benchmark::State& state) {
     const CodePageCase& c = Cases[state.range(0)];
-    const core::CodePage& codePage = posix::codePageOf(c.codeset);
+    const core::CodePage& codePage = platform::posix::codePageOf(c.codeset);
     const std::string bytes = value(c);
     for (auto _ : state)
         benchmark::DoNotOptimize(codePage.encode(codePage.decode(bytes)));

@@ -3,7 +3,7 @@
 // milliseconds that call took, or "not closed". Run by bench/wine.sh.
 #include "core/Clock.h"
 #include "core/Target.h"
-#include "platform/x11/PeerWindows.h"
+#include "platform/x11/XcbPeerWindows.h"
 
 #include <chrono>
 #include <cstdio>
@@ -11,7 +11,7 @@
 int main() {
     using namespace std::chrono;
     core::SteadyClock clock;
-    x11::XcbPeerWindows peers;
+    platform::x11::XcbPeerWindows peers;
     const auto start = steady_clock::now();
     std::vector<core::PeerWindow> found;
     while ((found = peers.find(core::wwwc, clock, core::findBound)).empty() &&

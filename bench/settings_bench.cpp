@@ -1,11 +1,11 @@
 // Opening the settings window with many profiles: the main window's load step, then the
 // settings window's load step until it is shown. With --peak-rss=N it opens the window once
 // with N profiles and prints the process's peak resident memory.
-#include "app/frmMain.h"
 #include "core/ProfileStore.h"
-#include "platform/QtText.h"
 #include "platform/posix/ProcessServices.h"
-#include "settings/frmSet.h"
+#include "ui/qt/QtText.h"
+#include "ui/qt/frmMain.h"
+#include "ui/qt/frmSet.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +20,8 @@
 #include <memory>
 #include <sys/resource.h>
 
+using namespace ui::qt;
+
 namespace {
 
 // A settings folder holding N profiles, saved as Apply saves them.
@@ -29,8 +31,8 @@ public:
         const QString ini = m_dir.filePath(QStringLiteral("trelvy/trelvy.ini"));
         core::ProfileStore profiles;
         for (int i = 0; i < count; ++i) {
-            profiles.add(
-                *posix::ownCodePage().encode(platform::coreText(QStringLiteral("拠点 %1").arg(i))));
+            profiles.add(*platform::posix::ownCodePage().encode(
+                ui::qt::coreText(QStringLiteral("拠点 %1").arg(i))));
             profiles.at(static_cast<std::size_t>(i)).values = {std::to_string(i % 2),
                                                                "proxy" + std::to_string(i) +
                                                                    ".example.jp",
@@ -40,7 +42,7 @@ public:
                                                                "user" + std::to_string(i),
                                                                "pw" + std::to_string(i)};
         }
-        profiles.save(posix::processIniStore(), platform::corePath(ini));
+        profiles.save(platform::posix::processIniStore(), ui::qt::corePath(ini));
         m_size = QFileInfo(ini).size();
     }
     void use() const { qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit()); }

@@ -7,7 +7,7 @@ per channel (a 16-bit PNG loads nowhere). The PNGs of packaging/icons, 8 or 16 b
 are decoded here with the standard library alone.
 
 Run once when the icons change; the .ico is committed, so no build needs an image tool.
-Usage: scripts/make-ico.py [output]   (default src/win32/trelvy.ico)
+Usage: scripts/make-ico.py [output]   (default src/ui/win32/trelvy.ico)
 """
 import pathlib
 import struct
@@ -17,7 +17,7 @@ import zlib
 root = pathlib.Path(__file__).resolve().parent.parent
 bitmap_sizes = [16, 24, 32, 48]
 png_size = 256
-output = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "src/win32/trelvy.ico"
+output = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "src/ui/win32/trelvy.ico"
 
 
 def read_rgba(path, size):

@@ -32,7 +32,7 @@ std::string programFolder() {
 // tree, a folder carried around) keeps its module beside it. Never a path through "..": the
 // folder above the program's may be anyone's.
 std::string moduleFor(const std::string& folder) {
-    const std::string installed = posix::canonicalPath(TRELVY_INSTALLED_PROGRAM_DIR);
+    const std::string installed = platform::posix::canonicalPath(TRELVY_INSTALLED_PROGRAM_DIR);
     if (!installed.empty() && installed == folder)
         return std::string(TRELVY_INSTALLED_MODULE_DIR "/") + moduleName;
     return folder + "/" + moduleName;
@@ -53,7 +53,7 @@ QtEntry loadQtModule(std::string& error) {
     }
     // Code loaded here runs as the user: a module that another user could have put there or
     // changed is not loaded, whoever else it might be.
-    if (!posix::isTrustedFile(candidate)) {
+    if (!platform::posix::isTrustedFile(candidate)) {
         error = candidate + " or its folder may be changed by other users";
         return nullptr;
     }

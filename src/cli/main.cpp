@@ -12,7 +12,7 @@
 #include "platform/posix/Terminal.h"
 #include "platform/posix/WineFiles.h"
 #include "platform/x11/Display.h"
-#include "platform/x11/PeerWindows.h"
+#include "platform/x11/XcbPeerWindows.h"
 
 #include <cstdio>
 
@@ -31,26 +31,28 @@ int runQtModule(int argc, char** argv) {
     }
     // The connection that found the display goes to the module: a second one would cost the
     // server's answer again, and closing this one first could make the server reset itself.
-    return entry(argc, argv, x11::releaseKeptConnection());
+    return entry(argc, argv, platform::x11::releaseKeptConnection());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const core::CodePage ownCodePage = posix::codePage(posix::localeCodeset());
+    const core::CodePage ownCodePage = platform::posix::codePage(platform::posix::localeCodeset());
     core::Text line;
-    for (const core::Text& argument : posix::commandLineArguments(argc, argv, ownCodePage)) {
+    for (const core::Text& argument :
+         platform::posix::commandLineArguments(argc, argv, ownCodePage)) {
         if (!line.empty())
             line.push_back(u' ');
         line += argument;
     }
-    const posix::PosixTextCase textCase;
+    const platform::posix::PosixTextCase textCase;
     const core::CommandLine commandLine = core::parseCommandLine(line, textCase);
 
-    const core::Start start = core::decideStart(
-        commandLine, {x11::displayAvailable, [] { return core::toolkitSettingsGiven(environ); }});
+    const core::Start start =
+        core::decideStart(commandLine, {platform::x11::displayAvailable,
+                                        [] { return core::toolkitSettingsGiven(environ); }});
     if (start.run == core::Start::Run::NameMissing) {
-        posix::writeStandardError(core::strings::Str6004, ownCodePage);
+        platform::posix::writeStandardError(core::strings::Str6004, ownCodePage);
         return 2;
     }
     if (start.run == core::Start::Run::NoDisplay) {
@@ -61,13 +63,13 @@ int main(int argc, char** argv) {
         return runQtModule(argc, argv);
 
     // Options for shells and scripts, and a switch without a display: no toolkit.
-    const core::CodePage wwwcCodePage = posix::codePage(posix::wwwcCodeset());
-    posix::PosixFileSystem files;
+    const core::CodePage wwwcCodePage = platform::posix::codePage(platform::posix::wwwcCodeset());
+    platform::posix::PosixFileSystem files;
     core::SteadyClock clock;
     core::IniStore store(files, clock);
-    x11::XcbPeerWindows peers;
-    const core::Path settingsPath =
-        posix::settingsFilePath(posix::executableFolder(argc > 0 ? argv[0] : nullptr));
+    platform::x11::XcbPeerWindows peers;
+    const core::Path settingsPath = platform::posix::settingsFilePath(
+        platform::posix::executableFolder(argc > 0 ? argv[0] : nullptr));
     const cli::HeadlessContext context{
         store,
         settingsPath,
@@ -77,9 +79,11 @@ int main(int argc, char** argv) {
         peers,
         clock,
         [&ownCodePage](core::TextView stored) {
-            return posix::findStoredFile(stored, ownCodePage);
+            return platform::posix::findStoredFile(stored, ownCodePage);
         },
-        [&ownCodePage](core::TextView text) { posix::writeStandardError(text, ownCodePage); },
+        [&ownCodePage](core::TextView text) {
+            platform::posix::writeStandardError(text, ownCodePage);
+        },
         [](core::BytesView bytes) {
             std::fwrite(bytes.data(), 1, bytes.size(), stdout);
             return std::fflush(stdout) == 0 && !std::ferror(stdout);

@@ -92,10 +92,10 @@ protected:
     // The stored path as the program finds it: in UTF-8, whatever the case of the file's name.
     std::function<std::optional<core::Path>(core::TextView)> findWwwcIni() const {
         return [](core::TextView stored) -> std::optional<core::Path> {
-            const auto bytes = posix::codePage("UTF-8").encode(stored);
+            const auto bytes = platform::posix::codePage("UTF-8").encode(stored);
             if (!bytes)
                 return std::nullopt;
-            core::Path found = posix::findFileIgnoringCase(core::Path(*bytes));
+            core::Path found = platform::posix::findFileIgnoringCase(core::Path(*bytes));
             if (found.empty())
                 return std::nullopt;
             return found;
@@ -109,11 +109,11 @@ protected:
         return text;
     }
     static core::Text text(const std::string& utf8) {
-        return posix::codePage("UTF-8").decode(utf8);
+        return platform::posix::codePage("UTF-8").decode(utf8);
     }
     // For failure messages.
     static std::string utf8(core::TextView text) {
-        return posix::codePage("UTF-8").encodeForDisplay(text);
+        return platform::posix::codePage("UTF-8").encodeForDisplay(text);
     }
     static std::string utf8(const std::vector<core::Text>& lines) {
         std::string joinedLines;
@@ -123,12 +123,12 @@ protected:
     }
 
     TempFolder dir;
-    posix::PosixFileSystem files;
+    platform::posix::PosixFileSystem files;
     InstantClock clock;
     core::IniStore store{files, clock};
-    core::CodePage ownCodePage = posix::codePage("UTF-8");
-    core::CodePage wwwcCodePage = posix::codePage("UTF-8");
-    posix::PosixTextCase textCase;
+    core::CodePage ownCodePage = platform::posix::codePage("UTF-8");
+    core::CodePage wwwcCodePage = platform::posix::codePage("UTF-8");
+    platform::posix::PosixTextCase textCase;
     FakePeerWindows peers;
 
     std::vector<core::Text> errors;

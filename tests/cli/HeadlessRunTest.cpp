@@ -40,7 +40,7 @@ core::Bytes profiles(const core::Bytes& wwwcPath) {
 
 class HeadlessRunTest : public HeadlessFixture {
 protected:
-    void SetUp() override { wwwcCodePage = posix::codePage("CP932"); }
+    void SetUp() override { wwwcCodePage = platform::posix::codePage("CP932"); }
 
     int run(const char* commandLine) {
         errors.clear();

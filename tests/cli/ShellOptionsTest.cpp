@@ -58,7 +58,7 @@ TEST_F(ShellOptionsTest, ListsTheNamesAsTheMainWindowDoes) {
 
 TEST_F(ShellOptionsTest, ListSpeaksTheLocalesCodeset) {
     // 東京 and 大阪 in EUC-JP: the names leave as the file holds them.
-    ownCodePage = posix::codePage("EUC-JP");
+    ownCodePage = platform::posix::codePage("EUC-JP");
     laySettings(
         "[PROFILE]\nPROFILE.COUNT=1\nPROFILE.0=\xC5\xEC\xB5\xFE\nPROFILE.1=\xC2\xE7\xBA\xE5 2\n");
     EXPECT_EQ(run(Option::List), 0);
@@ -112,7 +112,7 @@ TEST_F(ShellOptionsTest, SettingsThatCannotBeReadAreReportedWithStatusTwo) {
         if (child == 0) {
             if (::geteuid() == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
                 ::_exit(9);
-            posix::PosixFileSystem childFiles;
+            platform::posix::PosixFileSystem childFiles;
             core::IniStore childStore(childFiles, clock);
             const cli::HeadlessContext usual = context();
             const cli::HeadlessContext asNobody{
@@ -334,7 +334,7 @@ TEST_F(CurrentProfileTest, FindsTheProfileThatTheSwitchWroteWhateverItsQuotesAnd
 // the switch converts each value from trelvy.ini's UTF-8, and --current compares after the same
 // conversion. A profile that the switch would refuse is never the current one.
 TEST_F(CurrentProfileTest, ComparesInWwwcsCodePageAsTheSwitchWritesIt) {
-    wwwcCodePage = posix::codePage("CP932");
+    wwwcCodePage = platform::posix::codePage("CP932");
     const std::vector<core::Bytes> names = {"Yamada", "Cafe"};
     const core::Bytes profiles = "[PROFILE.0]\nProxy=1\npServer=proxy\n"
                                  "pUser=\xE5\xB1\xB1\xE7\x94\xB0\n"

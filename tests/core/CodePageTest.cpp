@@ -12,7 +12,7 @@ using core::Text;
 
 // The code pages that people's files are in come from iconv, the reference converter.
 core::CodePage page(const char* codeset) {
-    return posix::codePage(codeset);
+    return platform::posix::codePage(codeset);
 }
 
 Text cp932Run(const Text& text) {

@@ -43,8 +43,9 @@ protected:
 
     // wwwc.ini is WWWC's: under Wine, in the code page Wine takes for a Japanese locale.
     static QByteArray encoded(const char* utf8, const char* codeset) {
-        const core::Bytes bytes =
-            posix::codePageOf(codeset).encode(QString::fromUtf8(utf8).toStdU16String()).value();
+        const core::Bytes bytes = platform::posix::codePageOf(codeset)
+                                      .encode(QString::fromUtf8(utf8).toStdU16String())
+                                      .value();
         return QByteArray::fromStdString(bytes);
     }
 

@@ -1,6 +1,6 @@
 #include "E2E.h"
 #include "core/StringTable.h"
-#include "platform/QtText.h"
+#include "ui/qt/QtText.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -89,8 +89,8 @@ TEST_F(ShellOptionsE2ETest, CurrentNamesTheProfileSwitchedTo) {
     EXPECT_EQ(missing.out, "");
     // The message as a headless switch shows it.
     const QString error = QString::fromLocal8Bit(missing.err);
-    EXPECT_TRUE(error.contains(platform::qtText(core::strings::Str3001))) << error.toStdString();
-    EXPECT_TRUE(error.contains(platform::qtText(core::strings::Str3002)));
+    EXPECT_TRUE(error.contains(ui::qt::qtText(core::strings::Str3001))) << error.toStdString();
+    EXPECT_TRUE(error.contains(ui::qt::qtText(core::strings::Str3002)));
 }
 
 TEST_F(ShellOptionsE2ETest, AnythingElseKeepsTheSwitchGrammar) {
@@ -152,10 +152,10 @@ TEST_F(ShellOptionsE2ETest, SettingsThatCannotBeReadEndWithStatusTwo) {
         EXPECT_EQ(trelvy.exitCode(), 2) << line.toStdString();
         EXPECT_EQ(trelvy.readAllStandardOutput(), "") << line.toStdString();
         const QString error = QString::fromLocal8Bit(trelvy.readAllStandardError());
-        EXPECT_TRUE(error.contains(platform::qtText(core::strings::Str6003) + QLatin1Char(' ') +
-                                   iniPath()) ||
-                    error.contains(platform::qtText(core::strings::Str6003) +
-                                   platform::qtText(core::strings::CrLf) + iniPath()))
+        EXPECT_TRUE(
+            error.contains(ui::qt::qtText(core::strings::Str6003) + QLatin1Char(' ') + iniPath()) ||
+            error.contains(ui::qt::qtText(core::strings::Str6003) +
+                           ui::qt::qtText(core::strings::CrLf) + iniPath()))
             << line.toStdString() << ": " << error.toStdString();
     }
     ::chmod(QFile::encodeName(iniPath()).constData(), 0600);

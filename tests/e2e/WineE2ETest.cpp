@@ -3,13 +3,13 @@
 // moment after it is asked to close.
 #include "E2E.h"
 
-#include "app/frmMain.h"
-#include "app/modMain.h"
 #include "core/Clock.h"
 #include "core/StringTable.h"
-#include "platform/QtText.h"
-#include "platform/x11/PeerWindows.h"
+#include "platform/x11/XcbPeerWindows.h"
 #include "support/ScriptedMessages.h"
+#include "ui/qt/QtText.h"
+#include "ui/qt/frmMain.h"
+#include "ui/qt/modMain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +18,8 @@
 #include <QThread>
 #include <algorithm>
 #include <memory>
+
+namespace modMain = ui::qt::modMain;
 
 using namespace std::chrono_literals;
 
@@ -96,7 +98,8 @@ QProcessEnvironment wineEnvironment(const QString& prefix) {
 core::WindowHandle windowOf(const QString& exe) {
     const std::string name = exe.toStdString();
     core::SteadyClock clock;
-    const auto found = x11::XcbPeerWindows().find(core::Target{{}, name, {}, {}}, clock, 2000ms);
+    const auto found =
+        platform::x11::XcbPeerWindows().find(core::Target{{}, name, {}, {}}, clock, 2000ms);
     return found.empty() ? 0 : found.front().window;
 }
 
@@ -356,8 +359,8 @@ TEST_F(WineE2ETest, OnlyTheWwwcsOfTheSwitchedFileAreClosed) {
 // as at start. No ends the program there too, without a switch.
 TEST_F(WineE2ETest, TheMainWindowLooksForWwwcAgainWhenChangeIsPressed) {
     qputenv("XDG_CONFIG_HOME", dir.path(QStringLiteral("config")).toLocal8Bit());
-    for (const int answer : {platform::vbYes, platform::vbNo}) {
-        SCOPED_TRACE(answer == platform::vbYes ? "Yes" : "No");
+    for (const int answer : {ui::qt::vbYes, ui::qt::vbNo}) {
+        SCOPED_TRACE(answer == ui::qt::vbYes ? "Yes" : "No");
         wwwcIni = setUpProfiles();
         const QByteArray before = readFile(wwwcIni);
         ScriptedMessages messages;
@@ -370,11 +373,11 @@ TEST_F(WineE2ETest, TheMainWindowLooksForWwwcAgainWhenChangeIsPressed) {
         messages.expectMessage(answer);
         modMain::mainForm()->PushButton();
         ASSERT_EQ(messages.messages().size(), 1u);
-        EXPECT_EQ(messages.messages()[0].text, platform::qtText(core::strings::Str1001) +
-                                                   platform::qtText(core::strings::CrLf) +
-                                                   platform::qtText(core::strings::Str1002));
+        EXPECT_EQ(messages.messages()[0].text, ui::qt::qtText(core::strings::Str1001) +
+                                                   ui::qt::qtText(core::strings::CrLf) +
+                                                   ui::qt::qtText(core::strings::Str1002));
         EXPECT_FALSE(modMain::mainForm()->isVisible()) << "the program ends either way";
-        if (answer == platform::vbYes) {
+        if (answer == ui::qt::vbYes) {
             EXPECT_TRUE(wwwc->ended());
             EXPECT_TRUE(modMain::mainForm()->switchSucceeded());
             expectSwitchedAfterWwwcSaved();
@@ -394,16 +397,16 @@ TEST_F(WineE2ETest, TheMessageSaysWwwcDidNotCloseAndTheProgramEnds) {
     const auto wwwc = startWwwc({QStringLiteral("--ignore-close")});
     qputenv("XDG_CONFIG_HOME", dir.path(QStringLiteral("config")).toLocal8Bit());
     ScriptedMessages messages;
-    messages.expectMessage(platform::vbOK);
+    messages.expectMessage(ui::qt::vbOK);
     const modMain::MainResult result = modMain::Main(QStringLiteral("/s"));
     EXPECT_FALSE(result.runEventLoop) << "no main window";
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(modMain::mainForm(), nullptr);
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, platform::qtText(core::strings::Str1003) +
-                                               platform::qtText(core::strings::CrLf) +
-                                               platform::qtText(core::strings::Str1004));
-    EXPECT_EQ(messages.messages()[0].style, platform::vbExclamation);
+    EXPECT_EQ(messages.messages()[0].text, ui::qt::qtText(core::strings::Str1003) +
+                                               ui::qt::qtText(core::strings::CrLf) +
+                                               ui::qt::qtText(core::strings::Str1004));
+    EXPECT_EQ(messages.messages()[0].style, ui::qt::vbExclamation);
     EXPECT_TRUE(wwwc->running());
     qunsetenv("XDG_CONFIG_HOME");
 }

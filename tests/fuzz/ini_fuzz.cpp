@@ -66,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string valueText = in.ConsumeRandomLengthString(48);
     const char* codesets[] = {"UTF-8", "CP932", "EUC-JP"};
     // The converters are opened once, as the program opens them.
-    static const core::CodePage codePages[] = {
-        posix::codePage(codesets[0]), posix::codePage(codesets[1]), posix::codePage(codesets[2])};
+    static const core::CodePage codePages[] = {platform::posix::codePage(codesets[0]),
+                                               platform::posix::codePage(codesets[1]),
+                                               platform::posix::codePage(codesets[2])};
     const core::CodePage& codePage = codePages[in.ConsumeIntegralInRange(0, 2)];
     const std::string fileText = in.ConsumeRemainingBytesAsString();
 

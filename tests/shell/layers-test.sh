@@ -7,19 +7,11 @@ src=$1
 declare -A may=(
   [core]="core"
   [platform/posix]="core platform/posix"
-  [resources]="resources core"
-  [platform]="platform resources core platform/posix"
   [platform/x11]="core platform/posix platform/x11"
   [platform/win32]="core platform/win32"
-  [dialogs]="dialogs platform resources core"
-  [settings]="settings dialogs platform platform/posix resources core"
-  [app]="app settings dialogs platform platform/x11 platform/posix resources core"
   [cli]="cli core platform/posix platform/x11"
-  # The Windows front end: the main window opens the settings window, which reads the context
-  # that the program hands every window (win32/AppContext.h).
-  [win32]="win32 win32/settings win32/dialogs platform/win32 core"
-  [win32/settings]="win32/settings win32/dialogs win32 platform/win32 core"
-  [win32/dialogs]="win32/dialogs platform/win32 core"
+  [ui/qt]="ui/qt core platform/posix platform/x11"
+  [ui/win32]="ui/win32 core platform/win32"
 )
 bad=0
 while IFS= read -r -d '' file; do
@@ -29,6 +21,12 @@ while IFS= read -r -d '' file; do
     echo "$file: folder $folder has no place in the layers"
     bad=1
     continue
+  fi
+  # Only the Qt front end knows the toolkit.
+  if [ "$folder" != ui/qt ]; then
+    while IFS=: read -r line _; do
+      echo "$file:$line: $folder may not include Qt"; bad=1
+    done < <(grep -n -E '^#include <Q[A-Za-z]*>' "$file")
   fi
   while IFS=: read -r line target; do
     room=$(dirname "$target")

@@ -19,11 +19,11 @@ int answerFrom(std::deque<Answer>& script, Record& record, const char* dialog) {
 } // namespace
 
 ScriptedDialogs::ScriptedDialogs() {
-    platform::setDialogBackend(this);
+    ui::qt::setDialogBackend(this);
 }
 
 ScriptedDialogs::~ScriptedDialogs() {
-    platform::setDialogBackend(nullptr);
+    ui::qt::setDialogBackend(nullptr);
     EXPECT_TRUE(m_open.empty()) << m_open.size() << " scripted open dialogs not shown";
     EXPECT_TRUE(m_preview.empty()) << m_preview.size() << " scripted preview dialogs not shown";
     EXPECT_TRUE(m_color.empty()) << m_color.size() << " scripted colour dialogs not shown";

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs/DialogBackend.h"
 #include "support/Printers.h"
+#include "ui/qt/InstalledDialogs.h"
 
 #include <QString>
 #include <deque>

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 ScriptedMessages::ScriptedMessages() {
-    platform::setMessageService(this);
+    ui::qt::setMessageService(this);
 }
 
 ScriptedMessages::~ScriptedMessages() {
-    platform::setMessageService(nullptr);
+    ui::qt::setMessageService(nullptr);
     EXPECT_TRUE(m_answers.empty()) << m_answers.size() << " scripted message answers unused";
     EXPECT_TRUE(m_inputs.empty()) << m_inputs.size() << " scripted input answers unused";
 }

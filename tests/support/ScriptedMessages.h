@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MessageBox.h"
+#include "ui/qt/QtMessageBox.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,7 +8,7 @@
 
 // Answers message and input boxes from a script. A box that the script did not expect fails
 // the test and gets its default answer, so a test never hangs on a box.
-class ScriptedMessages : public platform::MessageService {
+class ScriptedMessages : public ui::qt::MessageService {
 public:
     struct Shown {
         QString text;

@@ -5,6 +5,6 @@
 #include <cstdio>
 
 int main() {
-    std::printf("%d\n", posix::wineAnsiCodePage());
+    std::printf("%d\n", platform::posix::wineAnsiCodePage());
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
-namespace posix {
+namespace platform::posix {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::string wwwcCodeset() {
     return core::codesetOfCodePage(wineAnsiCodePage());
 }
 
-} // namespace posix
+} // namespace platform::posix

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace posix {
+namespace platform::posix {
 
 // A code page converted by the C library's iconv, strictly (no substitute, no transliteration).
 // Its two conversion descriptors carry a shift state from call to call, so one converter serves
@@ -50,4 +50,4 @@ int wineAnsiCodePage();
 // The codeset that WWWC reads wwwc.ini in under Wine: that of wineAnsiCodePage().
 std::string wwwcCodeset();
 
-} // namespace posix
+} // namespace platform::posix

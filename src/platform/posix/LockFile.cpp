@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace posix {
+namespace platform::posix {
 
 namespace {
 
@@ -249,4 +249,4 @@ bool LockFile::removeStale() const {
     return removed;
 }
 
-} // namespace posix
+} // namespace platform::posix

@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-namespace posix {
+namespace platform::posix {
 
 // The lock file "<file>.lock" beside a file, in the format and with the rules of the lock
 // files that Qt's QLockFile makes, so that an older trelvy (which used QLockFile) and this one
@@ -53,4 +53,4 @@ private:
     int m_fd = -1;
 };
 
-} // namespace posix
+} // namespace platform::posix

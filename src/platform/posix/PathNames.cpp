@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace posix {
+namespace platform::posix {
 
 std::string cleanPath(std::string_view path) {
     if (path.empty())
@@ -84,4 +84,4 @@ std::string homeFromEnvironment() {
     return home.empty() ? std::string("/") : cleanPath(home);
 }
 
-} // namespace posix
+} // namespace platform::posix

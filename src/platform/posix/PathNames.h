@@ -5,7 +5,7 @@
 
 // File names as text, the way the Qt front end spelled them before (QDir and QFileInfo), so
 // that the paths this room hands back read as they always did.
-namespace posix {
+namespace platform::posix {
 
 // Without "." parts, doubled or trailing slashes, and with each ".." taking back the part before
 // it (one with nothing before it stays); "." for a relative path that comes to nothing, "" for
@@ -32,4 +32,4 @@ std::string environmentVariable(const char* name);
 // HOME cleaned, or the root when HOME is unset or empty: the home the toolkit reports.
 std::string homeFromEnvironment();
 
-} // namespace posix
+} // namespace platform::posix

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace posix {
+namespace platform::posix {
 
 namespace {
 
@@ -709,4 +709,4 @@ PosixFileSystem::Lock PosixFileSystem::lock(const Path& target, bool create, std
     return result;
 }
 
-} // namespace posix
+} // namespace platform::posix

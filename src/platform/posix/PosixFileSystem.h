@@ -4,7 +4,7 @@
 
 #include <random>
 
-namespace posix {
+namespace platform::posix {
 
 // Files on Linux and other POSIX systems, as the INI engine needs them:
 // - A write holds the lock file "<file>.lock" beside the file, in QLockFile's format (see
@@ -51,4 +51,4 @@ private:
     int m_randomPid = 0;
 };
 
-} // namespace posix
+} // namespace platform::posix

@@ -3,7 +3,7 @@
 #include <locale.h>
 #include <wctype.h>
 
-namespace posix {
+namespace platform::posix {
 
 PosixTextCase::PosixTextCase()
     : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {}
@@ -20,4 +20,4 @@ char32_t PosixTextCase::toLower(char32_t c) const {
         towlower_l(static_cast<wint_t>(c), static_cast<locale_t>(m_locale)));
 }
 
-} // namespace posix
+} // namespace platform::posix

@@ -2,7 +2,7 @@
 
 #include "core/TextCase.h"
 
-namespace posix {
+namespace platform::posix {
 
 // Lower case by the C library's Unicode tables, those of the C.UTF-8 locale whatever the
 // user's locale is, so that a name matches the same way in a EUC-JP terminal as in a UTF-8 one.
@@ -20,4 +20,4 @@ private:
     void* m_locale = nullptr; // a locale_t
 };
 
-} // namespace posix
+} // namespace platform::posix

@@ -6,7 +6,7 @@
 
 #include <map>
 
-namespace posix {
+namespace platform::posix {
 
 namespace {
 
@@ -69,4 +69,4 @@ void setWwwcCodesetForTesting(std::string_view codeset) {
     g_wwwcForced = forcedName(codeset);
 }
 
-} // namespace posix
+} // namespace platform::posix

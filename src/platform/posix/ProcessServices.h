@@ -9,7 +9,7 @@
 // What the Qt front end's windows share for the life of the process: one INI store over the
 // system's files and the steady clock, and the code pages opened once. A toolkit-free run makes
 // its own (cli/main.cpp); like the converters themselves, these serve one thread.
-namespace posix {
+namespace platform::posix {
 
 // The process's store. It waits the store's own 8 seconds for a lock.
 core::IniStore& processIniStore();
@@ -31,4 +31,4 @@ const core::CodePage& wwwcCodePage();
 void setOwnCodesetForTesting(std::string_view codeset);
 void setWwwcCodesetForTesting(std::string_view codeset);
 
-} // namespace posix
+} // namespace platform::posix

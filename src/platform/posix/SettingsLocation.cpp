@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace posix {
+namespace platform::posix {
 
 namespace {
 
@@ -112,4 +112,4 @@ core::Path executableFolder(const char* argv0) {
     return executableFolderFrom("/proc/self/exe", argv0 ? argv0 : "", path ? path : "");
 }
 
-} // namespace posix
+} // namespace platform::posix

@@ -5,7 +5,7 @@
 #include <string_view>
 
 // Where trelvy.ini lives. Paths are the system's bytes.
-namespace posix {
+namespace platform::posix {
 
 // Beside the executable when one is there that the user can trust (portable use), otherwise in
 // the user's configuration folder, since an installed program's folder is not writable. An
@@ -27,4 +27,4 @@ core::Path executableFolder(const char* argv0);
 core::Path executableFolderFrom(const core::Path& procSelfExe, std::string_view argv0,
                                 std::string_view pathVariable);
 
-} // namespace posix
+} // namespace platform::posix

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace posix {
+namespace platform::posix {
 
 std::vector<core::Text> commandLineArguments(int argc, char** argv,
                                              const core::CodePage& codePage) {
@@ -18,4 +18,4 @@ void writeStandardError(core::TextView text, const core::CodePage& codePage) {
     std::fflush(stderr);
 }
 
-} // namespace posix
+} // namespace platform::posix

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace posix {
+namespace platform::posix {
 
 // The command line and standard error speak the locale's codeset, trelvy.ini's code page: a
 // profile name typed in an EUC-JP terminal arrives as EUC-JP bytes.
@@ -16,4 +16,4 @@ std::vector<core::Text> commandLineArguments(int argc, char** argv, const core::
 // Writes text and a line break to standard error in the code page.
 void writeStandardError(core::TextView text, const core::CodePage& codePage);
 
-} // namespace posix
+} // namespace platform::posix

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace posix {
+namespace platform::posix {
 
 namespace {
 
@@ -45,4 +45,4 @@ bool isTrustedFolder(const std::string& path) {
     return trustedAndClosed(path, true);
 }
 
-} // namespace posix
+} // namespace platform::posix

@@ -5,7 +5,7 @@
 // Whether a file or folder can be trusted: nobody but the user running the program (or root)
 // can have put it there or changed it. What the program reads its settings from, or loads code
 // from, beside itself must pass this, since another user's file there would decide what we do.
-namespace posix {
+namespace platform::posix {
 
 // A regular file (or a link to one) that belongs to the user or root, in a folder that belongs
 // to the user or root, with no group or other write permission on either: a sticky folder that
@@ -17,4 +17,4 @@ bool isTrustedFile(const std::string& path);
 // others may write.
 bool isTrustedFolder(const std::string& path);
 
-} // namespace posix
+} // namespace platform::posix

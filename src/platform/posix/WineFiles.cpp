@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace posix {
+namespace platform::posix {
 
 namespace {
 
@@ -299,9 +299,9 @@ Writes wineProgramWrites(std::int64_t pid, std::string_view executable,
     return Writes::No;
 }
 
-} // namespace posix
+} // namespace platform::posix
 
-namespace posix {
+namespace platform::posix {
 
 AsciiLookalikes asciiLookalikes(const core::CodePage& codePage) {
     AsciiLookalikes lookalikes;
@@ -350,4 +350,4 @@ std::optional<core::Path> findStoredFile(core::TextView stored, const core::Code
     return found;
 }
 
-} // namespace posix
+} // namespace platform::posix

@@ -9,7 +9,7 @@
 
 // Where Wine keeps a Win32 program's files, and how it names them. Paths are the system's bytes
 // (UTF-8 text where a path is read as text).
-namespace posix {
+namespace platform::posix {
 
 // Equal when only the case of the letters A-Z differs, as Windows matches file names and Wine
 // executable names; every other byte must match exactly.
@@ -63,4 +63,4 @@ Writes wineProgramWrites(std::int64_t pid, std::string_view executable,
                          std::string_view settingsName, const core::Path& target,
                          const core::Path& procRoot = "/proc");
 
-} // namespace posix
+} // namespace platform::posix

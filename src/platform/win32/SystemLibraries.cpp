@@ -1,6 +1,6 @@
 #include "platform/win32/SystemLibraries.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 void restrictDllSearch() {
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -10,4 +10,4 @@ HMODULE loadSystemLibrary(const wchar_t* name) {
     return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-} // namespace win32
+} // namespace platform::win32

@@ -5,7 +5,7 @@
 // The system's DLLs, taken from the system's own folder alone. A DLL of the same name beside
 // trelvy.exe (a Downloads folder holding the zip) or in the working folder would otherwise run
 // with the user's rights as soon as the program looks for it.
-namespace win32 {
+namespace platform::win32 {
 
 // Makes the system's folder the only place where the process looks for DLLs that it loads
 // without a path, its own imports' later loads included. Called first thing at start.
@@ -15,4 +15,4 @@ void restrictDllSearch();
 // it cannot be loaded there.
 HMODULE loadSystemLibrary(const wchar_t* name);
 
-} // namespace win32
+} // namespace platform::win32

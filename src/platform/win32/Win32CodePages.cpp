@@ -4,7 +4,7 @@
 
 #include <climits>
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
@@ -162,4 +162,4 @@ core::CodePage fileCodePage(core::FileEncoding encoding) {
     return encoding == core::FileEncoding::Utf8 ? codePage(kUtf8) : ansiCodePage();
 }
 
-} // namespace win32
+} // namespace platform::win32

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace win32 {
+namespace platform::win32 {
 
 // A Windows code page converted by MultiByteToWideChar and WideCharToMultiByte, strictly: a
 // byte sequence that is no character of the code page and a character that it cannot hold stop
@@ -50,4 +50,4 @@ core::CodePage ansiCodePage();
 // a Linux build wrote, else the ANSI code page.
 core::CodePage fileCodePage(core::FileEncoding encoding);
 
-} // namespace win32
+} // namespace platform::win32

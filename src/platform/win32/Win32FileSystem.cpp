@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
@@ -399,4 +399,4 @@ Win32FileSystem::Lock Win32FileSystem::lock(const Path& target, bool create, std
     return result;
 }
 
-} // namespace win32
+} // namespace platform::win32

@@ -4,7 +4,7 @@
 
 #include <random>
 
-namespace win32 {
+namespace platform::win32 {
 
 // Files on Windows, as the INI engine needs them:
 // - A write holds the lock file "<file>.lock" beside the file, opened without sharing and
@@ -38,4 +38,4 @@ private:
     std::minstd_rand m_random;
 };
 
-} // namespace win32
+} // namespace platform::win32

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace win32 {
+namespace platform::win32 {
 
 core::Path executableFolder() {
     // Long paths: grow the buffer until the name fits.
@@ -95,4 +95,4 @@ std::optional<core::Path> findOrdinaryFile(core::TextView stored) {
     return core::Path(path);
 }
 
-} // namespace win32
+} // namespace platform::win32

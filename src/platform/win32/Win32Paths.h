@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-namespace win32 {
+namespace platform::win32 {
 
 // The folder of the running program's executable, whatever the working folder is.
 core::Path executableFolder();
@@ -30,4 +30,4 @@ bool folderTakesNewFiles(const core::Path& folder);
 // nothing for a folder, a hidden or system file, a name with wildcards, or nothing there.
 std::optional<core::Path> findOrdinaryFile(core::TextView stored);
 
-} // namespace win32
+} // namespace platform::win32

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
@@ -177,4 +177,4 @@ bool Win32PeerWindows::close(const std::vector<core::WindowHandle>& windows, cor
     return true;
 }
 
-} // namespace win32
+} // namespace platform::win32

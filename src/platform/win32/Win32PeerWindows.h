@@ -2,7 +2,7 @@
 
 #include "core/PeerWindows.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 // The target's main windows on this desktop.
 //
@@ -28,4 +28,4 @@ public:
                std::chrono::milliseconds bound) override;
 };
 
-} // namespace win32
+} // namespace platform::win32

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace win32 {
+namespace platform::win32 {
 
 char32_t Win32TextCase::toLower(char32_t c) const {
     // Surrogate code points and what lies beyond Unicode are no characters: nothing to map.
@@ -29,4 +29,4 @@ char32_t Win32TextCase::toLower(char32_t c) const {
     return c;
 }
 
-} // namespace win32
+} // namespace platform::win32

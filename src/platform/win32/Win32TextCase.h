@@ -2,7 +2,7 @@
 
 #include "core/TextCase.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 // Lower case as the system maps it in the invariant locale, so that a name matches the same way
 // whatever the user's language is. Characters beyond 16 bits go to the system as their
@@ -12,4 +12,4 @@ public:
     char32_t toLower(char32_t c) const override;
 };
 
-} // namespace win32
+} // namespace platform::win32

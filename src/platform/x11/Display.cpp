@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace x11 {
+namespace platform::x11 {
 
 namespace {
 
@@ -55,4 +55,4 @@ void closeKeptConnection() {
     g_kept = nullptr;
 }
 
-} // namespace x11
+} // namespace platform::x11

@@ -2,7 +2,7 @@
 
 struct xcb_connection_t;
 
-namespace x11 {
+namespace platform::x11 {
 
 // Whether a window system can be reached: a Wayland display is named, or the X display named
 // by DISPLAY accepts a connection. Checked before the toolkit starts, which aborts without one.
@@ -19,4 +19,4 @@ void keepConnection(xcb_connection_t* connection);
 // Closes the kept connection: once the toolkit talks to the display with its own.
 void closeKeptConnection();
 
-} // namespace x11
+} // namespace platform::x11

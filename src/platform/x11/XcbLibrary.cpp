@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-namespace x11 {
+namespace platform::x11 {
 
 namespace {
 
@@ -28,4 +28,4 @@ const XcbCalls* loadXcb() {
     return loaded;
 }
 
-} // namespace x11
+} // namespace platform::x11

@@ -3,7 +3,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
-namespace x11 {
+namespace platform::x11 {
 
 // libxcb's calls that this program makes, looked up when a display is first looked at: a
 // switch or an option without a display then loads no X library at all.
@@ -48,4 +48,4 @@ inline const XcbCalls& xcb() {
     return *loadXcb();
 }
 
-} // namespace x11
+} // namespace platform::x11

@@ -11,11 +11,12 @@
 #include "platform/win32/Win32CodePages.h"
 #include "platform/win32/Win32FileSystem.h"
 
-using SystemFileSystem = win32::Win32FileSystem;
+using SystemFileSystem = platform::win32::Win32FileSystem;
 
 // A code page by the name the Linux build gives it ("UTF-8", "CP932").
 inline core::CodePage systemCodePage(const std::string& name) {
-    return win32::codePage(name == "UTF-8" ? 65001u : unsigned(std::stoul(name.substr(2))));
+    return platform::win32::codePage(name == "UTF-8" ? 65001u
+                                                     : unsigned(std::stoul(name.substr(2))));
 }
 
 // The bytes of a file that the engine began from nothing, written with "\n" in a test: such a
@@ -33,10 +34,10 @@ inline core::Bytes newFileBytes(std::string_view lines) {
 #include "platform/posix/IconvCodePages.h"
 #include "platform/posix/PosixFileSystem.h"
 
-using SystemFileSystem = posix::PosixFileSystem;
+using SystemFileSystem = platform::posix::PosixFileSystem;
 
 inline core::CodePage systemCodePage(const std::string& name) {
-    return posix::codePage(name);
+    return platform::posix::codePage(name);
 }
 
 inline core::Bytes newFileBytes(std::string_view lines) {

@@ -12,23 +12,23 @@ namespace {
 TEST(IconvCodePagesTest, TheTestLocaleIsUtf8AndAskingLeavesTheProcessLocaleAlone) {
     // ctest runs every test under LC_ALL=C.UTF-8.
     const std::string before = std::setlocale(LC_ALL, nullptr);
-    EXPECT_EQ(posix::localeCodeset(), "UTF-8");
+    EXPECT_EQ(platform::posix::localeCodeset(), "UTF-8");
     EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), before);
 }
 
 TEST(IconvCodePagesTest, PlainAsciiAndEveryNameOfUtf8CountAsUtf8) {
     // Plain ASCII is what the C locale reports.
     for (const char* name : {"ANSI_X3.4-1968", "ascii", "US-ASCII", "utf8", "utf-8", ""})
-        EXPECT_EQ(posix::codesetName(name), "UTF-8") << name;
+        EXPECT_EQ(platform::posix::codesetName(name), "UTF-8") << name;
     for (const char* name : {"CP932", "EUC-JP", "eucJP", "ISO-8859-1"})
-        EXPECT_EQ(posix::codesetName(name), name);
+        EXPECT_EQ(platform::posix::codesetName(name), name);
 }
 
 // The converter is strict: it stops where a character does not convert, and the caller learns
 // where and why.
 TEST(IconvCodePagesTest, ConverterStopsAtWhatDoesNotConvert) {
-    EXPECT_EQ(posix::IconvConverter::open("NO-SUCH-CODESET"), nullptr);
-    const auto cp932 = posix::IconvConverter::open("CP932");
+    EXPECT_EQ(platform::posix::IconvConverter::open("NO-SUCH-CODESET"), nullptr);
+    const auto cp932 = platform::posix::IconvConverter::open("CP932");
     ASSERT_NE(cp932, nullptr);
 
     const struct {
@@ -77,7 +77,7 @@ TEST(IconvCodePagesTest, ConverterStopsAtWhatDoesNotConvert) {
 // A stateful code page keeps its shift state across a byte that the caller escapes, and each
 // encoding ends in the initial state.
 TEST(IconvCodePagesTest, StatefulCodePageResumesItsShiftState) {
-    const auto jis = posix::IconvConverter::open("ISO-2022-JP");
+    const auto jis = platform::posix::IconvConverter::open("ISO-2022-JP");
     ASSERT_NE(jis, nullptr);
     core::Text text;
     const core::Bytes bytes = "\x1B$B\x46\x7C\xFF\x4B\x5C\x1B(Bz"; // 日, a stray byte, 本, z
@@ -90,7 +90,7 @@ TEST(IconvCodePagesTest, StatefulCodePageResumesItsShiftState) {
     core::Bytes out;
     EXPECT_EQ(jis->encode(u"日\u00e9", out), 1u);
     EXPECT_EQ(out, "\x1B$B\x46\x7C\x1B(B");
-    EXPECT_EQ(posix::codePage("ISO-2022-JP").encodeForDisplay(u"日\u00e9本"),
+    EXPECT_EQ(platform::posix::codePage("ISO-2022-JP").encodeForDisplay(u"日\u00e9本"),
               "\x1B$B\x46\x7C\x1B(B?\x1B$B\x4B\x5C\x1B(B");
 }
 
@@ -142,10 +142,10 @@ TEST_F(WineEnvironmentTest, WineCodePageFollowsTheEnvironmentAsTheCLibraryReadsI
         set("LC_ALL", c.lcAll);
         set("LC_CTYPE", c.lcCtype);
         set("LANG", c.lang);
-        EXPECT_EQ(posix::wineAnsiCodePage(), c.codePage)
+        EXPECT_EQ(platform::posix::wineAnsiCodePage(), c.codePage)
             << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
             << (c.lang ? c.lang : "-");
-        EXPECT_EQ(posix::wwwcCodeset(), "CP1252");
+        EXPECT_EQ(platform::posix::wwwcCodeset(), "CP1252");
     }
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-using posix::LockFile;
+using platform::posix::LockFile;
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;

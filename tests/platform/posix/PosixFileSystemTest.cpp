@@ -73,9 +73,9 @@ pid_t holdLock(const Path& path, std::optional<uid_t> user = std::nullopt) {
     const pid_t holder = spawn([&] {
         if (user && (::setgid(*user) != 0 || ::setuid(*user) != 0))
             ::_exit(3);
-        posix::LockFile lock(path.string() + ".lock", std::chrono::seconds(5));
+        platform::posix::LockFile lock(path.string() + ".lock", std::chrono::seconds(5));
         std::error_code error;
-        if (lock.tryLock(error) != posix::LockFile::Result::Locked)
+        if (lock.tryLock(error) != platform::posix::LockFile::Result::Locked)
             ::_exit(1);
         (void)!::write(ready[1], "x", 1);
         for (;;)
@@ -106,7 +106,7 @@ Bytes deadProcessId() {
 class PosixFileSystemTest : public ::testing::Test {
 protected:
     TempFolder dir;
-    posix::PosixFileSystem files;
+    platform::posix::PosixFileSystem files;
     core::SteadyClock clock;
     core::IniStore store{files, clock};
 };

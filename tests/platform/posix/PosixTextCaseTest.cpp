@@ -10,7 +10,7 @@ TEST(PosixTextCaseTest, LowerCaseBeyondAsciiInAnyLocale) {
     // The user's locale must not matter: a EUC-JP or C locale matches names as UTF-8 does.
     for (const char* locale : {"C", "C.UTF-8"}) {
         std::setlocale(LC_ALL, locale);
-        const posix::PosixTextCase textCase;
+        const platform::posix::PosixTextCase textCase;
         EXPECT_EQ(textCase.toLower(U'A'), U'a') << locale;
         EXPECT_EQ(textCase.toLower(0xC4), char32_t(0xE4)) << locale;       // Ä
         EXPECT_EQ(textCase.toLower(0xFF2F), char32_t(0xFF4F)) << locale;   // full-width O

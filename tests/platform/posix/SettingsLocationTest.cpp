@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using posix::executableFolderFrom;
-using posix::homeFolder;
-using posix::settingsFilePath;
+using platform::posix::executableFolderFrom;
+using platform::posix::homeFolder;
+using platform::posix::settingsFilePath;
 
 namespace {
 
@@ -174,7 +174,7 @@ TEST_F(SettingsLocationTest, ProgramFolderComesFromTheSystemOrArgvZeroNeverTheWo
     };
     for (const auto& c : cases)
         EXPECT_EQ(executableFolderFrom(c.procLink, c.argv0, c.path), c.folder) << c.why;
-    EXPECT_EQ(posix::executableFolder(nullptr),
+    EXPECT_EQ(platform::posix::executableFolder(nullptr),
               std::filesystem::canonical("/proc/self/exe").parent_path())
         << "the running program's folder";
 }

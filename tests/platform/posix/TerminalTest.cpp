@@ -13,7 +13,7 @@ TEST(TerminalTest, ArgumentsAreDecodedLosslesslyFromTheCodePage) {
     std::string program = "trelvy", p = "/p", eucJp = "\xC6\xFC\xCB\xDC", broken = "x\xFF";
     char* argv[] = {program.data(), p.data(), eucJp.data(), broken.data(), nullptr};
     const std::vector<core::Text> args =
-        posix::commandLineArguments(4, argv, posix::codePage("EUC-JP"));
+        platform::posix::commandLineArguments(4, argv, platform::posix::codePage("EUC-JP"));
     ASSERT_EQ(args.size(), 3u);
     EXPECT_EQ(args[0], u"/p");
     EXPECT_EQ(args[1], u"日本");
@@ -29,7 +29,7 @@ std::string standardErrorOf(const core::Text& text, const core::CodePage& codePa
     const int saved = dup(2);
     dup2(fds[1], 2);
     close(fds[1]);
-    posix::writeStandardError(text, codePage);
+    platform::posix::writeStandardError(text, codePage);
     dup2(saved, 2);
     close(saved);
     std::string out;
@@ -41,8 +41,10 @@ std::string standardErrorOf(const core::Text& text, const core::CodePage& codePa
 }
 
 TEST(TerminalTest, StandardErrorIsWrittenInTheCodePageWithQuestionMarksForTheRest) {
-    EXPECT_EQ(standardErrorOf(u"日本 \u00e9", posix::codePage("CP932")), "\x93\xFA\x96\x7B ?\n");
-    EXPECT_EQ(standardErrorOf(u"日本", posix::codePage("UTF-8")), "\xE6\x97\xA5\xE6\x9C\xAC\n");
+    EXPECT_EQ(standardErrorOf(u"日本 \u00e9", platform::posix::codePage("CP932")),
+              "\x93\xFA\x96\x7B ?\n");
+    EXPECT_EQ(standardErrorOf(u"日本", platform::posix::codePage("UTF-8")),
+              "\xE6\x97\xA5\xE6\x9C\xAC\n");
 }
 
 } // namespace

@@ -8,10 +8,10 @@
 #include <unistd.h>
 #include <vector>
 
-using posix::chooserStartFolder;
-using posix::findFileIgnoringCase;
-using posix::wineProgramWrites;
-using posix::Writes;
+using platform::posix::chooserStartFolder;
+using platform::posix::findFileIgnoringCase;
+using platform::posix::wineProgramWrites;
+using platform::posix::Writes;
 
 namespace {
 
@@ -64,11 +64,11 @@ TEST(WineFilesTest, FindsAFileWhoseNameDiffersOnlyInAsciiCase) {
 }
 
 TEST(WineFilesTest, AsciiCaseOfBytes) {
-    EXPECT_TRUE(posix::equalsIgnoringAsciiCase("WWWC.EXE", "wwwc.exe"));
-    EXPECT_FALSE(posix::equalsIgnoringAsciiCase("wwwc.exe", "wwwc.ex"));
+    EXPECT_TRUE(platform::posix::equalsIgnoringAsciiCase("WWWC.EXE", "wwwc.exe"));
+    EXPECT_FALSE(platform::posix::equalsIgnoringAsciiCase("wwwc.exe", "wwwc.ex"));
     // Latin-1 capitals are no ASCII letters; nor is '@' the capital of '`'.
-    EXPECT_FALSE(posix::equalsIgnoringAsciiCase("\xC9", "\xE9"));
-    EXPECT_FALSE(posix::equalsIgnoringAsciiCase("@", "`"));
+    EXPECT_FALSE(platform::posix::equalsIgnoringAsciiCase("\xC9", "\xE9"));
+    EXPECT_FALSE(platform::posix::equalsIgnoringAsciiCase("@", "`"));
 }
 
 class ChooserStartFolderTest : public ::testing::Test {
@@ -191,23 +191,27 @@ TEST_F(WindowsPathTest, AStoredPathTakesTheLookalikesOfItsCodePage) {
     ASSERT_TRUE(dir.link("../drive_c", "pfx/dosdevices/c:"));
     prefix.set(root + "pfx");
     const core::TextView asked = u"C:\u00a5PROGRA\u203e1\u00a5WWWC\u00a5wwwc.ini";
-    EXPECT_EQ(posix::findStoredFile(asked, posix::codePage("SHIFT_JIS")).value_or("").native(),
+    EXPECT_EQ(platform::posix::findStoredFile(asked, platform::posix::codePage("SHIFT_JIS"))
+                  .value_or("")
+                  .native(),
               root + "pfx/dosdevices/c:/PROGRA~1/WWWC/wwwc.ini");
-    EXPECT_FALSE(posix::findStoredFile(asked, posix::codePage("UTF-8")));
+    EXPECT_FALSE(platform::posix::findStoredFile(asked, platform::posix::codePage("UTF-8")));
 }
 
 // A stored path names the file by its UTF-8 bytes, a name outside ASCII included; a byte that
 // did not decode in the settings' code page is that byte again.
 TEST(WineFilesTest, AStoredPathIsItsUtf8BytesAndUndecodedBytes) {
     Scratch dir;
-    const core::CodePage utf8 = posix::codePage("UTF-8");
+    const core::CodePage utf8 = platform::posix::codePage("UTF-8");
     const std::string file = dir.write("設定/WWWC.INI", "[PROXY]\n");
     const core::Text asked(dir.root().begin(), dir.root().end());
-    EXPECT_EQ(posix::findStoredFile(asked + u"/設定/wwwc.ini", utf8).value_or("").native(), file);
+    EXPECT_EQ(
+        platform::posix::findStoredFile(asked + u"/設定/wwwc.ini", utf8).value_or("").native(),
+        file);
     EXPECT_EQ(chooserStartFolder(file).native(), dir.path("設定"));
-    EXPECT_FALSE(posix::findStoredFile(u"", utf8));
-    EXPECT_EQ(posix::pathFromText(u"a\xDC81\U0001F600\xD800"
-                                  u"b")
+    EXPECT_FALSE(platform::posix::findStoredFile(u"", utf8));
+    EXPECT_EQ(platform::posix::pathFromText(u"a\xDC81\U0001F600\xD800"
+                                            u"b")
                   .native(),
               "a\x81\xF0\x9F\x98\x80\xEF\xBF\xBD"
               "b");

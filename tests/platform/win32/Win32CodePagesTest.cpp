@@ -19,8 +19,8 @@ std::string hex(const Bytes& bytes) {
     return out;
 }
 
-std::shared_ptr<const win32::Win32CodePageConverter> converter(unsigned codePage) {
-    auto opened = win32::Win32CodePageConverter::open(codePage);
+std::shared_ptr<const platform::win32::Win32CodePageConverter> converter(unsigned codePage) {
+    auto opened = platform::win32::Win32CodePageConverter::open(codePage);
     EXPECT_NE(opened, nullptr) << codePage;
     return opened;
 }
@@ -105,18 +105,19 @@ TEST(Win32CodePagesTest, EncodingStopsAtTheFirstCharacterThePageCannotHold) {
 }
 
 TEST(Win32CodePagesTest, PagesThatCannotBeConvertedStrictlyAreRefused) {
-    EXPECT_EQ(win32::Win32CodePageConverter::open(50220), nullptr);  // ISO-2022-JP
-    EXPECT_EQ(win32::Win32CodePageConverter::open(CP_ACP), nullptr); // whichever page is set
-    EXPECT_EQ(win32::Win32CodePageConverter::open(CP_OEMCP), nullptr);
-    EXPECT_EQ(win32::Win32CodePageConverter::open(99999), nullptr); // no code page at all
+    EXPECT_EQ(platform::win32::Win32CodePageConverter::open(50220), nullptr); // ISO-2022-JP
+    EXPECT_EQ(platform::win32::Win32CodePageConverter::open(CP_ACP),
+              nullptr); // whichever page is set
+    EXPECT_EQ(platform::win32::Win32CodePageConverter::open(CP_OEMCP), nullptr);
+    EXPECT_EQ(platform::win32::Win32CodePageConverter::open(99999), nullptr); // no code page at all
 }
 
 TEST(Win32CodePagesTest, NamesAsTheCoreNamesThem) {
-    EXPECT_EQ(win32::codePageName(932), "CP932");
-    EXPECT_EQ(win32::codePageName(1252), "CP1252");
-    EXPECT_EQ(win32::codePageName(65001), "UTF-8");
-    EXPECT_EQ(win32::codePage(932).name(), "CP932");
-    EXPECT_EQ(win32::ansiCodePage().name(), win32::codePageName(GetACP()));
+    EXPECT_EQ(platform::win32::codePageName(932), "CP932");
+    EXPECT_EQ(platform::win32::codePageName(1252), "CP1252");
+    EXPECT_EQ(platform::win32::codePageName(65001), "UTF-8");
+    EXPECT_EQ(platform::win32::codePage(932).name(), "CP932");
+    EXPECT_EQ(platform::win32::ansiCodePage().name(), platform::win32::codePageName(GetACP()));
 }
 
 // The core's rules over the system's converter: any bytes read come back out unchanged, text
@@ -136,20 +137,23 @@ TEST(Win32CodePagesTest, TheCoreRulesHoldOverTheSystemsConverter) {
     };
     for (const auto& c : kept) {
         SCOPED_TRACE(std::to_string(c.codePage) + " " + hex(c.bytes));
-        const core::CodePage page = win32::codePage(c.codePage);
+        const core::CodePage page = platform::win32::codePage(c.codePage);
         const Text text = page.decode(c.bytes);
         EXPECT_EQ(page.encode(text), c.bytes);
         EXPECT_EQ(page.encode(u"x" + text + u"y"), "x" + c.bytes + "y");
     }
-    EXPECT_EQ(win32::codePage(932).decode("a\x81\x20"), Text(u"a") + char16_t(0xDC81) + u" ");
-    EXPECT_EQ(win32::codePage(932).decode("\x87\x90"), Text({char16_t(0xDC87), char16_t(0xDC90)}))
+    EXPECT_EQ(platform::win32::codePage(932).decode("a\x81\x20"),
+              Text(u"a") + char16_t(0xDC81) + u" ");
+    EXPECT_EQ(platform::win32::codePage(932).decode("\x87\x90"),
+              Text({char16_t(0xDC87), char16_t(0xDC90)}))
         << "a duplicate code is kept as its bytes";
-    EXPECT_EQ(win32::codePage(65001).decode("\x89\xEF\x8E\xD0"), cp932Run(u"会社"));
+    EXPECT_EQ(platform::win32::codePage(65001).decode("\x89\xEF\x8E\xD0"), cp932Run(u"会社"));
 
-    EXPECT_EQ(win32::codePage(932).encode(u"Caf\u00e9"), std::nullopt);
-    EXPECT_EQ(win32::codePage(932).encodeForDisplay(u"Caf\u00e9\u2615日"), "Caf??\x93\xFA");
-    EXPECT_EQ(win32::codePage(1252).encode(u"山田"), std::nullopt);
-    EXPECT_EQ(win32::codePage(1252).encode(u"x\u0100"), std::nullopt);
+    EXPECT_EQ(platform::win32::codePage(932).encode(u"Caf\u00e9"), std::nullopt);
+    EXPECT_EQ(platform::win32::codePage(932).encodeForDisplay(u"Caf\u00e9\u2615日"),
+              "Caf??\x93\xFA");
+    EXPECT_EQ(platform::win32::codePage(1252).encode(u"山田"), std::nullopt);
+    EXPECT_EQ(platform::win32::codePage(1252).encode(u"x\u0100"), std::nullopt);
 
     const struct {
         Bytes bytes;
@@ -162,7 +166,8 @@ TEST(Win32CodePagesTest, TheCoreRulesHoldOverTheSystemsConverter) {
         {"\xB1\xB2\xB3", 2, 2},     // single-byte katakana
     };
     for (const auto& c : cuts)
-        EXPECT_EQ(win32::codePage(932).truncate(c.bytes, c.max), c.bytes.substr(0, c.expected))
+        EXPECT_EQ(platform::win32::codePage(932).truncate(c.bytes, c.max),
+                  c.bytes.substr(0, c.expected))
             << hex(c.bytes) << " max " << c.max;
 }
 
@@ -182,7 +187,8 @@ TEST(Win32CodePagesTest, TextReadInOneCodePageIsWrittenInAnother) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
-        EXPECT_EQ(win32::codePage(c.to).encode(win32::codePage(c.from).decode(c.stored)),
+        EXPECT_EQ(platform::win32::codePage(c.to).encode(
+                      platform::win32::codePage(c.from).decode(c.stored)),
                   c.written);
     }
 }

@@ -55,7 +55,7 @@ protected:
     }
 
     Path m_root;
-    win32::Win32FileSystem files;
+    platform::win32::Win32FileSystem files;
     InstantClock clock;
 };
 
@@ -136,7 +136,7 @@ TEST_F(Win32FileSystemTest, AWriterWaitsForAnothersLockUntilTheDeadline) {
     Lock first = lock(file);
     ASSERT_EQ(first.status, Lock::Status::Locked);
 
-    win32::Win32FileSystem otherWriter;
+    platform::win32::Win32FileSystem otherWriter;
     const auto start = clock.now();
     const Lock second =
         otherWriter.lock(file, false, MaxSize, clock, start + std::chrono::seconds(8));

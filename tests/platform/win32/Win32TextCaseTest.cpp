@@ -8,7 +8,7 @@
 namespace {
 
 TEST(Win32TextCaseTest, LowerCaseBeyondAscii) {
-    const win32::Win32TextCase textCase;
+    const platform::win32::Win32TextCase textCase;
     const struct {
         char32_t upper;
         char32_t lower;

@@ -1,0 +1,135 @@
+#include "platform/win32/Win32PeerWindows.h"
+
+#include "core/support/InstantClock.h"
+#include "core/support/TempFolder.h"
+#include "support/Programs.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+// Win32PeerWindows against WWWC's stand-in, started as WWWC is: shown, hidden, refusing to
+// close, with a box of its own open, and two at once.
+namespace {
+
+using namespace std::chrono_literals;
+
+class PeerWindowsTest : public ::testing::Test {
+protected:
+    // A stand-in saving into this test's own wwwc.ini, once its window is up.
+    Program& startWwwc(std::vector<std::wstring> options) {
+        std::wstring line = L"\"" + windowsPath(WWWC_EXE) + L"\" --save-delay-ms 0 --ini \"" +
+                            folder.path("wwwc.ini").wstring() + L"\"";
+        for (const std::wstring& option : options)
+            line += L" " + option;
+        auto pipe = std::make_unique<Pipe>();
+        auto program = std::make_unique<Program>(line, L"", pipe->writeEnd(), nullptr);
+        EXPECT_TRUE(program->started());
+        pipe->closeWriteEnd();
+        EXPECT_TRUE(pipe->waitForLine("ready", 30s)) << "the stand-in did not come up";
+        pipes.push_back(std::move(pipe));
+        wwwcs.push_back(std::move(program));
+        return *wwwcs.back();
+    }
+
+    std::vector<core::PeerWindow> found() {
+        return peers.find(core::wwwc, instant, core::findBound);
+    }
+    std::vector<core::WindowHandle> handles() {
+        return peers.writing(found(), core::wwwc, folder.path("wwwc.ini"));
+    }
+    bool saved() { return folder.read("wwwc.ini").find("Saved=1") != core::Bytes::npos; }
+
+    TempFolder folder;
+    platform::win32::Win32PeerWindows peers;
+    InstantClock instant;
+    core::SteadyClock steady;
+    std::vector<std::unique_ptr<Pipe>> pipes;
+    std::vector<std::unique_ptr<Program>> wwwcs;
+};
+
+HWND windowOf(core::WindowHandle handle) {
+    return reinterpret_cast<HWND>(static_cast<std::intptr_t>(static_cast<std::int32_t>(handle)));
+}
+
+TEST_F(PeerWindowsTest, FindsEveryWwwcShownFirstHiddenTooAndNoOtherClass) {
+    const Program& hidden = startWwwc({L"--hidden"});
+    const Program& shown = startWwwc({});
+    startWwwc({L"--class", L"OtherWindowClass"});
+
+    const std::vector<core::PeerWindow> windows = found();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0].pid, static_cast<std::int64_t>(shown.pid()));
+    EXPECT_EQ(windows[1].pid, static_cast<std::int64_t>(hidden.pid()));
+    EXPECT_TRUE(IsWindowVisible(windowOf(windows[0].window)));
+    EXPECT_FALSE(IsWindowVisible(windowOf(windows[1].window)));
+    // Windows does not tell which file a program writes: each one counts.
+    EXPECT_EQ(peers.writing(windows, core::wwwc, folder.path("elsewhere.ini")),
+              (std::vector<core::WindowHandle>{windows[0].window, windows[1].window}));
+}
+
+TEST_F(PeerWindowsTest, ClosesEachShownOrHiddenAndWaitsUntilItsProcessHasSaved) {
+    const Program& first = startWwwc({});
+    const Program& second = startWwwc({L"--hidden"});
+
+    EXPECT_TRUE(peers.close(handles(), steady, core::closeBound));
+    // Gone, saved and ended by the time close returns.
+    EXPECT_FALSE(first.running());
+    EXPECT_FALSE(second.running());
+    EXPECT_EQ(first.wait(0ms), 0);
+    EXPECT_EQ(second.wait(0ms), 0);
+    EXPECT_TRUE(saved());
+    EXPECT_TRUE(found().empty());
+}
+
+TEST_F(PeerWindowsTest, OneThatRefusesStaysAndTheBoundIsReadOnTheClock) {
+    const Program& stubborn = startWwwc({L"--ignore-close"});
+    const auto start = instant.now();
+
+    EXPECT_FALSE(peers.close(handles(), instant, core::closeBound));
+    EXPECT_GE(instant.now() - start, core::closeBound);
+    EXPECT_TRUE(stubborn.running());
+    EXPECT_FALSE(saved());
+    EXPECT_EQ(found().size(), 1u);
+}
+
+TEST_F(PeerWindowsTest, ABoxOfItsOwnIsAnsweredFirstAndUntilThenWwwcStays) {
+    const Program& busy = startWwwc({L"--modal"});
+    const std::vector<core::WindowHandle> windows = handles();
+    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_FALSE(IsWindowEnabled(windowOf(windows[0])));
+
+    // Not asked while its box is open: WWWC neither closes nor saves.
+    EXPECT_FALSE(peers.close(windows, instant, core::closeBound));
+    EXPECT_TRUE(busy.running());
+    EXPECT_FALSE(saved());
+
+    // Once the user has answered the box, the close request goes through.
+    HWND box = nullptr;
+    for (int i = 0; i < 500 && !box; ++i) {
+        box = FindWindowW(L"#32770", L"WWWC");
+        if (!box)
+            Sleep(10);
+    }
+    ASSERT_NE(box, nullptr);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(peers.close(windows, steady, core::closeBound));
+    EXPECT_FALSE(busy.running());
+    EXPECT_TRUE(saved());
+}
+
+TEST_F(PeerWindowsTest, NoWindowsIsDoneAndWindowZeroCannotBeAsked) {
+    EXPECT_TRUE(found().empty());
+    EXPECT_TRUE(peers.close({}, instant, core::closeBound));
+    EXPECT_FALSE(peers.close({0}, instant, core::closeBound));
+    // A window that has gone already counts as closed.
+    const Program& gone = startWwwc({});
+    const std::vector<core::WindowHandle> windows = handles();
+    EXPECT_TRUE(peers.close(windows, steady, core::closeBound));
+    EXPECT_FALSE(gone.running());
+    EXPECT_TRUE(peers.close(windows, instant, core::closeBound));
+}
+
+} // namespace
