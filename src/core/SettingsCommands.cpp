@@ -42,6 +42,19 @@ SettingsCommands::ListChange SettingsCommands::remove() {
     return {ListChange::Kind::Removed, index};
 }
 
+SettingsCommands::ListChange SettingsCommands::profileMenuItem(int index) {
+    switch (index) {
+    case 0:
+        return rename();
+    case 1:
+        return remove();
+    case 3:
+        return add();
+    default:
+        return {};
+    }
+}
+
 SettingsCommands::ListChange SettingsCommands::add() {
     SettingsEdit::ListOutcome outcome{SettingsEdit::Refusal::TooMany, std::nullopt};
     if (m_edit.canAdd()) {

@@ -61,6 +61,9 @@ public:
     ListChange rename();
     ListChange remove();
     ListChange add();
+    // The profile menu's item by its index (mnuProfileItem): 0 rename, 1 delete, 3 add; the
+    // separator and anything else do nothing.
+    ListChange profileMenuItem(int index);
 
     // What Apply came to: nothing saved (the window stays as it is), saved (the main window
     // takes the new list), or the working copy read again from the file at the user's word (the

@@ -329,14 +329,15 @@ TEST(SettingsCommandsTest, EachCommandAsksWhatItMustAndLeavesWhatTheWindowShows)
         Change change;
         Applied applied = Applied::NotSaved;
         switch (c.command) {
+        // The list commands as the profile menu's items reach them.
         case Command::Rename:
-            change = commands.rename();
+            change = commands.profileMenuItem(0);
             break;
         case Command::Remove:
-            change = commands.remove();
+            change = commands.profileMenuItem(1);
             break;
         case Command::Add:
-            change = commands.add();
+            change = commands.profileMenuItem(3);
             break;
         case Command::Apply:
             applied = commands.apply();
@@ -381,6 +382,20 @@ TEST(SettingsCommandsTest, AFullListRefusesAddBeforeAskingForAName) {
                   box::exclamation,
                   *core::refusalMessage({core::SettingsEdit::Refusal::TooMany, std::nullopt}))}));
     EXPECT_EQ(edit.size(), core::maxProfiles);
+}
+
+TEST(SettingsCommandsTest, TheProfileMenusSeparatorAndUnknownItemsDoNothing) {
+    SystemFileSystem files;
+    InstantClock clock;
+    core::IniStore store{files, clock};
+    const core::CodePage utf8 = systemCodePage("UTF-8");
+    core::SettingsEdit edit({u"Office"}, core::ProfileStore(), 0, utf8, utf8);
+    ScriptedWindow window;
+    SettingsCommands commands(edit, window, store, "trelvy.ini", u"trelvy.ini", u"wwwc.ini");
+    for (const int index : {2, 4, -1})
+        EXPECT_EQ(commands.profileMenuItem(index), Change{}) << index;
+    EXPECT_TRUE(window.log.empty());
+    EXPECT_EQ(edit.size(), 1);
 }
 
 } // namespace

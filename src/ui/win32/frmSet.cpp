@@ -463,19 +463,7 @@ void frmSet::cmdMenu_Click() {
 }
 
 void frmSet::mnuProfileItem_Click(short Index) {
-    switch (Index) {
-    case 0:
-        showListChange(m_commands->rename());
-        break;
-    case 1:
-        showListChange(m_commands->remove());
-        break;
-    case 3:
-        showListChange(m_commands->add());
-        break;
-    default:
-        break;
-    }
+    showListChange(m_commands->profileMenuItem(Index));
 }
 
 void frmSet::showListChange(const core::SettingsCommands::ListChange& change) {
