@@ -174,7 +174,7 @@ BytesView IniDocument::sectionBytes(std::uint32_t s) const {
 }
 
 IniDocument::Open& IniDocument::open(std::uint32_t s) const {
-    if (m_sections[s].open != None)
+    if (m_sections[s].open != Closed)
         return m_open[m_sections[s].open];
     const BytesView bytes = sectionBytes(s);
     const char* data = m_original.data();
@@ -244,7 +244,7 @@ BytesView IniDocument::lineValue(const Line& line) const {
 
 BytesView IniDocument::sectionName(std::uint32_t s) const {
     const Section& section = m_sections[s];
-    if (section.open != None)
+    if (section.open != Closed)
         return headerName(lineText(m_lines[m_open[section.open].header]));
     // The header line alone, without splitting the rest of the section.
     const BytesView bytes = sectionBytes(s);
@@ -292,6 +292,11 @@ std::uint32_t IniDocument::findSection(BytesView name, std::uint32_t hash) const
 }
 
 void IniDocument::indexKeys(Open& opened) const {
+    // Sized once for every key it will hold, so that it is never held twice while it grows.
+    std::size_t slots = 16;
+    while (slots * 7 < (std::size_t(opened.entries) + 1) * 10)
+        slots *= 2;
+    opened.keyTable.assign(slots, None);
     for (std::uint32_t i = m_lines[opened.header].next; i != None; i = m_lines[i].next) {
         const Line& line = m_lines[i];
         if (line.kind != Entry_ || (line.flags & Deleted))
@@ -652,7 +657,7 @@ Bytes IniDocument::toBytes() const {
         const Section& section = m_sections[s];
         if (section.flags & Removed)
             continue;
-        if (section.open == None) {
+        if (section.open == Closed) {
             add(sectionBytes(s));
             continue;
         }

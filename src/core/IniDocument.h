@@ -91,10 +91,11 @@ private:
         std::uint8_t flags;
     };
     enum SectionFlag : std::uint8_t { Removed = 1, FirstOfName = 2 };
+    static constexpr std::uint32_t Closed = (1u << 30) - 1; // more than a file can hold
     struct Section {
-        std::uint32_t start;       // its header in m_original; None for an added section
-        std::uint32_t open = None; // into m_open once it is split into lines
-        std::uint8_t flags = 0;
+        std::uint32_t start;              // its header in m_original; None for an added section
+        std::uint32_t open : 30 = Closed; // into m_open once it is split into lines
+        std::uint32_t flags : 2 = 0;
     };
     // A section split into lines.
     struct Open {
