@@ -176,6 +176,7 @@ BytesView IniDocument::sectionBytes(std::uint32_t s) const {
 IniDocument::Open& IniDocument::open(std::uint32_t s) const {
     if (m_sections[s].open != Closed)
         return m_open[m_sections[s].open];
+    m_readTables.erase(s); // the split section's own table takes over
     const BytesView bytes = sectionBytes(s);
     const char* data = m_original.data();
     const std::size_t size = std::size_t(m_sections[s].start) + bytes.size();
@@ -345,6 +346,98 @@ std::uint32_t IniDocument::findKey(std::uint32_t section, BytesView key) const {
     }
 }
 
+IniDocument::Line IniDocument::originalLine(std::size_t start) const {
+    // Sections start at a line's start, so this ends where the split would end the line.
+    const char* data = m_original.data();
+    const std::size_t size = m_original.size();
+    std::size_t end = start;
+    while (end < size && data[end] != '\n' && data[end] != '\r')
+        ++end;
+    std::uint8_t flags = 0;
+    if (end < size) {
+        flags = HasEnding;
+        end += (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ? 2 : 1;
+    }
+    Line line{std::uint32_t(start), std::uint32_t(end - start), None, Blank, flags};
+    const BytesView text = trimmed(lineText(line));
+    if (!text.empty())
+        line.kind = text.front() == ';' ? Comment : Entry_;
+    return line;
+}
+
+template <typename Visit> void IniDocument::eachLine(std::uint32_t s, Visit visit) const {
+    const Section& section = m_sections[s];
+    if (section.open != Closed) {
+        for (std::uint32_t i = m_lines[m_open[section.open].header].next; i != None;
+             i = m_lines[i].next) {
+            if (!(m_lines[i].flags & Deleted) && visit(m_lines[i]))
+                return;
+        }
+        return;
+    }
+    const std::size_t end = std::size_t(section.start) + sectionBytes(s).size();
+    std::size_t start = section.start;
+    start += originalLine(start).len; // the header
+    while (start < end) {
+        const Line line = originalLine(start);
+        if (visit(line))
+            return;
+        start += line.len;
+    }
+}
+
+std::optional<IniDocument::Line> IniDocument::readKey(std::uint32_t s, BytesView key) const {
+    // A few hundred bytes are searched in order; the first of a name wins either way.
+    constexpr std::size_t FewBytes = 512;
+    const Section& section = m_sections[s];
+    if (section.open != Closed) {
+        const std::uint32_t found = findKey(s, key);
+        return found == None ? std::nullopt : std::optional<Line>(m_lines[found]);
+    }
+    std::optional<Line> found;
+    if (sectionBytes(s).size() <= FewBytes) {
+        eachLine(s, [&](const Line& line) {
+            if (line.kind == Entry_ && equalNames(lineKey(line), key))
+                found = line;
+            return found.has_value();
+        });
+        return found;
+    }
+    auto [it, made] = m_readTables.try_emplace(s);
+    std::vector<std::uint32_t>& table = it->second;
+    if (made) {
+        std::uint32_t entries = 0;
+        eachLine(s, [&](const Line& line) {
+            entries += line.kind == Entry_;
+            return false;
+        });
+        std::size_t slots = 16;
+        while (slots * 7 < (std::size_t(entries) + 1) * 10)
+            slots *= 2;
+        table.assign(slots, None);
+        const std::size_t mask = slots - 1;
+        eachLine(s, [&](const Line& line) {
+            if (line.kind != Entry_)
+                return false;
+            const BytesView name = lineKey(line);
+            std::size_t i = hashName(name) & mask;
+            while (table[i] != None && !equalNames(lineKey(originalLine(table[i])), name))
+                i = (i + 1) & mask;
+            if (table[i] == None)
+                table[i] = line.off;
+            return false;
+        });
+    }
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = hashName(key) & mask;; i = (i + 1) & mask) {
+        if (table[i] == None)
+            return std::nullopt;
+        const Line line = originalLine(table[i]);
+        if (equalNames(lineKey(line), key))
+            return line;
+    }
+}
+
 template <typename HashOf>
 void IniDocument::insertSlot(std::vector<std::uint32_t>& table, std::uint32_t& count,
                              std::uint32_t id, std::uint32_t hash, HashOf hashOf) {
@@ -439,10 +532,10 @@ std::optional<Bytes> IniDocument::value(BytesView section, BytesView key) const 
     const std::uint32_t s = findSection(section, hashName(section));
     if (s == None)
         return std::nullopt;
-    const std::uint32_t line = findKey(s, key);
-    if (line == None)
+    const std::optional<Line> line = readKey(s, key);
+    if (!line)
         return std::nullopt;
-    return Bytes(unquoted(lineValue(m_lines[line])));
+    return Bytes(unquoted(lineValue(*line)));
 }
 
 std::vector<Bytes> IniDocument::sectionNames() const {
@@ -460,15 +553,15 @@ std::vector<IniDocument::Entry> IniDocument::sectionEntries(BytesView section) c
     const std::uint32_t s = findSection(section, hashName(section));
     if (s == None)
         return entries;
-    for (std::uint32_t i = m_lines[open(s).header].next; i != None; i = m_lines[i].next) {
-        const Line& line = m_lines[i];
-        if (line.kind != Entry_ || (line.flags & Deleted))
-            continue;
+    eachLine(s, [&](const Line& line) {
+        if (line.kind != Entry_)
+            return false;
         Entry entry{Bytes(lineKey(line)), std::nullopt};
         if (lineText(line).find('=') != NoPos)
             entry.value = Bytes(unquoted(lineValue(line)));
         entries.push_back(std::move(entry));
-    }
+        return false;
+    });
     return entries;
 }
 
@@ -532,11 +625,11 @@ bool IniDocument::holds(BytesView section, BytesView key, BytesView value) const
     const std::uint32_t s = findSection(section, hashName(section));
     if (s == None)
         return false;
-    const std::uint32_t existing = findKey(s, key);
-    if (existing == None)
+    const std::optional<Line> existing = readKey(s, key);
+    if (!existing)
         return false;
     const BytesView quote = needsQuotes(value) ? BytesView("\"") : BytesView();
-    return rewriteOf(m_lines[existing], quote, value).unchanged;
+    return rewriteOf(*existing, quote, value).unchanged;
 }
 
 IniDocument::Edit IniDocument::setValue(BytesView section, BytesView key, BytesView value) {

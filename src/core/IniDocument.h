@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace core {
@@ -151,6 +152,12 @@ private:
     // Splits a section into its lines, once, before its lines are looked at one by one.
     Open& open(std::uint32_t section) const;
     std::uint32_t findKey(std::uint32_t section, BytesView key) const;
+    // Reads look into a section without splitting it: the entry line of that key, or none.
+    std::optional<Line> readKey(std::uint32_t section, BytesView key) const;
+    // The line of the original text that starts at start, as a section not split holds it.
+    Line originalLine(std::size_t start) const;
+    // Calls visit with each line after the header, in file order, until it returns true.
+    template <typename Visit> void eachLine(std::uint32_t section, Visit visit) const;
     void indexKeys(Open& open) const;
     // Hash tables of numbers (sections, or lines of a section): a slot's hash is taken again
     // from the name it stands for, so that a slot is four bytes.
@@ -177,6 +184,9 @@ private:
     mutable LineTable m_lines;
     mutable std::deque<Section> m_sections; // in blocks: growing it copies nothing
     mutable std::deque<Open> m_open;
+    // Key tables of large sections that reads looked into without splitting them: line starts
+    // in m_original.
+    mutable std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> m_readTables;
     std::vector<std::uint32_t> m_sectionTable;
     std::uint32_t m_sectionCount = 0;
     std::uint32_t m_originalSections = 0; // the sections of the text as read come first
