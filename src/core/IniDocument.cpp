@@ -130,22 +130,25 @@ IniDocument::IniDocument(Bytes bytes) : m_eol(DefaultEol) {
         const Line line{std::uint32_t(start), std::uint32_t(end - start), None, Blank,
                         std::uint8_t(last == '\n' || last == '\r' ? HasEnding : 0)};
         const BytesView text = trimmed(lineText(line));
-        if (isHeader(text)) {
-            const auto id = std::uint32_t(m_sections.size());
-            Section section{std::uint32_t(start)};
-            const BytesView name = headerName(text);
-            const std::uint32_t hash = hashName(name);
-            if (findSection(name, hash) == None) {
-                section.flags = FirstOfName;
-                m_sections.push_back(section);
-                insertSlot(m_sectionTable, m_sectionCount, id, hash,
-                           [this](std::uint32_t i) { return sectionHash(i); });
-            } else {
-                m_duplicateSections = true;
-                m_sections.push_back(section);
-            }
-        }
+        if (isHeader(text))
+            m_sections.push_back(Section{std::uint32_t(start)});
         start = end;
+    }
+    // The table sized once for every section, so that it is never rebuilt while it grows.
+    std::size_t slots = 16;
+    while (slots * 7 < (m_sections.size() + 1) * 10)
+        slots *= 2;
+    m_sectionTable.assign(m_sections.empty() ? 0 : slots, None);
+    for (std::uint32_t s = 0; s < m_sections.size(); ++s) {
+        const BytesView name = sectionName(s);
+        const std::uint32_t hash = hashName(name);
+        if (findSection(name, hash) != None) {
+            m_duplicateSections = true;
+            continue;
+        }
+        m_sections[s].flags = FirstOfName;
+        insertSlot(m_sectionTable, m_sectionCount, s, hash,
+                   [this](std::uint32_t i) { return sectionHash(i); });
     }
     m_originalSections = std::uint32_t(m_sections.size());
 }
@@ -375,14 +378,24 @@ template <typename Visit> void IniDocument::eachLine(std::uint32_t s, Visit visi
         }
         return;
     }
+    const char* data = m_original.data();
     const std::size_t end = std::size_t(section.start) + sectionBytes(s).size();
-    std::size_t start = section.start;
-    start += originalLine(start).len; // the header
+    std::size_t nextLf = 0;
+    std::size_t nextCr = 0;
+    bool lfValid = false;
+    bool crValid = false;
+    std::size_t start = section.start + originalLine(section.start).len; // after the header
     while (start < end) {
-        const Line line = originalLine(start);
+        const std::size_t lineEnds = lineEnd(data, start, end, nextLf, nextCr, lfValid, crValid);
+        const char last = data[lineEnds - 1];
+        Line line{std::uint32_t(start), std::uint32_t(lineEnds - start), None, Blank,
+                  std::uint8_t(last == '\n' || last == '\r' ? HasEnding : 0)};
+        const BytesView text = trimmed(lineText(line));
+        if (!text.empty())
+            line.kind = text.front() == ';' ? Comment : Entry_;
         if (visit(line))
             return;
-        start += line.len;
+        start = lineEnds;
     }
 }
 
@@ -405,14 +418,23 @@ std::optional<IniDocument::Line> IniDocument::readKey(std::uint32_t s, BytesView
     }
     auto [it, made] = m_readTables.try_emplace(s);
     std::vector<std::uint32_t>& table = it->second;
+    // An entry line's key, without splitting the line first.
+    auto keyAt = [this](std::uint32_t start) {
+        const BytesView rest = BytesView(m_original).substr(start);
+        std::size_t stop = 0;
+        while (stop < rest.size() && rest[stop] != '=' && rest[stop] != '\n' && rest[stop] != '\r')
+            ++stop;
+        return trimmed(rest.substr(0, stop));
+    };
     if (made) {
-        std::uint32_t entries = 0;
-        eachLine(s, [&](const Line& line) {
-            entries += line.kind == Entry_;
-            return false;
-        });
+        // Sized once for at most one key a line.
+        const BytesView bytes = sectionBytes(s);
+        std::size_t lines = 1;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            lines += bytes[i] == '\n' ||
+                     (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
         std::size_t slots = 16;
-        while (slots * 7 < (std::size_t(entries) + 1) * 10)
+        while (slots * 7 < (lines + 1) * 10)
             slots *= 2;
         table.assign(slots, None);
         const std::size_t mask = slots - 1;
@@ -421,7 +443,7 @@ std::optional<IniDocument::Line> IniDocument::readKey(std::uint32_t s, BytesView
                 return false;
             const BytesView name = lineKey(line);
             std::size_t i = hashName(name) & mask;
-            while (table[i] != None && !equalNames(lineKey(originalLine(table[i])), name))
+            while (table[i] != None && !equalNames(keyAt(table[i]), name))
                 i = (i + 1) & mask;
             if (table[i] == None)
                 table[i] = line.off;
@@ -432,9 +454,8 @@ std::optional<IniDocument::Line> IniDocument::readKey(std::uint32_t s, BytesView
     for (std::size_t i = hashName(key) & mask;; i = (i + 1) & mask) {
         if (table[i] == None)
             return std::nullopt;
-        const Line line = originalLine(table[i]);
-        if (equalNames(lineKey(line), key))
-            return line;
+        if (equalNames(keyAt(table[i]), key))
+            return originalLine(table[i]);
     }
 }
 
