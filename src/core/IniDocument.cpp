@@ -430,9 +430,12 @@ std::optional<IniDocument::Line> IniDocument::readKey(std::uint32_t s, BytesView
         // Sized once for at most one key a line.
         const BytesView bytes = sectionBytes(s);
         std::size_t lines = 1;
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            lines += bytes[i] == '\n' ||
-                     (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+        for (const char *p = bytes.data(), *stop = p + bytes.size();
+             (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(stop - p)))); ++p)
+            ++lines;
+        for (const char *p = bytes.data(), *stop = p + bytes.size();
+             (p = static_cast<const char*>(std::memchr(p, '\r', std::size_t(stop - p)))); ++p)
+            lines += p + 1 == stop || p[1] != '\n';
         std::size_t slots = 16;
         while (slots * 7 < (lines + 1) * 10)
             slots *= 2;
