@@ -25,12 +25,13 @@ namespace core {
 //   name in it, win.
 // - A new key goes after the last entry of its section, a new section at the end of the file,
 //   both with the file's own line ending.
-// A section that has not been looked into is only where its header starts: its bytes run to
-// the next header. Looking into it splits it into lines, linked in file order, once; new lines
-// are linked into that order, so an edit costs the same however large the file is. Sections
-// are found through a hash table of their numbers, and a section's keys through one of its
-// own once it holds more than a few (a few are searched in order). A large file then costs
-// little more memory than its bytes.
+// A section of the text as read is only where its header starts: its bytes run to the next
+// header. Reads look into those bytes as they are (a large section gets a table of where its
+// keys' lines start); the first edit of a section splits it into lines, once, and new lines are
+// linked into their order, so an edit costs the same however large the file is. Sections are
+// found through a hash table of their numbers, and the keys of a split section through one of
+// its own once it holds more than a few. A large file then costs little more memory than its
+// bytes.
 class IniDocument {
 public:
     enum class Edit { Changed, Unchanged, Refused };
@@ -149,7 +150,7 @@ private:
     BytesView sectionBytes(std::uint32_t section) const;
 
     std::uint32_t findSection(BytesView name, std::uint32_t hash) const;
-    // Splits a section into its lines, once, before its lines are looked at one by one.
+    // Splits a section into its lines, once, before it is edited.
     Open& open(std::uint32_t section) const;
     std::uint32_t findKey(std::uint32_t section, BytesView key) const;
     // Reads look into a section without splitting it: the entry line of that key, or none.
