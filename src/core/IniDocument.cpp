@@ -119,8 +119,6 @@ IniDocument::IniDocument(Bytes bytes) : m_eol(DefaultEol) {
     else if (std::memchr(data, '\r', size))
         m_eol = "\r";
 
-    std::uint32_t current = None;
-    std::uint32_t run = None; // where the lines since the last header go
     std::size_t start = 0;
     std::size_t nextLf = 0;
     std::size_t nextCr = 0;
@@ -129,43 +127,30 @@ IniDocument::IniDocument(Bytes bytes) : m_eol(DefaultEol) {
     while (start < size) {
         const std::size_t end = lineEnd(data, start, size, nextLf, nextCr, lfValid, crValid);
         const char last = data[end - 1];
-        const auto ending = std::uint8_t(last == '\n' || last == '\r' ? HasEnding : 0);
-        const auto index = std::uint32_t(m_lines.size());
-        Line line{
-            std::uint32_t(start), std::uint32_t(end - start), index + 1, current, Run, ending};
+        const Line line{std::uint32_t(start), std::uint32_t(end - start), None, Blank,
+                        std::uint8_t(last == '\n' || last == '\r' ? HasEnding : 0)};
         const BytesView text = trimmed(lineText(line));
-        if (isHeader(text)) {
-            line.kind = Header;
-            current = std::uint32_t(m_sections.size());
-            line.section = current;
-            Section section{index, index};
-            const BytesView name = headerName(text);
-            const std::uint32_t hash = hashName(name, 0);
-            if (findSection(name, hash) == None) {
-                section.indexed = true;
-                insertSlot(m_sectionTable, m_sectionCount, {current, hash});
-            } else {
-                m_duplicateSections = true;
-            }
-            m_sections.push_back(section);
-            run = None;
-        } else if (run != None) {
-            Line& lines = m_lines[run];
-            lines.len = std::uint32_t(end - lines.off);
-            lines.flags = ending;
-            start = end;
-            continue;
-        } else {
-            run = index;
-        }
-        m_lines.push_back(line);
+        if (isHeader(text))
+            m_sections.push_back(Section{std::uint32_t(start)});
         start = end;
     }
-    if (!m_lines.empty()) {
-        m_head = 0;
-        m_tail = std::uint32_t(m_lines.size() - 1);
-        m_lines.back().next = None;
+    // The table sized once for every section, so that it is never rebuilt while it grows.
+    std::size_t slots = 16;
+    while (slots * 7 < (m_sections.size() + 1) * 10)
+        slots *= 2;
+    m_sectionTable.assign(m_sections.empty() ? 0 : slots, None);
+    for (std::uint32_t s = 0; s < m_sections.size(); ++s) {
+        const BytesView name = sectionName(s);
+        const std::uint32_t hash = hashName(name);
+        if (findSection(name, hash) != None) {
+            m_duplicateSections = true;
+            continue;
+        }
+        m_sections[s].flags = FirstOfName;
+        insertSlot(m_sectionTable, m_sectionCount, s, hash,
+                   [this](std::uint32_t i) { return sectionHash(i); });
     }
+    m_originalSections = std::uint32_t(m_sections.size());
 }
 
 IniDocument::LineTable& IniDocument::LineTable::operator=(const LineTable& other) {
@@ -184,51 +169,53 @@ void IniDocument::LineTable::push_back(const Line& line) {
     (*this)[m_size++] = line;
 }
 
-void IniDocument::expand(std::uint32_t s) const {
-    Section& section = m_sections[s];
-    if (section.expanded)
-        return;
-    section.expanded = true;
-    const std::uint32_t first = m_lines[section.header].next;
-    if (first == None || m_lines[first].kind != Run || m_lines[first].section != s)
-        return;
-    const Line run = m_lines[first];
+BytesView IniDocument::sectionBytes(std::uint32_t s) const {
+    const std::size_t start = m_sections[s].start;
+    const std::size_t end =
+        s + 1 < m_originalSections ? m_sections[s + 1].start : m_original.size();
+    return BytesView(m_original.data() + start, end - start);
+}
+
+IniDocument::Open& IniDocument::open(std::uint32_t s) const {
+    if (m_sections[s].open != Closed)
+        return m_open[m_sections[s].open];
+    m_readTables.erase(s); // the split section's own table takes over
+    const BytesView bytes = sectionBytes(s);
     const char* data = m_original.data();
-    const std::size_t size = std::size_t(run.off) + run.len;
+    const std::size_t size = std::size_t(m_sections[s].start) + bytes.size();
     std::size_t nextLf = 0;
     std::size_t nextCr = 0;
     bool lfValid = false;
     bool crValid = false;
+    Open opened;
+    opened.header = opened.lastEntry = m_lines.size();
     std::uint32_t previous = None;
-    for (std::size_t start = run.off; start < size;) {
+    for (std::size_t start = m_sections[s].start; start < size;) {
         const std::size_t end = lineEnd(data, start, size, nextLf, nextCr, lfValid, crValid);
         const char last = data[end - 1];
-        Line line{std::uint32_t(start),
-                  std::uint32_t(end - start),
-                  None,
-                  s,
-                  Blank,
+        Line line{std::uint32_t(start), std::uint32_t(end - start), None, Blank,
                   std::uint8_t(last == '\n' || last == '\r' ? HasEnding : 0)};
-        const BytesView text = trimmed(lineText(line));
-        if (!text.empty())
-            line.kind = text.front() == ';' ? Comment : Entry_;
-        // The run's own slot holds its first line; the others follow it in the order.
-        std::uint32_t index = first;
-        if (previous != None) {
-            index = m_lines.size();
-            m_lines[previous].next = index;
-            m_lines.push_back(line);
+        if (previous == None) {
+            line.kind = Header;
         } else {
-            m_lines[first] = line;
+            const BytesView text = trimmed(lineText(line));
+            if (!text.empty())
+                line.kind = text.front() == ';' ? Comment : Entry_;
         }
-        if (line.kind == Entry_)
-            section.lastEntry = index;
+        const std::uint32_t index = m_lines.size();
+        if (previous != None)
+            m_lines[previous].next = index;
+        m_lines.push_back(line);
+        if (line.kind == Entry_) {
+            opened.lastEntry = index;
+            ++opened.entries;
+        }
         previous = index;
         start = end;
     }
-    m_lines[previous].next = run.next;
-    if (m_tail == first)
-        m_tail = previous;
+    m_sections[s].open = std::uint32_t(m_open.size());
+    m_open.push_back(std::move(opened));
+    return m_open.back();
 }
 
 BytesView IniDocument::lineText(const Line& line) const {
@@ -259,13 +246,24 @@ BytesView IniDocument::lineValue(const Line& line) const {
     return eq != NoPos ? trimmed(text.substr(eq + 1)) : BytesView();
 }
 
-BytesView IniDocument::sectionName(std::uint32_t section) const {
-    return headerName(lineText(m_lines[m_sections[section].header]));
+BytesView IniDocument::sectionName(std::uint32_t s) const {
+    const Section& section = m_sections[s];
+    if (section.open != Closed)
+        return headerName(lineText(m_lines[m_open[section.open].header]));
+    // The header line alone, without splitting the rest of the section.
+    const BytesView bytes = sectionBytes(s);
+    std::size_t end = 0;
+    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+        ++end;
+    BytesView text = bytes.substr(0, end);
+    if (section.start == 0 && text.starts_with(Bom))
+        text.remove_prefix(Bom.size());
+    return headerName(text);
 }
 
-std::uint32_t IniDocument::hashName(BytesView name, std::uint32_t seed) {
-    // FNV-1a over the case-folded bytes, seeded with the section for keys.
-    std::uint32_t h = 2166136261u ^ (seed * 0x9E3779B1u);
+std::uint32_t IniDocument::hashName(BytesView name) {
+    // FNV-1a over the case-folded bytes.
+    std::uint32_t h = 2166136261u;
     for (char c : name) {
         h ^= std::uint8_t(foldAscii(c));
         h *= 16777619u;
@@ -276,105 +274,241 @@ std::uint32_t IniDocument::hashName(BytesView name, std::uint32_t seed) {
     return h;
 }
 
+std::uint32_t IniDocument::sectionHash(std::uint32_t s) const {
+    return hashName(sectionName(s));
+}
+
+std::uint32_t IniDocument::keyHash(std::uint32_t line) const {
+    return hashName(lineKey(m_lines[line]));
+}
+
 std::uint32_t IniDocument::findSection(BytesView name, std::uint32_t hash) const {
     if (m_sectionTable.empty())
         return None;
     const std::size_t mask = m_sectionTable.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = m_sectionTable[i];
-        if (slot.id == None)
+        const std::uint32_t id = m_sectionTable[i];
+        if (id == None)
             return None;
-        if (slot.hash == hash && equalNames(sectionName(slot.id), name))
-            return slot.id;
+        if (equalNames(sectionName(id), name))
+            return id;
     }
 }
 
-void IniDocument::indexKeys(std::uint32_t s) const {
-    expand(s);
-    Section& section = m_sections[s];
-    section.keysIndexed = true;
-    for (std::uint32_t i = m_lines[section.header].next; i != None && m_lines[i].section == s;
-         i = m_lines[i].next) {
-        Line& line = m_lines[i];
+void IniDocument::indexKeys(Open& opened) const {
+    // Sized once for every key it will hold, so that it is never held twice while it grows.
+    std::size_t slots = 16;
+    while (slots * 7 < (std::size_t(opened.entries) + 1) * 10)
+        slots *= 2;
+    opened.keyTable.assign(slots, None);
+    for (std::uint32_t i = m_lines[opened.header].next; i != None; i = m_lines[i].next) {
+        const Line& line = m_lines[i];
         if (line.kind != Entry_ || (line.flags & Deleted))
             continue;
+        bool found = false;
         const BytesView key = lineKey(line);
-        const std::uint32_t hash = hashName(key, s + 1);
-        if (findKey(s, key, hash) == None) {
-            line.flags |= Indexed;
-            insertSlot(m_keyTable, m_keyCount, {i, hash});
-        } else {
-            section.duplicateKeys = true;
+        const std::uint32_t hash = hashName(key);
+        if (!opened.keyTable.empty()) {
+            const std::size_t mask = opened.keyTable.size() - 1;
+            for (std::size_t j = hash & mask; opened.keyTable[j] != None; j = (j + 1) & mask) {
+                if (equalNames(lineKey(m_lines[opened.keyTable[j]]), key)) {
+                    found = true;
+                    break;
+                }
+            }
         }
+        if (found)
+            opened.duplicateKeys = true;
+        else
+            insertSlot(opened.keyTable, opened.keyCount, i, hash,
+                       [this](std::uint32_t id) { return keyHash(id); });
     }
 }
 
-std::uint32_t IniDocument::findKey(std::uint32_t section, BytesView key, std::uint32_t hash) const {
-    if (!m_sections[section].keysIndexed)
-        indexKeys(section);
-    if (m_keyTable.empty())
+std::uint32_t IniDocument::findKey(std::uint32_t section, BytesView key) const {
+    // A few keys are searched in order; the first of a name wins either way.
+    constexpr std::uint32_t FewKeys = 8;
+    Open& opened = open(section);
+    if (opened.keyTable.empty() && opened.entries > FewKeys)
+        indexKeys(opened);
+    if (opened.keyTable.empty()) {
+        for (std::uint32_t i = m_lines[opened.header].next; i != None; i = m_lines[i].next) {
+            const Line& line = m_lines[i];
+            if (line.kind == Entry_ && !(line.flags & Deleted) && equalNames(lineKey(line), key))
+                return i;
+        }
         return None;
-    const std::size_t mask = m_keyTable.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = m_keyTable[i];
-        if (slot.id == None)
+    }
+    const std::size_t mask = opened.keyTable.size() - 1;
+    for (std::size_t i = hashName(key) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t id = opened.keyTable[i];
+        if (id == None)
             return None;
-        if (slot.hash == hash) {
-            const Line& line = m_lines[slot.id];
-            if (line.section == section && equalNames(lineKey(line), key))
-                return slot.id;
+        if (equalNames(lineKey(m_lines[id]), key))
+            return id;
+    }
+}
+
+IniDocument::Line IniDocument::originalLine(std::size_t start) const {
+    // Sections start at a line's start, so this ends where the split would end the line.
+    const char* data = m_original.data();
+    const std::size_t size = m_original.size();
+    std::size_t end = start;
+    while (end < size && data[end] != '\n' && data[end] != '\r')
+        ++end;
+    std::uint8_t flags = 0;
+    if (end < size) {
+        flags = HasEnding;
+        end += (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ? 2 : 1;
+    }
+    Line line{std::uint32_t(start), std::uint32_t(end - start), None, Blank, flags};
+    const BytesView text = trimmed(lineText(line));
+    if (!text.empty())
+        line.kind = text.front() == ';' ? Comment : Entry_;
+    return line;
+}
+
+template <typename Visit> void IniDocument::eachLine(std::uint32_t s, Visit visit) const {
+    const Section& section = m_sections[s];
+    if (section.open != Closed) {
+        for (std::uint32_t i = m_lines[m_open[section.open].header].next; i != None;
+             i = m_lines[i].next) {
+            if (!(m_lines[i].flags & Deleted) && visit(m_lines[i]))
+                return;
         }
-    }
-}
-
-void IniDocument::growTable(std::vector<Slot>& table, std::uint32_t count) {
-    // Linear probing stays short below 70% load.
-    if (!table.empty() && (std::size_t(count) + 1) * 10 <= table.size() * 7)
         return;
-    std::vector<Slot> bigger(table.empty() ? 16 : table.size() * 2);
-    const std::size_t mask = bigger.size() - 1;
-    for (const Slot& slot : table) {
-        if (slot.id == None)
-            continue;
-        std::size_t i = slot.hash & mask;
-        while (bigger[i].id != None)
-            i = (i + 1) & mask;
-        bigger[i] = slot;
     }
-    table.swap(bigger);
+    const char* data = m_original.data();
+    const std::size_t end = std::size_t(section.start) + sectionBytes(s).size();
+    std::size_t nextLf = 0;
+    std::size_t nextCr = 0;
+    bool lfValid = false;
+    bool crValid = false;
+    std::size_t start = section.start + originalLine(section.start).len; // after the header
+    while (start < end) {
+        const std::size_t lineEnds = lineEnd(data, start, end, nextLf, nextCr, lfValid, crValid);
+        const char last = data[lineEnds - 1];
+        Line line{std::uint32_t(start), std::uint32_t(lineEnds - start), None, Blank,
+                  std::uint8_t(last == '\n' || last == '\r' ? HasEnding : 0)};
+        const BytesView text = trimmed(lineText(line));
+        if (!text.empty())
+            line.kind = text.front() == ';' ? Comment : Entry_;
+        if (visit(line))
+            return;
+        start = lineEnds;
+    }
 }
 
-void IniDocument::insertSlot(std::vector<Slot>& table, std::uint32_t& count, Slot slot) const {
-    growTable(table, count);
+std::optional<IniDocument::Line> IniDocument::readKey(std::uint32_t s, BytesView key) const {
+    // A few hundred bytes are searched in order; the first of a name wins either way.
+    constexpr std::size_t FewBytes = 512;
+    const Section& section = m_sections[s];
+    if (section.open != Closed) {
+        const std::uint32_t found = findKey(s, key);
+        return found == None ? std::nullopt : std::optional<Line>(m_lines[found]);
+    }
+    std::optional<Line> found;
+    if (sectionBytes(s).size() <= FewBytes) {
+        eachLine(s, [&](const Line& line) {
+            if (line.kind == Entry_ && equalNames(lineKey(line), key))
+                found = line;
+            return found.has_value();
+        });
+        return found;
+    }
+    auto [it, made] = m_readTables.try_emplace(s);
+    std::vector<std::uint32_t>& table = it->second;
+    // An entry line's key, without splitting the line first.
+    auto keyAt = [this](std::uint32_t start) {
+        const BytesView rest = BytesView(m_original).substr(start);
+        std::size_t stop = 0;
+        while (stop < rest.size() && rest[stop] != '=' && rest[stop] != '\n' && rest[stop] != '\r')
+            ++stop;
+        return trimmed(rest.substr(0, stop));
+    };
+    if (made) {
+        // Sized once for at most one key a line.
+        const BytesView bytes = sectionBytes(s);
+        std::size_t lines = 1;
+        for (const char *p = bytes.data(), *stop = p + bytes.size();
+             (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(stop - p)))); ++p)
+            ++lines;
+        for (const char *p = bytes.data(), *stop = p + bytes.size();
+             (p = static_cast<const char*>(std::memchr(p, '\r', std::size_t(stop - p)))); ++p)
+            lines += p + 1 == stop || p[1] != '\n';
+        std::size_t slots = 16;
+        while (slots * 7 < (lines + 1) * 10)
+            slots *= 2;
+        table.assign(slots, None);
+        const std::size_t mask = slots - 1;
+        eachLine(s, [&](const Line& line) {
+            if (line.kind != Entry_)
+                return false;
+            const BytesView name = lineKey(line);
+            std::size_t i = hashName(name) & mask;
+            while (table[i] != None && !equalNames(keyAt(table[i]), name))
+                i = (i + 1) & mask;
+            if (table[i] == None)
+                table[i] = line.off;
+            return false;
+        });
+    }
     const std::size_t mask = table.size() - 1;
-    std::size_t i = slot.hash & mask;
-    while (table[i].id != None)
+    for (std::size_t i = hashName(key) & mask;; i = (i + 1) & mask) {
+        if (table[i] == None)
+            return std::nullopt;
+        if (equalNames(keyAt(table[i]), key))
+            return originalLine(table[i]);
+    }
+}
+
+template <typename HashOf>
+void IniDocument::insertSlot(std::vector<std::uint32_t>& table, std::uint32_t& count,
+                             std::uint32_t id, std::uint32_t hash, HashOf hashOf) {
+    // Linear probing stays short below 70% load.
+    if (table.empty() || (std::size_t(count) + 1) * 10 > table.size() * 7) {
+        std::vector<std::uint32_t> bigger(table.empty() ? 16 : table.size() * 2, None);
+        const std::size_t mask = bigger.size() - 1;
+        for (const std::uint32_t slot : table) {
+            if (slot == None)
+                continue;
+            std::size_t i = hashOf(slot) & mask;
+            while (bigger[i] != None)
+                i = (i + 1) & mask;
+            bigger[i] = slot;
+        }
+        table.swap(bigger);
+    }
+    const std::size_t mask = table.size() - 1;
+    std::size_t i = hash & mask;
+    while (table[i] != None)
         i = (i + 1) & mask;
-    table[i] = slot;
+    table[i] = id;
     ++count;
 }
 
-void IniDocument::eraseSlot(std::vector<Slot>& table, std::uint32_t& count, std::uint32_t id,
-                            std::uint32_t hash) const {
+template <typename HashOf>
+void IniDocument::eraseSlot(std::vector<std::uint32_t>& table, std::uint32_t& count,
+                            std::uint32_t id, std::uint32_t hash, HashOf hashOf) {
     if (table.empty())
         return;
     const std::size_t mask = table.size() - 1;
     std::size_t i = hash & mask;
-    while (table[i].id != id) {
-        if (table[i].id == None)
+    while (table[i] != id) {
+        if (table[i] == None)
             return;
         i = (i + 1) & mask;
     }
     // Backward-shift deletion keeps every probe chain unbroken without tombstones.
-    for (std::size_t j = (i + 1) & mask; table[j].id != None; j = (j + 1) & mask) {
-        const std::size_t home = table[j].hash & mask;
+    for (std::size_t j = (i + 1) & mask; table[j] != None; j = (j + 1) & mask) {
+        const std::size_t home = hashOf(table[j]) & mask;
         const bool staysPut = (i <= j) ? (i < home && home <= j) : (i < home || home <= j);
         if (staysPut)
             continue;
         table[i] = table[j];
         i = j;
     }
-    table[i] = Slot{};
+    table[i] = None;
     --count;
 }
 
@@ -391,56 +525,47 @@ BytesView IniDocument::lineBytes(const Line& line) const {
 }
 
 std::uint32_t IniDocument::appendLine(std::initializer_list<BytesView> pieces, std::uint32_t after,
-                                      std::uint8_t kind, std::uint32_t section) {
+                                      std::uint8_t kind) {
     std::size_t size = 0;
     for (BytesView piece : pieces)
         size += piece.size();
     reserveAdded(size);
     const auto index = std::uint32_t(m_lines.size());
-    Line line{std::uint32_t(m_added.size()) | AddedBit,
-              std::uint32_t(size),
-              None,
-              section,
-              kind,
-              HasEnding};
+    Line line{std::uint32_t(m_added.size()) | AddedBit, std::uint32_t(size), None, kind, HasEnding};
     for (BytesView piece : pieces)
         m_added.append(piece);
-    if (after == None) {
-        line.next = m_head;
-        m_head = index;
-    } else {
+    if (after != None) {
         line.next = m_lines[after].next;
         m_lines[after].next = index;
     }
-    if (after == m_tail)
-        m_tail = index;
     m_lines.push_back(line);
     return index;
 }
 
-void IniDocument::deleteLine(std::uint32_t index) {
+void IniDocument::deleteLine(Open& opened, std::uint32_t index) {
     Line& line = m_lines[index];
-    if (line.flags & Indexed)
-        eraseSlot(m_keyTable, m_keyCount, index, hashName(lineKey(line), line.section + 1));
-    line.flags = std::uint8_t((line.flags | Deleted) & ~Indexed);
+    if (line.kind == Entry_ && !(line.flags & Deleted))
+        eraseSlot(opened.keyTable, opened.keyCount, index, keyHash(index),
+                  [this](std::uint32_t id) { return keyHash(id); });
+    line.flags |= Deleted;
 }
 
 std::optional<Bytes> IniDocument::value(BytesView section, BytesView key) const {
     section = trimmed(section);
     key = trimmed(key);
-    const std::uint32_t s = findSection(section, hashName(section, 0));
+    const std::uint32_t s = findSection(section, hashName(section));
     if (s == None)
         return std::nullopt;
-    const std::uint32_t line = findKey(s, key, hashName(key, s + 1));
-    if (line == None)
+    const std::optional<Line> line = readKey(s, key);
+    if (!line)
         return std::nullopt;
-    return Bytes(unquoted(lineValue(m_lines[line])));
+    return Bytes(unquoted(lineValue(*line)));
 }
 
 std::vector<Bytes> IniDocument::sectionNames() const {
     std::vector<Bytes> names;
     for (std::uint32_t s = 0; s < m_sections.size(); ++s) {
-        if (m_sections[s].indexed && !m_sections[s].removed)
+        if ((m_sections[s].flags & (FirstOfName | Removed)) == FirstOfName)
             names.emplace_back(sectionName(s));
     }
     return names;
@@ -449,20 +574,18 @@ std::vector<Bytes> IniDocument::sectionNames() const {
 std::vector<IniDocument::Entry> IniDocument::sectionEntries(BytesView section) const {
     std::vector<Entry> entries;
     section = trimmed(section);
-    const std::uint32_t s = findSection(section, hashName(section, 0));
+    const std::uint32_t s = findSection(section, hashName(section));
     if (s == None)
         return entries;
-    expand(s);
-    for (std::uint32_t i = m_lines[m_sections[s].header].next; i != None && m_lines[i].section == s;
-         i = m_lines[i].next) {
-        const Line& line = m_lines[i];
-        if (line.kind != Entry_ || (line.flags & Deleted))
-            continue;
+    eachLine(s, [&](const Line& line) {
+        if (line.kind != Entry_)
+            return false;
         Entry entry{Bytes(lineKey(line)), std::nullopt};
         if (lineText(line).find('=') != NoPos)
             entry.value = Bytes(unquoted(lineValue(line)));
         entries.push_back(std::move(entry));
-    }
+        return false;
+    });
     return entries;
 }
 
@@ -523,14 +646,14 @@ bool IniDocument::holds(BytesView section, BytesView key, BytesView value) const
     key = trimmed(key);
     if (!isValidSection(section) || !isValidKey(key) || !isValidValue(value))
         return false;
-    const std::uint32_t s = findSection(section, hashName(section, 0));
+    const std::uint32_t s = findSection(section, hashName(section));
     if (s == None)
         return false;
-    const std::uint32_t existing = findKey(s, key, hashName(key, s + 1));
-    if (existing == None)
+    const std::optional<Line> existing = readKey(s, key);
+    if (!existing)
         return false;
     const BytesView quote = needsQuotes(value) ? BytesView("\"") : BytesView();
-    return rewriteOf(m_lines[existing], quote, value).unchanged;
+    return rewriteOf(*existing, quote, value).unchanged;
 }
 
 IniDocument::Edit IniDocument::setValue(BytesView section, BytesView key, BytesView value) {
@@ -543,27 +666,28 @@ IniDocument::Edit IniDocument::setValue(BytesView section, BytesView key, BytesV
     if (m_added.size() + section.size() + key.size() + value.size() + 16 > MaxBufferSize)
         return Edit::Refused;
 
-    const std::uint32_t sectionHash = hashName(section, 0);
+    const std::uint32_t sectionHash = hashName(section);
     std::uint32_t s = findSection(section, sectionHash);
     if (s == None) {
         s = std::uint32_t(m_sections.size());
-        const std::uint32_t line = appendLine({"[", section, "]", m_eol}, m_tail, Header, s);
-        Section created{line, line};
-        created.expanded = true;
-        created.indexed = true;
-        created.keysIndexed = true;
-        m_sections.push_back(created);
-        insertSlot(m_sectionTable, m_sectionCount, {s, sectionHash});
+        const std::uint32_t line = appendLine({"[", section, "]", m_eol}, None, Header);
+        m_sections.push_back(Section{None, std::uint32_t(m_open.size()), FirstOfName});
+        Open& added = m_open.emplace_back();
+        added.header = added.lastEntry = line;
+        insertSlot(m_sectionTable, m_sectionCount, s, sectionHash,
+                   [this](std::uint32_t i) { return this->sectionHash(i); });
     }
 
-    const std::uint32_t keyHash = hashName(key, s + 1);
-    const std::uint32_t existing = findKey(s, key, keyHash);
+    const std::uint32_t existing = findKey(s, key);
     if (existing == None) {
+        Open& opened = open(s);
         const std::uint32_t line =
-            appendLine({key, "=", quote, value, quote, m_eol}, m_sections[s].lastEntry, Entry_, s);
-        m_sections[s].lastEntry = line;
-        m_lines[line].flags |= Indexed;
-        insertSlot(m_keyTable, m_keyCount, {line, keyHash});
+            appendLine({key, "=", quote, value, quote, m_eol}, opened.lastEntry, Entry_);
+        opened.lastEntry = line;
+        ++opened.entries;
+        if (!opened.keyTable.empty())
+            insertSlot(opened.keyTable, opened.keyCount, line, hashName(key),
+                       [this](std::uint32_t id) { return keyHash(id); });
         return Edit::Changed;
     }
 
@@ -592,19 +716,20 @@ IniDocument::Edit IniDocument::removeKey(BytesView section, BytesView key) {
     key = trimmed(key);
     if (!isValidSection(section) || !isValidKey(key))
         return Edit::Refused;
-    const std::uint32_t s = findSection(section, hashName(section, 0));
+    const std::uint32_t s = findSection(section, hashName(section));
     if (s == None)
         return Edit::Unchanged;
-    const std::uint32_t found = findKey(s, key, hashName(key, s + 1));
+    const std::uint32_t found = findKey(s, key);
     if (found == None)
         return Edit::Unchanged;
-    deleteLine(found);
-    if (m_sections[s].duplicateKeys) {
-        for (std::uint32_t i = m_lines[m_sections[s].header].next;
-             i != None && m_lines[i].section == s; i = m_lines[i].next) {
+    Open& opened = open(s);
+    deleteLine(opened, found);
+    // A few keys are not indexed, so whether one has a double is not known.
+    if (opened.duplicateKeys || opened.keyTable.empty()) {
+        for (std::uint32_t i = m_lines[found].next; i != None; i = m_lines[i].next) {
             const Line& line = m_lines[i];
             if (line.kind == Entry_ && !(line.flags & Deleted) && equalNames(lineKey(line), key))
-                deleteLine(i);
+                deleteLine(opened, i);
         }
     }
     return Edit::Changed;
@@ -614,22 +739,18 @@ IniDocument::Edit IniDocument::removeSection(BytesView section) {
     section = trimmed(section);
     if (!isValidSection(section))
         return Edit::Refused;
-    const std::uint32_t sectionHash = hashName(section, 0);
-    const std::uint32_t s = findSection(section, sectionHash);
+    const std::uint32_t hash = hashName(section);
+    const std::uint32_t s = findSection(section, hash);
     if (s == None)
         return Edit::Unchanged;
-    auto removeLines = [this](std::uint32_t id) {
-        for (std::uint32_t i = m_sections[id].header; i != None && m_lines[i].section == id;
-             i = m_lines[i].next)
-            deleteLine(i);
-        m_sections[id].removed = true;
-    };
-    eraseSlot(m_sectionTable, m_sectionCount, s, sectionHash);
-    removeLines(s);
+    // A removed section is never looked into again: its lines are simply not written.
+    eraseSlot(m_sectionTable, m_sectionCount, s, hash,
+              [this](std::uint32_t i) { return sectionHash(i); });
+    m_sections[s].flags |= Removed;
     if (m_duplicateSections) {
         for (std::uint32_t other = 0; other < m_sections.size(); ++other) {
-            if (!m_sections[other].removed && equalNames(sectionName(other), section))
-                removeLines(other);
+            if (!(m_sections[other].flags & Removed) && equalNames(sectionName(other), section))
+                m_sections[other].flags |= Removed;
         }
     }
     return Edit::Changed;
@@ -639,14 +760,28 @@ Bytes IniDocument::toBytes() const {
     Bytes out;
     out.reserve(m_original.size() + m_added.size() + m_eol.size());
     bool needsEol = false;
-    for (std::uint32_t i = m_head; i != None; i = m_lines[i].next) {
-        const Line& line = m_lines[i];
-        if (line.flags & Deleted)
-            continue;
+    auto add = [&](BytesView bytes) {
+        if (bytes.empty())
+            return;
         if (needsEol)
             out.append(m_eol);
-        out.append(lineBytes(line));
-        needsEol = !(line.flags & HasEnding);
+        out.append(bytes);
+        needsEol = bytes.back() != '\n' && bytes.back() != '\r';
+    };
+    // The text before the first header belongs to no section and is never edited.
+    add(BytesView(m_original).substr(0, m_originalSections ? m_sections[0].start : NoPos));
+    for (std::uint32_t s = 0; s < m_sections.size(); ++s) {
+        const Section& section = m_sections[s];
+        if (section.flags & Removed)
+            continue;
+        if (section.open == Closed) {
+            add(sectionBytes(s));
+            continue;
+        }
+        for (std::uint32_t i = m_open[section.open].header; i != None; i = m_lines[i].next) {
+            if (!(m_lines[i].flags & Deleted))
+                add(lineBytes(m_lines[i]));
+        }
     }
     return out;
 }

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace core {
@@ -24,11 +25,13 @@ namespace core {
 //   name in it, win.
 // - A new key goes after the last entry of its section, a new section at the end of the file,
 //   both with the file's own line ending.
-// Sections and keys are indexed by hash tables over line numbers (a section's keys when it
-// is first looked into), and new lines are linked
-// into the line order, so an edit costs the same however large the file is. Until a section is
-// looked into, its lines are held as one run of the original bytes: a large file then costs
-// little more memory than its bytes.
+// A section of the text as read is only where its header starts: its bytes run to the next
+// header. Reads look into those bytes as they are (a large section gets a table of where its
+// keys' lines start); the first edit of a section splits it into lines, once, and new lines are
+// linked into their order, so an edit costs the same however large the file is. Sections are
+// found through a hash table of their numbers, and the keys of a split section through one of
+// its own once it holds more than a few. A large file then costs little more memory than its
+// bytes.
 class IniDocument {
 public:
     enum class Edit { Changed, Unchanged, Refused };
@@ -79,27 +82,32 @@ private:
     static constexpr std::uint32_t None = 0xFFFFFFFFu;
     static constexpr std::uint32_t AddedBit = 0x80000000u;
 
-    // Run: the lines of a section not yet looked into (or of the text before the first header),
-    // in one piece.
-    enum Kind : std::uint8_t { Blank, Comment, Header, Entry_, Run };
-    enum Flag : std::uint8_t { Deleted = 1, Indexed = 2, HasEnding = 4 };
+    enum Kind : std::uint8_t { Blank, Comment, Header, Entry_ };
+    enum Flag : std::uint8_t { Deleted = 1, HasEnding = 2 };
 
     struct Line {
-        std::uint32_t off;     // into m_original, or into m_added when AddedBit is set
-        std::uint32_t len;     // with the line ending
-        std::uint32_t next;    // following line in file order
-        std::uint32_t section; // owning section, None before the first header
+        std::uint32_t off;  // into m_original, or into m_added when AddedBit is set
+        std::uint32_t len;  // with the line ending
+        std::uint32_t next; // following line of its section, None after the last
         std::uint8_t kind;
         std::uint8_t flags;
     };
+    enum SectionFlag : std::uint8_t { Removed = 1, FirstOfName = 2 };
+    static constexpr std::uint32_t Closed = (1u << 30) - 1; // more than a file can hold
     struct Section {
-        std::uint32_t header;
-        std::uint32_t lastEntry; // where a new key goes after; the header while there is none
-        bool removed = false;
-        bool duplicateKeys = false; // known once its keys are indexed
-        bool indexed = false;       // the first section of its name
-        bool keysIndexed = false;   // its keys are in the key table
-        bool expanded = false;      // its lines are single lines, its lastEntry known
+        std::uint32_t start;              // its header in m_original; None for an added section
+        std::uint32_t open : 30 = Closed; // into m_open once it is split into lines
+        std::uint32_t flags : 2 = 0;
+    };
+    // A section split into lines.
+    struct Open {
+        std::uint32_t header = None;
+        std::uint32_t lastEntry =
+            None; // where a new key goes after; the header while there is none
+        std::uint32_t entries = 0;
+        bool duplicateKeys = false;          // known once its keys are in keyTable
+        std::vector<std::uint32_t> keyTable; // line numbers; empty while few keys
+        std::uint32_t keyCount = 0;
     };
     // The lines in blocks that never move: growing the table copies nothing, and holds no
     // second copy of it at its peak.
@@ -114,8 +122,6 @@ private:
         Line& operator[](std::uint32_t i) { return m_blocks[i >> Shift][i & Mask]; }
         const Line& operator[](std::uint32_t i) const { return m_blocks[i >> Shift][i & Mask]; }
         std::uint32_t size() const { return m_size; }
-        bool empty() const { return m_size == 0; }
-        Line& back() { return (*this)[m_size - 1]; }
         void push_back(const Line& line);
 
     private:
@@ -123,10 +129,6 @@ private:
         static constexpr std::uint32_t Mask = (1u << Shift) - 1;
         std::vector<std::unique_ptr<Line[]>> m_blocks;
         std::uint32_t m_size = 0;
-    };
-    struct Slot {
-        std::uint32_t id = None;
-        std::uint32_t hash = 0;
     };
 
     BytesView lineBytes(const Line& line) const; // with the line ending
@@ -144,38 +146,51 @@ private:
     BytesView lineKey(const Line& line) const;
     BytesView lineValue(const Line& line) const; // raw, before unquoting
     BytesView sectionName(std::uint32_t section) const;
+    // The original bytes of a section not split into lines, its header included.
+    BytesView sectionBytes(std::uint32_t section) const;
 
     std::uint32_t findSection(BytesView name, std::uint32_t hash) const;
-    // A section's keys are indexed when it is first looked into, so that a large file costs
-    // only its line scan until then.
-    std::uint32_t findKey(std::uint32_t section, BytesView key, std::uint32_t hash) const;
-    void indexKeys(std::uint32_t section) const;
-    // Splits a section's run into its lines, once, before its lines are looked at one by one.
-    void expand(std::uint32_t section) const;
-    void insertSlot(std::vector<Slot>& table, std::uint32_t& count, Slot slot) const;
-    void eraseSlot(std::vector<Slot>& table, std::uint32_t& count, std::uint32_t id,
-                   std::uint32_t hash) const;
-    static void growTable(std::vector<Slot>& table, std::uint32_t count);
+    // Splits a section into its lines, once, before it is edited.
+    Open& open(std::uint32_t section) const;
+    std::uint32_t findKey(std::uint32_t section, BytesView key) const;
+    // Reads look into a section without splitting it: the entry line of that key, or none.
+    std::optional<Line> readKey(std::uint32_t section, BytesView key) const;
+    // The line of the original text that starts at start, as a section not split holds it.
+    Line originalLine(std::size_t start) const;
+    // Calls visit with each line after the header, in file order, until it returns true.
+    template <typename Visit> void eachLine(std::uint32_t section, Visit visit) const;
+    void indexKeys(Open& open) const;
+    // Hash tables of numbers (sections, or lines of a section): a slot's hash is taken again
+    // from the name it stands for, so that a slot is four bytes.
+    template <typename HashOf>
+    static void insertSlot(std::vector<std::uint32_t>& table, std::uint32_t& count,
+                           std::uint32_t id, std::uint32_t hash, HashOf hashOf);
+    template <typename HashOf>
+    static void eraseSlot(std::vector<std::uint32_t>& table, std::uint32_t& count, std::uint32_t id,
+                          std::uint32_t hash, HashOf hashOf);
+    std::uint32_t sectionHash(std::uint32_t section) const;
+    std::uint32_t keyHash(std::uint32_t line) const;
 
     void reserveAdded(std::size_t more);
     std::uint32_t appendLine(std::initializer_list<BytesView> pieces, std::uint32_t after,
-                             std::uint8_t kind, std::uint32_t section);
-    void deleteLine(std::uint32_t line);
+                             std::uint8_t kind);
+    void deleteLine(Open& open, std::uint32_t line);
 
-    static std::uint32_t hashName(BytesView name, std::uint32_t seed);
+    static std::uint32_t hashName(BytesView name);
 
     Bytes m_original;
     Bytes m_added;
     BytesView m_eol; // one of the string literals of the line endings
-    // Reads index keys on demand, so the index and the flags it sets are mutable.
+    // Reads split sections and index keys on demand, so these are mutable.
     mutable LineTable m_lines;
     mutable std::deque<Section> m_sections; // in blocks: growing it copies nothing
-    std::vector<Slot> m_sectionTable;
-    mutable std::vector<Slot> m_keyTable;
+    mutable std::deque<Open> m_open;
+    // Key tables of large sections that reads looked into without splitting them: line starts
+    // in m_original.
+    mutable std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> m_readTables;
+    std::vector<std::uint32_t> m_sectionTable;
     std::uint32_t m_sectionCount = 0;
-    mutable std::uint32_t m_keyCount = 0;
-    std::uint32_t m_head = None;
-    mutable std::uint32_t m_tail = None; // moves when the last section's lines are split
+    std::uint32_t m_originalSections = 0; // the sections of the text as read come first
     bool m_duplicateSections = false;
 };
 

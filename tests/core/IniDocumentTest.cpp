@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -249,6 +250,36 @@ TEST(IniDocument, EditsAfterRemovalsAndManyKeysStayConsistent) {
         EXPECT_EQ(d->value("S49", "k49"), Bytes("4949"));
     }
     EXPECT_TRUE(doc.toBytes().ends_with("[S0]" NEW_EOL "again=1" NEW_EOL));
+}
+
+// A large section is read without being split into lines, and split once it is edited: both
+// find the first key of a name, whatever ends the lines.
+TEST(IniDocument, LargeSectionReadsAndEditsAsASmallOne) {
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(eol)));
+        Bytes file = Bytes("[Big]") + eol;
+        for (int k = 0; k < 300; ++k)
+            file += "k" + std::to_string(k) + " = " + std::to_string(k) + eol;
+        file += Bytes("; note") + eol + "K7=again" + eol + "[Next]" + eol + "a=1";
+        IniDocument doc(file);
+        EXPECT_EQ(doc.value("big", "K7"), Bytes("7"));
+        EXPECT_FALSE(doc.value("Big", "k300"));
+        EXPECT_TRUE(doc.holds("Big", "k299", "299"));
+        EXPECT_EQ(doc.sectionEntries("Big").size(), 301u);
+        EXPECT_EQ(doc.toBytes(), file);
+
+        EXPECT_EQ(doc.setValue("Big", "k7", "x"), IniDocument::Edit::Changed);
+        EXPECT_EQ(doc.value("Big", "k7"), Bytes("x"));
+        EXPECT_EQ(doc.removeKey("Big", "k7"), IniDocument::Edit::Changed);
+        EXPECT_FALSE(doc.value("Big", "k7"));
+        EXPECT_EQ(doc.setValue("Big", "new", "1"), IniDocument::Edit::Changed);
+        Bytes expected = file;
+        expected.erase(expected.find(Bytes("k7 = 7") + eol), 6 + std::strlen(eol));
+        const Bytes again = Bytes("K7=again") + eol;
+        expected.replace(expected.find(again), again.size(), Bytes("new=1") + eol);
+        EXPECT_EQ(doc.toBytes(), expected);
+        EXPECT_EQ(IniDocument(expected).value("Big", "k8"), Bytes("8"));
+    }
 }
 
 } // namespace
