@@ -4,6 +4,23 @@
 
 namespace core {
 
+namespace {
+
+// Where "/r" stands as a word of its own in text from from on, or npos: a profile's name may
+// hold "/r" inside a word ("/p a/rb", "/p x /root").
+std::size_t restartWord(TextView text, std::size_t from = 0) {
+    for (std::size_t at = text.find(u"/r", from); at != TextView::npos;
+         at = text.find(u"/r", at + 1)) {
+        const bool before = at == 0 || text[at - 1] == u' ';
+        const bool after = at + 2 == text.size() || text[at + 2] == u' ';
+        if (before && after)
+            return at;
+    }
+    return TextView::npos;
+}
+
+} // namespace
+
 CommandLine parseCommandLine(TextView commandLine, const TextCase& textCase) {
     CommandLine parsed;
     if (commandLine == u"--help" || commandLine == u"-h")
@@ -20,14 +37,19 @@ CommandLine parseCommandLine(TextView commandLine, const TextCase& textCase) {
     const Text lower = toLower(commandLine, textCase);
     parsed.silent = lower.find(u"/s") != Text::npos;
     const std::size_t at = lower.find(u"/p");
+    parsed.restart = restartWord(lower) != Text::npos;
     if (at == Text::npos)
         return parsed;
     // "/p" and exactly one separator character, whatever it is, are skipped.
     const TextView rest = at + 3 < lower.size() ? TextView(lower).substr(at + 3) : TextView();
-    const std::size_t silent = rest.find(u" /s");
-    parsed.profile = Text(silent == TextView::npos ? rest : rest.substr(0, silent));
+    // The name ends where " /s" or a word "/r" begins, whichever comes first.
+    std::size_t end = rest.find(u" /s");
+    const std::size_t restart = restartWord(rest, 1);
+    if (restart != TextView::npos && rest[restart - 1] == u' ' && restart - 1 < end)
+        end = restart - 1;
+    parsed.profile = Text(end == TextView::npos ? rest : rest.substr(0, end));
     const TextView name = trimmed(parsed.profile);
-    parsed.profileNameMissing = name.empty() || name == u"/s";
+    parsed.profileNameMissing = name.empty() || name == u"/s" || name == u"/r";
     return parsed;
 }
 

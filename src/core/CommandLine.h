@@ -11,13 +11,16 @@ namespace core {
 // The program's command line, read once. Options for shells and scripts count only as the
 // whole command line, so that every other line keeps the switch's grammar (a profile named
 // --help is still reached with /p --help). Otherwise the line is taken in lower case: "/s"
-// anywhere means silent, and "/p" starts the profile name after one separator character of any
-// kind, running to the first " /s" or to the end.
+// anywhere means silent, "/r" as a word of its own (between blanks or the line's ends) asks for
+// the WWWCs closed for the switch to be started again, and "/p" starts the profile name after
+// one separator character of any kind, running to the first " /s", the first " /r" that is a
+// word, or the end.
 struct CommandLine {
     enum class Option { None, Help, Version, List, Current };
 
     Option option = Option::None;
     bool silent = false;
+    bool restart = false;
     // The profile name as given, in lower case; empty without /p.
     Text profile;
     // "/p" with nothing after it but blanks or "/s": a mistake of the caller.

@@ -1,5 +1,7 @@
 #include "core/CommandLineRun.h"
 
+#include <algorithm>
+
 #include "core/Format.h"
 #include "core/IniLayout.h"
 #include "core/IniView.h"
@@ -73,7 +75,8 @@ std::optional<Text> switchFailureMessage(const SwitchOutcome& outcome,
 }
 
 WwwcStep clearWwwc(PeerWindows& peers, Clock& clock, const std::function<Path()>& wwwcIni,
-                   bool silent, const ShowMessage& showMessage) {
+                   bool silent, const ShowMessage& showMessage,
+                   std::vector<std::unique_ptr<PeerStart>>* starts) {
     const std::vector<PeerWindow> found = peers.find(wwwc, clock, findBound);
     if (found.empty())
         return WwwcStep::Clear;
@@ -83,6 +86,15 @@ WwwcStep clearWwwc(PeerWindows& peers, Clock& clock, const std::function<Path()>
     if (!silent && showMessage(joinLines(str::Str1001, str::Str1002),
                                box::exclamation | box::yesNo) != box::answerYes)
         return WwwcStep::Refused;
+    // Once closed, a process can no longer be read.
+    if (starts) {
+        std::vector<PeerWindow> closing;
+        for (const PeerWindow& peer : found) {
+            if (std::find(windows.begin(), windows.end(), peer.window) != windows.end())
+                closing.push_back(peer);
+        }
+        *starts = peers.startRecords(closing);
+    }
     // A WWWC that stays (a dialog of its own open, or hung) would overwrite a switch made now
     // when it does exit: nothing is switched, and the user is told why.
     if (!peers.close(windows, clock, closeBound)) {
@@ -90,6 +102,16 @@ WwwcStep clearWwwc(PeerWindows& peers, Clock& clock, const std::function<Path()>
         return WwwcStep::Stayed;
     }
     return WwwcStep::Clear;
+}
+
+bool restartWwwc(PeerWindows& peers, const std::vector<std::unique_ptr<PeerStart>>& starts) {
+    bool all = true;
+    for (const auto& start : starts) {
+        // Each is tried even after one failed: the others are still wanted back.
+        if (!start || !peers.restart(*start))
+            all = false;
+    }
+    return all;
 }
 
 int switchFromCommandLine(const CommandLine& commandLine, const CommandLineSwitch& run) {
@@ -129,17 +151,24 @@ int switchFromCommandLine(const CommandLine& commandLine, const CommandLineSwitc
     } else {
         SwitchServices services;
         services.findWwwcIni = run.findWwwcIni;
+        std::vector<std::unique_ptr<PeerStart>> starts;
         services.clearWwwc = [&](const Path& wwwcIni) {
             return clearWwwc(
                 run.peers, run.clock, [&wwwcIni] { return wwwcIni; }, commandLine.silent,
-                run.showMessage);
+                run.showMessage, commandLine.restart ? &starts : nullptr);
         };
+        if (commandLine.restart)
+            services.restartWwwc = [&] { return restartWwwc(run.peers, starts); };
         const Text storedPath = settings.readText(iniLayout::profile, iniLayout::wwwcIni);
         const SwitchOutcome outcome =
             switchProfile(settings, storedPath, index, run.wwwcCodePage, services);
         if (const auto message = switchFailureMessage(outcome, run.wwwcCodePage))
             run.showMessage(*message, box::stop);
         switched = outcome.status == SwitchOutcome::Status::Switched;
+        if (switched && !outcome.restarted) {
+            run.showMessage(str::WwwcNotRestarted, box::stop);
+            switched = false;
+        }
         endProgram = outcome.status == SwitchOutcome::Status::WwwcRefused ||
                      outcome.status == SwitchOutcome::Status::WwwcStayed;
     }

@@ -12,8 +12,10 @@
 #include "core/WindowPlacement.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 // What a run of the program does before and without its main window, the same in every front
 // end: the options for shells and scripts, WWWC's windows dealt with at start and before a
@@ -46,9 +48,15 @@ std::optional<Text> switchFailureMessage(const SwitchOutcome& outcome,
 // Every WWWC that could write the file that wwwcIni names (asked for only when a WWWC runs, so
 // that the usual start costs one look at the window system) is asked to close, after the
 // user's consent unless silent, and waited for: each saves its own settings on the way out,
-// which would overwrite a switch. A WWWC that stays is told with a message.
+// which would overwrite a switch. A WWWC that stays is told with a message. With starts, how to
+// start each closed WWWC again is read into it before the close.
 WwwcStep clearWwwc(PeerWindows& peers, Clock& clock, const std::function<Path()>& wwwcIni,
-                   bool silent, const ShowMessage& showMessage);
+                   bool silent, const ShowMessage& showMessage,
+                   std::vector<std::unique_ptr<PeerStart>>* starts = nullptr);
+
+// Starts again every WWWC that starts describes; false when one of them (one that could not be
+// told among them) did not start.
+bool restartWwwc(PeerWindows& peers, const std::vector<std::unique_ptr<PeerStart>>& starts);
 
 // What a switch from the command line reads, writes and asks.
 struct CommandLineSwitch {
@@ -71,8 +79,10 @@ struct CommandLineSwitch {
     std::function<WindowSite()> windowSite;
 };
 
-// /p: the main window's load, Change and close steps on the profile list alone, no window made.
-// 0 when switched, 1 when not, 2 when trelvy.ini cannot be read.
+// /p: the main window's load, Change and close steps on the profile list alone, no window made;
+// with /r the WWWCs closed for the switch are started again once it is written. 0 when switched
+// (and started again), 1 when not (or a WWWC did not start again: the switch stays made), 2
+// when trelvy.ini cannot be read.
 int switchFromCommandLine(const CommandLine& commandLine, const CommandLineSwitch& run);
 
 } // namespace core

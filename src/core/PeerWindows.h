@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace core {
@@ -21,6 +22,13 @@ struct PeerWindow {
     bool wine = false;
 
     bool operator==(const PeerWindow&) const = default;
+};
+
+// How to start a program again as it was started, read while it still ran: what it holds is the
+// platform's own.
+class PeerStart {
+public:
+    virtual ~PeerStart() = default;
 };
 
 // How long a look for the target's windows may take, and how long their closing may.
@@ -48,6 +56,16 @@ public:
     // window system that cannot be asked).
     virtual bool close(const std::vector<WindowHandle>& windows, Clock& clock,
                        std::chrono::milliseconds bound) = 0;
+
+    // How to start again the program of each of windows (as find gave them), read before they
+    // close: one record each, or none (nullptr) for one that cannot be told or is another
+    // user's, which is never started by this program.
+    virtual std::vector<std::unique_ptr<PeerStart>>
+    startRecords(const std::vector<PeerWindow>& windows) = 0;
+
+    // Starts the program that start describes again, detached from this process; false when it
+    // could not be started.
+    virtual bool restart(const PeerStart& start) = 0;
 };
 
 } // namespace core

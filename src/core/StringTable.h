@@ -26,14 +26,16 @@ inline constexpr std::u16string_view Str4005 = u"Marovin For WWWC";
 // The usage is Str6001, the lines of the build's own (what a /p run shows), Str6001Options, and
 // the build's closing lines (core::usageText).
 inline constexpr std::u16string_view Str6001 =
-    u"使い方: trelvy [/s] [/p 設定名]\n"
+    u"使い方: trelvy [/s] [/r] [/p 設定名]\n"
     "        trelvy --list | --current | --help | --version\n"
     "\n"
     "  /p 設定名    設定名で始まる最初の設定 (大文字と小文字は区別しません) に切り替えて\n"
-    "               終了します。設定名は行の終わり、または \" /s\" の前までです。\n";
+    "               終了します。設定名は行の終わり、または \" /s\"、\" /r\" の前までです。\n";
 inline constexpr std::u16string_view Str6001Options =
     u"  /s           起動中の WWWC を確かめずに終了させます。WWWC が終了しなければ\n"
     "               何も切り替えません。\n"
+    "  /r           切り替えのために終了させた WWWC を、切り替えの後で同じコマンド\n"
+    "               ラインと作業フォルダで起動し直します。起動できなければ 1 で終了します。\n"
     "  --list       設定名を一覧の順に 1 行にひとつずつ表示します。\n"
     "  --current    wwwc.ini のプロキシ設定と同じ値を持つ最初の設定名を表示します。\n"
     "               一致する設定がなければ何も表示せず 1 で、wwwc.ini がなければ 2 で\n"
@@ -80,6 +82,8 @@ inline constexpr std::u16string_view UserField = u"ユーザ";
 inline constexpr std::u16string_view PassField = u"パスワード";
 
 // A switch whose write to wwwc.ini failed, before the file's path.
+// A WWWC closed for a switch that could not be started again; the switch stays made.
+inline constexpr std::u16string_view WwwcNotRestarted = u"WWWC を起動し直せませんでした。";
 inline constexpr std::u16string_view WwwcNotWritten = u"wwwc.ini に書き込めませんでした。";
 
 // The settings window's own messages. No path is set when applying or after the chooser was

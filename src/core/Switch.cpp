@@ -87,6 +87,9 @@ SwitchOutcome switchProfile(const IniView& settings, TextView storedPath, int in
         return outcome;
     }
     outcome.status = Status::Switched;
+    // The switch stays made whether or not WWWC comes back.
+    if (services.restartWwwc)
+        outcome.restarted = services.restartWwwc();
     return outcome;
 }
 

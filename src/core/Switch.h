@@ -34,6 +34,9 @@ struct SwitchOutcome {
     int unfitKey = -1;      // UnfitValue: the index in proxyKeys
     Text profileName;       // UnfitValue: the profile's name as a person reads it
     std::error_code reason; // NotWritable, NotWritten: the system's reason, when it gave one
+    // Switched: the WWWCs closed for it, when asked to be started again, were (true) or one of
+    // them could not be (false).
+    bool restarted = true;
 };
 
 // What the switch needs from the system and the user.
@@ -44,6 +47,9 @@ struct SwitchServices {
     // Closes every WWWC that could write the file, once the switch is known to be possible:
     // each would overwrite the switch with its own settings on the way out.
     std::function<WwwcStep(const Path& wwwcIni)> clearWwwc;
+    // Starts again, once the switch is written, the WWWCs that clearWwwc closed; false when one
+    // of them could not be. Not set: they stay closed.
+    std::function<bool()> restartWwwc;
 };
 
 // The switch to profile index of settings: its seven values, each converted from trelvy.ini's

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     // What the switch asked.
     std::vector<core::Path> askedAbout;
     int closeRequests = 0;
+    // Starting again: the windows whose programs can be told (a record each), whether a start
+    // works, and the windows whose programs were started again, in order.
+    bool told = true;
+    bool starts = true;
+    std::vector<core::WindowHandle> restarted;
 
     std::vector<core::PeerWindow> find(const core::Target&, core::Clock&,
                                        std::chrono::milliseconds) override {
@@ -54,6 +60,23 @@ public:
         if (onExit)
             onExit();
         running.clear();
+        return true;
+    }
+    struct Start final : core::PeerStart {
+        explicit Start(core::WindowHandle w) : window(w) {}
+        core::WindowHandle window;
+    };
+    std::vector<std::unique_ptr<core::PeerStart>>
+    startRecords(const std::vector<core::PeerWindow>& windows) override {
+        std::vector<std::unique_ptr<core::PeerStart>> records;
+        for (const core::PeerWindow& peer : windows)
+            records.push_back(told ? std::make_unique<Start>(peer.window) : nullptr);
+        return records;
+    }
+    bool restart(const core::PeerStart& start) override {
+        if (!starts)
+            return false;
+        restarted.push_back(static_cast<const Start&>(start).window);
         return true;
     }
 };

@@ -173,6 +173,43 @@ TEST_F(HeadlessRunTest, SwitchesOrSaysWhyNot) {
     }
 }
 
+TEST_F(HeadlessRunTest, RestartStartsAgainOnlyTheWwwcsItClosedAndKeepsTheSwitch) {
+    const core::Text notRestarted = core::messageLine(str::WwwcNotRestarted);
+    const struct {
+        const char* why;
+        const char* commandLine;
+        bool running;
+        bool told;   // how to start it again could be read before the close
+        bool starts; // and the start works
+        int exit;
+        std::vector<core::Text> errors;
+        std::vector<core::WindowHandle> restarted;
+    } cases[] = {
+        {"started again", "/s /r /p office", true, true, true, 0, {}, {0x1200007}},
+        {"/r after the name", "/s /p office /r", true, true, true, 0, {}, {0x1200007}},
+        {"without /r it stays closed", "/s /p office", true, true, true, 0, {}, {}},
+        {"none was running", "/s /r /p office", false, true, true, 0, {}, {}},
+        {"it does not start", "/s /r /p office", true, true, false, 1, {notRestarted}, {}},
+        {"another user's or untold", "/s /r /p office", true, false, true, 1, {notRestarted}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const core::Path wwwc = dir.write("wwwc.ini", kBefore);
+        laySettings(profiles(wwwc.string()));
+        peers = FakePeerWindows();
+        peers.told = c.told;
+        peers.starts = c.starts;
+        if (c.running)
+            runWwwc();
+
+        EXPECT_EQ(run(c.commandLine), c.exit);
+        EXPECT_EQ(errors, c.errors) << utf8(errors);
+        EXPECT_EQ(peers.restarted, c.restarted);
+        // The switch stays made whether or not WWWC came back.
+        EXPECT_EQ(dir.read("wwwc.ini"), wwwcIni(c.running ? "45" : "30", kOfficeProxy));
+    }
+}
+
 TEST_F(HeadlessRunTest, ATrelvyIniThatCannotBeReadEndsWithStatusTwo) {
     const core::Path wwwc = dir.write("wwwc.ini", kBefore);
     std::filesystem::create_directory(settingsPath()); // cannot be read, even by root

@@ -36,6 +36,11 @@ public:
         ++closeRequests;
         return closes;
     }
+    std::vector<std::unique_ptr<core::PeerStart>>
+    startRecords(const std::vector<core::PeerWindow>& windows) override {
+        return std::vector<std::unique_ptr<core::PeerStart>>(windows.size());
+    }
+    bool restart(const core::PeerStart&) override { return false; }
 };
 
 TEST(CommandLineRunTest, WwwcIsAskedAboutOnlyWhenItRunsAndClosedOnlyWithConsent) {

@@ -71,6 +71,37 @@ TEST(CommandLineTest, SwitchGrammar) {
     }
 }
 
+TEST(CommandLineTest, RestartIsAWordOfItsOwnAndEndsTheNameAsSilentDoes) {
+    const TestTextCase textCase;
+    const struct {
+        const char* line;
+        const char* profile;
+        bool restart;
+        bool missing;
+    } cases[] = {
+        {"/s /r /p office", "office", true, false},
+        {"/r /p Office /s", "office", true, false},
+        {"/p Office /r", "office", true, false},
+        {"/P Office /R /S", "office", true, false},
+        {"/p office /s /r", "office", true, false},
+        {"/p home  /r", "home ", true, false},
+        {"/p a/rb", "a/rb", false, false},
+        {"/p x/r", "x/r", false, false},
+        {"/p my /rooms", "my /rooms", false, false},
+        {"/p my /r/x", "my /r/x", false, false},
+        {"/p /r", "/r", true, true},
+        {"/r", "", true, false},
+        {"/p office", "office", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const core::CommandLine parsed = core::parseCommandLine(u16(c.line), textCase);
+        EXPECT_EQ(parsed.profile, u16(c.profile));
+        EXPECT_EQ(parsed.restart, c.restart);
+        EXPECT_EQ(parsed.profileNameMissing, c.missing);
+    }
+}
+
 TEST(CommandLineTest, OptionsForShellsAreWholeLinesOnly) {
     const TestTextCase textCase;
     using Option = core::CommandLine::Option;

@@ -299,6 +299,45 @@ Writes wineProgramWrites(std::int64_t pid, std::string_view executable,
     return Writes::No;
 }
 
+std::optional<WineStart> readWineStart(std::int64_t pid, std::string_view executable,
+                                       const core::Path& procRoot) {
+    if (pid <= 0)
+        return std::nullopt;
+    const std::string process = procRoot.native() + '/' + std::to_string(pid);
+    // Another user's program is never started by this one: it would run what that user
+    // controls.
+    struct stat owner {};
+    if (::stat(process.c_str(), &owner) != 0 || owner.st_uid != ::geteuid())
+        return std::nullopt;
+    auto arguments = procWords(process + "/cmdline");
+    const auto environment = procWords(process + "/environ");
+    if (!arguments || !environment || arguments->empty())
+        return std::nullopt;
+    const std::string& program = arguments->front();
+    const std::size_t slash = program.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
+    // A pid since reused, or a window that names another process.
+    if (!equalsIgnoringAsciiCase(name, executable) &&
+        !equalsIgnoringAsciiCase(name + ".exe", executable))
+        return std::nullopt;
+    WineStart start;
+    start.arguments = std::move(*arguments);
+    for (const std::string& entry : *environment) {
+        if (entry.starts_with("WINEPREFIX="))
+            start.prefix = entry.substr(11);
+    }
+    // Wine itself refuses a relative prefix.
+    if (!start.prefix.empty() && !isAbsolutePath(start.prefix))
+        return std::nullopt;
+    std::string folder(4096, '\0');
+    const ssize_t length = ::readlink((process + "/cwd").c_str(), folder.data(), folder.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= folder.size())
+        return std::nullopt;
+    folder.resize(static_cast<std::size_t>(length));
+    start.folder = std::move(folder);
+    return start;
+}
+
 } // namespace platform::posix
 
 namespace platform::posix {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Where Wine keeps a Win32 program's files, and how it names them. Paths are the system's bytes
 // (UTF-8 text where a path is read as text).
@@ -62,5 +64,24 @@ enum class Writes { Yes, No, Unknown };
 Writes wineProgramWrites(std::int64_t pid, std::string_view executable,
                          std::string_view settingsName, const core::Path& target,
                          const core::Path& procRoot = "/proc");
+
+// How a Win32 program under Wine was started, read from its process's entries: what
+// startWineProgram needs to start it again as it was.
+struct WineStart {
+    // The command line as Wine keeps it: the program as given to wine (often a Windows path),
+    // then its arguments.
+    std::vector<std::string> arguments;
+    // The working folder, as the system names it.
+    std::string folder;
+    // WINEPREFIX as the process had it; empty when it had none (its home's ~/.wine then, the
+    // same user's).
+    std::string prefix;
+};
+
+// How process pid, a Wine program running executable (any ASCII case, ".exe" or not), was
+// started; nothing when it is gone, is another user's (never started again by this program),
+// runs another program, or its entries under procRoot cannot be read.
+std::optional<WineStart> readWineStart(std::int64_t pid, std::string_view executable,
+                                       const core::Path& procRoot);
 
 } // namespace platform::posix

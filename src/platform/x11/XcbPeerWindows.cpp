@@ -3,6 +3,7 @@
 #include "platform/x11/Display.h"
 #include "platform/x11/XcbLibrary.h"
 
+#include "platform/posix/DetachedStart.h"
 #include "platform/posix/WineFiles.h"
 
 #include <algorithm>
@@ -456,9 +457,34 @@ bool closeAndWait(Display& display, xcb_window_t window, const Deadline& deadlin
 
 XcbPeerWindows::XcbPeerWindows(core::Path procRoot) : m_procRoot(std::move(procRoot)) {}
 
+namespace {
+
+struct WineStartRecord final : core::PeerStart {
+    explicit WineStartRecord(platform::posix::WineStart s) : start(std::move(s)) {}
+    platform::posix::WineStart start;
+};
+
+} // namespace
+
+std::vector<std::unique_ptr<core::PeerStart>>
+XcbPeerWindows::startRecords(const std::vector<core::PeerWindow>& windows) {
+    std::vector<std::unique_ptr<core::PeerStart>> records;
+    for (const core::PeerWindow& window : windows) {
+        auto start = platform::posix::readWineStart(window.pid, m_executable, m_procRoot);
+        records.push_back(start ? std::make_unique<WineStartRecord>(std::move(*start)) : nullptr);
+    }
+    return records;
+}
+
+bool XcbPeerWindows::restart(const core::PeerStart& start) {
+    const auto* record = dynamic_cast<const WineStartRecord*>(&start);
+    return record && platform::posix::startWineProgram(record->start);
+}
+
 std::vector<PeerWindow> XcbPeerWindows::find(const core::Target& target, core::Clock& clock,
                                              milliseconds bound) {
     const Names names{target.windowClass, target.executable};
+    m_executable = std::string(target.executable);
     if (names.windowClass.empty() && names.wineExecutable.empty()) {
         return {};
     }

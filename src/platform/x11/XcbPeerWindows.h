@@ -21,6 +21,10 @@ namespace platform::x11 {
 // (platform::posix::wineProgramWrites, with the process entries under procRoot); one whose file
 // cannot be told, or that is no Wine program (found by its window class), counts as writing it.
 //
+// startRecords: a Wine program's command line, working folder and WINEPREFIX, read from its
+// process's entries (_NET_WM_PID, which Wine sets) when it is this user's and runs the target's
+// executable; restart runs it again under wine (platform::posix::startWineProgram).
+//
 // close: each window is asked to close (WM_DELETE_WINDOW when it takes part in that protocol,
 // else its client is disconnected), one after the other, each once the one before is gone.
 class XcbPeerWindows final : public core::PeerWindows {
@@ -34,9 +38,14 @@ public:
                                             const core::Path& file) override;
     bool close(const std::vector<core::WindowHandle>& windows, core::Clock& clock,
                std::chrono::milliseconds bound) override;
+    std::vector<std::unique_ptr<core::PeerStart>>
+    startRecords(const std::vector<core::PeerWindow>& windows) override;
+    bool restart(const core::PeerStart& start) override;
 
 private:
     core::Path m_procRoot;
+    // The executable of the target last looked for: startRecords checks each process against it.
+    std::string m_executable;
 };
 
 // Where a shown window stands: its frame's top-left corner in the root window's pixels, and

@@ -17,4 +17,9 @@ public:
                std::chrono::milliseconds) override {
         return true;
     }
+    std::vector<std::unique_ptr<core::PeerStart>>
+    startRecords(const std::vector<core::PeerWindow>& windows) override {
+        return std::vector<std::unique_ptr<core::PeerStart>>(windows.size());
+    }
+    bool restart(const core::PeerStart&) override { return false; }
 };
