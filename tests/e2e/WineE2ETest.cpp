@@ -118,6 +118,8 @@ public:
     WineProgram(const WineProgram&) = delete;
     WineProgram& operator=(const WineProgram&) = delete;
 
+    void setWorkingFolder(const QString& folder) { m_process.setWorkingDirectory(folder); }
+
     // Starts it and waits until its X window exists and (for our stand-in) it says it is ready.
     bool start(const QString& exe, const QStringList& args, bool saysReady = true) {
         // Wine names the X windows after the executable's file, ".exe" included.
@@ -228,6 +230,73 @@ TEST_F(WineE2ETest, SilentSwitchClosesWwwcWaitsForItsSaveAndWins) {
         EXPECT_EQ(wwwc->exitCode(), 0);
         expectSwitchedAfterWwwcSaved();
     }
+}
+
+// What a process's entry under /proc holds: NUL-separated words, or a link's target.
+QList<QByteArray> procWords(std::int64_t pid, const char* entry) {
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(entry)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray content = file.readAll();
+    // Wine fills the room its own words took with NULs.
+    while (content.endsWith('\0'))
+        content.chop(1);
+    return content.split('\0');
+}
+QByteArray prefixOf(std::int64_t pid) {
+    for (const QByteArray& entry : procWords(pid, "environ")) {
+        if (entry.startsWith("WINEPREFIX="))
+            return entry.mid(11);
+    }
+    return {};
+}
+std::int64_t pidOf(const QString& exe) {
+    core::SteadyClock clock;
+    const auto found = platform::x11::XcbPeerWindows().find(
+        core::Target{{}, exe.toStdString(), {}, {}}, clock, 2000ms);
+    return found.empty() ? 0 : found.front().pid;
+}
+
+TEST_F(WineE2ETest, RestartStartsWwwcAgainInItsOwnPrefixFolderAndArguments) {
+    const QString folder = dir.path(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WineProgram wwwc(prefix);
+    wwwc.setWorkingFolder(folder);
+    const QStringList args{QStringLiteral("--save-delay-ms"), QStringLiteral("1")};
+    ASSERT_TRUE(wwwc.start(wwwcExe, args));
+    const std::int64_t first = pidOf(QStringLiteral("wwwc.exe"));
+    ASSERT_NE(first, 0) << "Wine sets _NET_WM_PID";
+    const QList<QByteArray> commandLine = procWords(first, "cmdline");
+    ASSERT_EQ(commandLine.size(), 3)
+        << "the program and its two arguments: " << commandLine.join('|').constData();
+
+    // trelvy itself runs with another prefix: WWWC's own is the one it comes back in.
+    QProcess trelvy;
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("WINEPREFIX"), WinePrefix::otherPath());
+    trelvy.setProcessEnvironment(env);
+    trelvy.start(QStringLiteral(TRELVY_BINARY), {QStringLiteral("/s"), QStringLiteral("/r"),
+                                                 QStringLiteral("/p"), QStringLiteral("office")});
+    ASSERT_TRUE(finish(trelvy, 30000));
+    EXPECT_EQ(trelvy.exitCode(), 0) << trelvy.readAllStandardError().constData();
+    EXPECT_TRUE(wwwc.ended()) << "WWWC was asked to close";
+    expectSwitchedAfterWwwcSaved();
+
+    std::int64_t again = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 60000 && (again == 0 || again == first)) {
+        QThread::msleep(200);
+        again = pidOf(QStringLiteral("wwwc.exe"));
+    }
+    ASSERT_NE(again, 0) << "WWWC was started again";
+    ASSERT_NE(again, first);
+    EXPECT_EQ(procWords(again, "cmdline"), commandLine);
+    EXPECT_EQ(prefixOf(again), prefix.toLocal8Bit());
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(again)).symLinkTarget(),
+              QFileInfo(folder).canonicalFilePath());
+    // The switch it came back to stays made: a WWWC started again only reads it.
+    EXPECT_TRUE(readFile(wwwcIni).contains("[PROXY]\r\n" + kOfficeProxy));
 }
 
 TEST_F(WineE2ETest, WithoutSilentTheQuestionComesAndNoLeavesEverythingAsItWas) {

@@ -322,6 +322,11 @@ std::optional<WineStart> readWineStart(std::int64_t pid, std::string_view execut
         return std::nullopt;
     WineStart start;
     start.arguments = std::move(*arguments);
+    // Wine moves the program's words to the front of the space its own command line took and
+    // fills the rest with NULs: empty words at the end are that filling (an empty last argument
+    // cannot be told from it).
+    while (start.arguments.size() > 1 && start.arguments.back().empty())
+        start.arguments.pop_back();
     for (const std::string& entry : *environment) {
         if (entry.starts_with("WINEPREFIX="))
             start.prefix = entry.substr(11);
