@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::win32 {
 
@@ -174,6 +177,97 @@ bool Win32PeerWindows::close(const std::vector<core::WindowHandle>& windows, cor
         if (!closeAndWait(windowOf(handle), clock, deadline))
             return false;
     }
+    return true;
+}
+
+} // namespace platform::win32
+
+namespace platform::win32 {
+
+namespace {
+
+struct ImageStart final : core::PeerStart {
+    explicit ImageStart(std::wstring path) : image(std::move(path)) {}
+    std::wstring image;
+};
+
+// The user a token stands for, as the bytes of its SID; empty when it cannot be read.
+std::vector<unsigned char> tokenUser(HANDLE token) {
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    if (size == 0)
+        return {};
+    std::vector<unsigned char> buffer(size);
+    if (!GetTokenInformation(token, TokenUser, buffer.data(), size, &size))
+        return {};
+    const PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+    const DWORD length = GetLengthSid(sid);
+    const auto* bytes = static_cast<const unsigned char*>(sid);
+    return std::vector<unsigned char>(bytes, bytes + length);
+}
+
+std::vector<unsigned char> processUser(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token))
+        return {};
+    std::vector<unsigned char> user = tokenUser(token);
+    CloseHandle(token);
+    return user;
+}
+
+// The image path of process pid when it runs as this user; empty otherwise: another user's
+// program is never started by this one.
+std::wstring ownImage(DWORD pid) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process)
+        return {};
+    std::wstring image;
+    const std::vector<unsigned char> owner = processUser(process);
+    if (!owner.empty() && owner == processUser(GetCurrentProcess())) {
+        std::wstring path(32768, L'\0');
+        DWORD length = static_cast<DWORD>(path.size());
+        if (QueryFullProcessImageNameW(process, 0, path.data(), &length)) {
+            path.resize(length);
+            image = std::move(path);
+        }
+    }
+    CloseHandle(process);
+    return image;
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<core::PeerStart>>
+Win32PeerWindows::startRecords(const std::vector<core::PeerWindow>& windows) {
+    std::vector<std::unique_ptr<core::PeerStart>> records;
+    for (const core::PeerWindow& window : windows) {
+        std::wstring image =
+            window.pid > 0 ? ownImage(static_cast<DWORD>(window.pid)) : std::wstring();
+        records.push_back(image.empty() ? nullptr : std::make_unique<ImageStart>(std::move(image)));
+    }
+    return records;
+}
+
+bool Win32PeerWindows::restart(const core::PeerStart& start) {
+    const auto* record = dynamic_cast<const ImageStart*>(&start);
+    if (!record)
+        return false;
+    const std::wstring& image = record->image;
+    const std::size_t slash = image.find_last_of(L"\\/");
+    const std::wstring folder =
+        slash == std::wstring::npos ? std::wstring() : image.substr(0, slash + 1);
+    // The program's own path, quoted, is the whole command line: nothing of it is parsed as
+    // a second program.
+    std::wstring commandLine = L"\"" + image + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(image.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_NEW_PROCESS_GROUP | CREATE_DEFAULT_ERROR_MODE, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+        return false;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
     return true;
 }
 

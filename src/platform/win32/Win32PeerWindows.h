@@ -17,6 +17,11 @@ namespace platform::win32 {
 // waited for, not the window alone: WWWC writes its settings after its window is gone. A
 // window that is disabled has a dialog of its own open (WWWC asks something): the request waits
 // until the user has answered it, within the bound, as a close button would.
+//
+// startRecords: the process's image path (QueryFullProcessImageNameW), when the process runs as
+// this user; restart starts that image again with no arguments (Windows keeps another process's
+// command line in its own memory, which this program does not read), in the image's folder,
+// inheriting no handle.
 class Win32PeerWindows final : public core::PeerWindows {
 public:
     std::vector<core::PeerWindow> find(const core::Target& target, core::Clock& clock,
@@ -26,6 +31,9 @@ public:
                                             const core::Path& file) override;
     bool close(const std::vector<core::WindowHandle>& windows, core::Clock& clock,
                std::chrono::milliseconds bound) override;
+    std::vector<std::unique_ptr<core::PeerStart>>
+    startRecords(const std::vector<core::PeerWindow>& windows) override;
+    bool restart(const core::PeerStart& start) override;
 };
 
 } // namespace platform::win32
