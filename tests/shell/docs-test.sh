@@ -7,7 +7,7 @@ usage=$("$1" --help)
 manual=$(MANWIDTH=200 man -l "$2" 2>/dev/null)
 readme=$(sed -n '/^## Command line/,/^## /p' "$3")
 
-options() { grep -oE '(^|[ ,`])(/[ps]|--?[a-z]+)\b' | tr -d ' ,`' | sort -u; }
+options() { grep -oE '(^|[ ,`])(/[psr]|--?[a-z]+)\b' | tr -d ' ,`' | sort -u; }
 # The usage's option column: the lines that begin with two blanks and an option.
 from_usage=$(grep -E '^  [-/]' <<<"$usage" | sed -E 's/   .*//' | options)
 from_manual=$(sed -n '/^OPTIONS/,/^EXIT STATUS/p' <<<"$manual" | grep -E '^       [-/]' | options)
