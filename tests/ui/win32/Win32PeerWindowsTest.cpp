@@ -84,6 +84,37 @@ TEST_F(PeerWindowsTest, ClosesEachShownOrHiddenAndWaitsUntilItsProcessHasSaved) 
     EXPECT_TRUE(found().empty());
 }
 
+TEST_F(PeerWindowsTest, AClosedWwwcIsStartedAgainFromTheImageReadBeforeTheClose) {
+    const Program& wwwc = startWwwc({});
+    const std::vector<core::PeerWindow> before = found();
+    ASSERT_EQ(before.size(), 1u);
+    const auto records = peers.startRecords(before);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_NE(records[0], nullptr) << "this user's own WWWC can be started again";
+    ASSERT_TRUE(peers.close(handles(), steady, core::closeBound));
+    EXPECT_FALSE(wwwc.running());
+
+    ASSERT_TRUE(peers.restart(*records[0]));
+    std::vector<core::PeerWindow> again;
+    for (int i = 0; i < 300 && again.empty(); ++i) {
+        Sleep(100);
+        again = found();
+    }
+    ASSERT_EQ(again.size(), 1u) << "the stand-in came back";
+    EXPECT_NE(again[0].pid, before[0].pid);
+    // It is ended without a save: started again, it would write the file beside the program.
+    if (const HANDLE process =
+            OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(again[0].pid))) {
+        TerminateProcess(process, 0);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+    }
+    // A window without a process to read has nothing to start.
+    const auto none = peers.startRecords({core::PeerWindow{0, 0, false}});
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0], nullptr);
+}
+
 TEST_F(PeerWindowsTest, OneThatRefusesStaysAndTheBoundIsReadOnTheClock) {
     const Program& stubborn = startWwwc({L"--ignore-close"});
     const auto start = instant.now();
