@@ -14,9 +14,11 @@ namespace core {
 // anywhere means silent, and "/p" starts the profile name after one separator character of any
 // kind, running to the first " /s" or to the end.
 struct CommandLine {
-    enum class Option { None, Help, Version, List, Current };
+    enum class Option { None, Help, Version, List, Current, AddCurrent };
 
     Option option = Option::None;
+    // --add-current's profile name, as given (everything after the option and one blank).
+    Text newProfile;
     bool silent = false;
     // The profile name as given, in lower case; empty without /p.
     Text profile;

@@ -3,6 +3,7 @@
 #include "core/CommandLineRun.h"
 #include "core/PathText.h"
 #include "core/ProxyKeys.h"
+#include "core/SettingsEdit.h"
 #include "core/ShellAnswers.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ TEST_F(ShellOptionsTest, SettingsThatCannotBeReadAreReportedWithStatusTwo) {
         // The answer itself, before it is printed.
         const core::IniView view = settings();
         const core::ShellAnswer answer = core::answerShellOption(
-            option, {view, wwwcCodePage, ownCodePage, findWwwcIni(), version::Full, {}});
+            option, {view, wwwcCodePage, ownCodePage, findWwwcIni(), version::Full, {}, {}});
         EXPECT_EQ(answer.status, 2);
         EXPECT_EQ(answer.out, "");
         EXPECT_EQ(answer.error, joined(str::Str6003, core::pathText(settingsPath())));
@@ -401,3 +402,132 @@ TEST_F(CurrentProfileTest, WithoutWwwcIniItSaysSoWithStatusTwo) {
 }
 
 } // namespace
+
+// --add-current: wwwc.ini's PROXY section as WWWC reads it becomes a new profile, saved at once.
+class AddCurrentTest : public CurrentProfileTest {
+protected:
+    int addCurrent(const core::Text& commandLine) {
+        errors.clear();
+        out.clear();
+        store.clearCache();
+        const core::CommandLine parsed = core::parseCommandLine(commandLine, textCase);
+        EXPECT_EQ(parsed.option, Option::AddCurrent);
+        return cli::runShellOption(parsed.option, context(), version::Full, parsed.newProfile);
+    }
+};
+
+TEST_F(AddCurrentTest, SavesWwwcsValuesAsANewProfile) {
+    const struct {
+        const char* why;
+        core::Bytes proxy;
+        core::Bytes section;
+    } cases[] = {
+        {"every key", replaced(kOfficeProxy, "proxy.office", "proxy.home"),
+         "[PROFILE.1]\nProxy=1\npServer=proxy.home\npPort=8080\npNoCache=0\npUsePass=1\n"
+         "pUser=taro\npPass=himitsu\n"},
+        {"a missing key at its default", "[PROXY]\r\npServer=\"  spaced \"\r\n",
+         "[PROFILE.1]\nProxy=0\npServer=\"  spaced \"\npPort=0\npNoCache=0\npUsePass=0\n"
+         "pUser=\npPass=\n"},
+        {"no PROXY section", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        lay({"Office"}, "[PROFILE.0]\n" + kOffice, c.proxy);
+        EXPECT_EQ(addCurrent(u"--add-current Home Lab"), 0);
+        EXPECT_TRUE(errors.empty()) << utf8(errors);
+        EXPECT_EQ(out, "");
+        const core::Bytes saved = dir.read("trelvy.ini");
+        EXPECT_NE(saved.find("PROFILE.1=Home Lab"), core::Bytes::npos) << saved;
+        if (!c.section.empty())
+            EXPECT_NE(saved.find(c.section), core::Bytes::npos) << saved;
+        // The new profile is the one WWWC now holds, unless the first one holds it too.
+        const auto found = current();
+        EXPECT_EQ(found.status, 0);
+        EXPECT_EQ(found.name, c.proxy.empty() ? u"Home Lab" : found.name);
+        EXPECT_EQ(run(Option::List), 0);
+        EXPECT_EQ(out, "Office\nHome Lab\n");
+    }
+}
+
+// WWWC under a Japanese locale reads its file in CP932: the values come over as WWWC sees them.
+TEST_F(AddCurrentTest, ReadsWwwcIniInWwwcsCodePage) {
+    wwwcCodePage = platform::posix::codePage("CP932");
+    lay({"Office"}, "[PROFILE.0]\n" + kOffice,
+        "[PROXY]\r\nProxy=1\r\npServer=proxy\r\npUsePass=1\r\npUser=\x8E\x52\x93\x63\r\n");
+    EXPECT_EQ(addCurrent(u"--add-current 山田"), 0);
+    EXPECT_TRUE(errors.empty()) << utf8(errors);
+    EXPECT_NE(dir.read("trelvy.ini").find("pUser=\xE5\xB1\xB1\xE7\x94\xB0\n"), core::Bytes::npos);
+    const auto found = current();
+    EXPECT_EQ(found.name, u"山田");
+}
+
+TEST_F(AddCurrentTest, RefusesWithStatusOneAndLeavesTheFileAlone) {
+    const core::Bytes office = "[PROFILE.0]\n" + kOffice;
+    const core::Bytes missing = "[PROFILE]\nPROFILE.COUNT=0\nPROFILE.0=Office\nWWWC.INI=";
+    const struct {
+        const char* why;
+        const char* ownCode;
+        const char* wwwcCode;
+        core::Bytes trelvy; // empty: the profile Office and wwwc.ini
+        core::Bytes proxy;
+        core::Text commandLine;
+        core::Text error; // empty: any one line
+    } cases[] = {
+        {"the name is taken", "UTF-8", "UTF-8", "", kOfficeProxy, u"--add-current Office",
+         u"設定名「Office」はすでにあります。"},
+        {"no name", "UTF-8", "UTF-8", "", kOfficeProxy, u"--add-current",
+         core::Text(str::AddCurrentNoName)},
+        {"no wwwc.ini path", "UTF-8", "UTF-8", missing + "\n" + office, kOfficeProxy,
+         u"--add-current Home", core::Text(str::Str3002)},
+        {"no wwwc.ini there", "UTF-8", "UTF-8", missing + "/nonexistent/wwwc.ini\n" + office,
+         kOfficeProxy, u"--add-current Home", joined(str::Str3001, str::Str3002)},
+        // ① is CP932's but not EUC-JP's: trelvy.ini could not hold it.
+        {"a value trelvy.ini's code page cannot hold",
+         "EUC-JP",
+         "CP932",
+         "",
+         "[PROXY]\r\npUser=\x87\x40\r\n",
+         u"--add-current Home",
+         {}},
+        {"a name trelvy.ini's code page cannot hold",
+         "EUC-JP",
+         "CP932",
+         "",
+         kOfficeProxy,
+         u"--add-current ①",
+         {}},
+        {"a name too long for a read",
+         "UTF-8",
+         "UTF-8",
+         "",
+         kOfficeProxy,
+         u"--add-current " + core::Text(1100, u'x'),
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ownCodePage = platform::posix::codePage(c.ownCode);
+        wwwcCodePage = platform::posix::codePage(c.wwwcCode);
+        lay({"Office"}, office, c.proxy);
+        if (!c.trelvy.empty())
+            laySettings(c.trelvy);
+        const core::Bytes before = dir.read("trelvy.ini");
+        EXPECT_EQ(addCurrent(c.commandLine), 1);
+        ASSERT_EQ(errors.size(), 1u);
+        if (!c.error.empty())
+            EXPECT_EQ(errors[0], core::messageLine(c.error)) << utf8(errors);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(dir.read("trelvy.ini"), before);
+    }
+}
+
+TEST_F(AddCurrentTest, RefusesAFullList) {
+    std::vector<core::Bytes> names;
+    for (int i = 0; i < core::maxProfiles; ++i)
+        names.push_back("P" + std::to_string(i));
+    lay(names, "", kOfficeProxy);
+    const core::Bytes before = dir.read("trelvy.ini");
+    EXPECT_EQ(addCurrent(u"--add-current One more"), 1);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(dir.read("trelvy.ini"), before);
+}
