@@ -1,5 +1,6 @@
 #include "core/ShellAnswers.h"
 
+#include "core/Format.h"
 #include "core/IniLayout.h"
 #include "core/PathText.h"
 #include "core/ProfileList.h"

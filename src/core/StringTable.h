@@ -27,6 +27,7 @@ inline constexpr std::u16string_view Str4005 = u"Marovin For WWWC";
 // the build's closing lines (core::usageText).
 inline constexpr std::u16string_view Str6001 =
     u"使い方: trelvy [/s] [/p 設定名]\n"
+    "        trelvy --add-current 設定名\n"
     "        trelvy --list | --current | --help | --version\n"
     "\n"
     "  /p 設定名    設定名で始まる最初の設定 (大文字と小文字は区別しません) に切り替えて\n"
@@ -61,7 +62,7 @@ inline constexpr std::u16string_view Str6001EndWindows =
     "コンソールもリダイレクトもなければメッセージボックスで知らせます。\n"
     "コマンドプロンプトで終了を待って終了コードを得るには start /wait を使います。\n";
 inline constexpr std::u16string_view AddCurrentNoName =
-    u"trelvy: --add-current の後に設定名がありません。使い方: trelvy --add-current 設定名";
+    u"--add-current の後に設定名がありません。使い方: trelvy --add-current 設定名";
 // %1 is the name.
 inline constexpr std::u16string_view ProfileNameTaken = u"設定名「%1」はすでにあります。";
 inline constexpr std::u16string_view Str6002 = u"wwwc.ini ファイルを読み込めませんでした。";

@@ -132,6 +132,7 @@ TEST_F(ShellOptionsTest, SettingsThatCannotBeReadAreReportedWithStatusTwo) {
 // The usage of this program, the Linux one: a /p run needs no display, anything else does.
 const core::Bytes kLinuxUsage =
     "使い方: trelvy [/s] [/p 設定名]\n"
+    "        trelvy --add-current 設定名\n"
     "        trelvy --list | --current | --help | --version\n"
     "\n"
     "  /p 設定名    設定名で始まる最初の設定 (大文字と小文字は区別しません) に切り替えて\n"
@@ -143,17 +144,23 @@ const core::Bytes kLinuxUsage =
     "  --current    wwwc.ini のプロキシ設定と同じ値を持つ最初の設定名を表示します。\n"
     "               一致する設定がなければ何も表示せず 1 で、wwwc.ini がなければ 2 で\n"
     "               終了します。\n"
+    "  --add-current 設定名\n"
+    "               wwwc.ini のプロキシ設定を設定名の新しい設定として trelvy.ini に\n"
+    "               保存します。設定名がすでにあるとき、保存できないとき、wwwc.ini が\n"
+    "               ないときは 1 で終了します。\n"
     "  --help, -h   この使い方を表示します。\n"
     "  --version    バージョンを表示します。\n"
     "\n"
-    "--list、--current、--help、-h、--version はそれだけを指定したときに働きます。\n"
+    "--list、--current、--help、-h、--version はそれだけを、--add-current は設定名と\n"
+    "指定したときに働きます。\n"
     "trelvy.ini を読み込めないとき、--list、--current、/p は 2 で終了します。\n"
     "/p のないときはディスプレイが要ります。\n";
 
 TEST_F(ShellOptionsTest, HelpAndVersion) {
     EXPECT_EQ(run(Option::Help), 0);
     EXPECT_EQ(out, kLinuxUsage);
-    for (const char* option : {"/p ", "/s", "--list", "--current", "--help, -h", "--version"})
+    for (const char* option :
+         {"/p ", "/s", "--list", "--current", "--add-current", "--help, -h", "--version"})
         EXPECT_NE(out.find(option), core::Bytes::npos) << option;
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(run(Option::Version), 0);
@@ -438,13 +445,18 @@ TEST_F(AddCurrentTest, SavesWwwcsValuesAsANewProfile) {
         EXPECT_EQ(out, "");
         const core::Bytes saved = dir.read("trelvy.ini");
         EXPECT_NE(saved.find("PROFILE.1=Home Lab"), core::Bytes::npos) << saved;
-        if (!c.section.empty())
+        if (!c.section.empty()) {
             EXPECT_NE(saved.find(c.section), core::Bytes::npos) << saved;
-        // The new profile is the one WWWC now holds, unless the first one holds it too.
-        const auto found = current();
-        EXPECT_EQ(found.status, 0);
-        EXPECT_EQ(found.name, c.proxy.empty() ? u"Home Lab" : found.name);
-        EXPECT_EQ(run(Option::List), 0);
+        }
+        // With every key there, the new profile is the one --current finds (a missing key
+        // counts as empty there, and the new profile holds its default).
+        if (c.proxy == replaced(kOfficeProxy, "proxy.office", "proxy.home")) {
+            const auto found = current();
+            EXPECT_EQ(found.status, 0);
+            EXPECT_EQ(found.name, u"Home Lab");
+        }
+        out.clear();
+        EXPECT_EQ(cli::runShellOption(Option::List, context(), version::Full), 0);
         EXPECT_EQ(out, "Office\nHome Lab\n");
     }
 }
@@ -453,7 +465,8 @@ TEST_F(AddCurrentTest, SavesWwwcsValuesAsANewProfile) {
 TEST_F(AddCurrentTest, ReadsWwwcIniInWwwcsCodePage) {
     wwwcCodePage = platform::posix::codePage("CP932");
     lay({"Office"}, "[PROFILE.0]\n" + kOffice,
-        "[PROXY]\r\nProxy=1\r\npServer=proxy\r\npUsePass=1\r\npUser=\x8E\x52\x93\x63\r\n");
+        "[PROXY]\r\nProxy=1\r\npServer=proxy\r\npPort=0\r\npNoCache=0\r\npUsePass=1\r\n"
+        "pUser=\x8E\x52\x93\x63\r\npPass=\r\n");
     EXPECT_EQ(addCurrent(u"--add-current 山田"), 0);
     EXPECT_TRUE(errors.empty()) << utf8(errors);
     EXPECT_NE(dir.read("trelvy.ini").find("pUser=\xE5\xB1\xB1\xE7\x94\xB0\n"), core::Bytes::npos);
@@ -514,8 +527,9 @@ TEST_F(AddCurrentTest, RefusesWithStatusOneAndLeavesTheFileAlone) {
         const core::Bytes before = dir.read("trelvy.ini");
         EXPECT_EQ(addCurrent(c.commandLine), 1);
         ASSERT_EQ(errors.size(), 1u);
-        if (!c.error.empty())
+        if (!c.error.empty()) {
             EXPECT_EQ(errors[0], core::messageLine(c.error)) << utf8(errors);
+        }
         EXPECT_EQ(out, "");
         EXPECT_EQ(dir.read("trelvy.ini"), before);
     }

@@ -120,8 +120,9 @@ TEST(CommandLineTest, AddCurrentTakesTheRestOfTheLineAsTheName) {
         EXPECT_EQ(parsed.option, c.option);
         EXPECT_EQ(parsed.newProfile, u16(c.name));
         EXPECT_FALSE(parsed.switchRequested());
-        if (c.option == Option::AddCurrent)
+        if (c.option == Option::AddCurrent) {
             EXPECT_FALSE(parsed.silent);
+        }
     }
 }
 
