@@ -238,7 +238,9 @@ TEST_F(CommandLineTest, ATrelvyIniInUtf8IsReadAsUtf8AndSwitchedInTheAnsiCodePage
 // once as a new profile of the trelvy.ini beside the program, in that file's own encoding.
 TEST_F(CommandLineTest, AddCurrentSavesWwwcsSettingsAsANewProfile) {
     ASSERT_EQ(GetACP(), 1252u) << "Wine takes CP1252 for the C locale";
-    folder.write("wwwc.ini", "[PROXY]\r\nProxy=1\r\npServer=proxy.b\xFCro\r\npPort=81\r\n");
+    // Every key there: --current counts a missing key as empty, the new profile its default.
+    folder.write("wwwc.ini", "[PROXY]\r\nProxy=1\r\npServer=proxy.b\xFCro\r\npPort=81\r\n"
+                             "pNoCache=0\r\npUsePass=0\r\npUser=\r\npPass=\r\n");
     const Run added = run(L"--add-current Lab B\u00fcro", false);
     EXPECT_EQ(added.status, 0) << added.err;
     EXPECT_EQ(added.out, "");
