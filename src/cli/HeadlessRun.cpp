@@ -21,14 +21,14 @@ core::ShowMessage headlessMessages(const HeadlessContext& context) {
 } // namespace
 
 int runShellOption(core::CommandLine::Option option, const HeadlessContext& context,
-                   std::string_view version) {
+                   std::string_view version, core::TextView newProfile) {
     const core::IniView settings(context.store, context.settingsPath, context.ownCodePage);
     // This program's usage: a /p run needs no display, and anything else needs one.
     const core::UsageFacts usage{core::strings::Str6001SwitchLinux, core::strings::Str6001EndLinux};
-    return core::runShellOption(
-        option,
-        {settings, context.wwwcCodePage, context.ownCodePage, context.findWwwcIni, version, usage},
-        context.writeError, context.writeOutput);
+    return core::runShellOption(option,
+                                {settings, context.wwwcCodePage, context.ownCodePage,
+                                 context.findWwwcIni, version, usage, newProfile},
+                                context.writeError, context.writeOutput);
 }
 
 int runHeadlessSwitch(const core::CommandLine& commandLine, const HeadlessContext& context) {

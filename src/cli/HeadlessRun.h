@@ -33,9 +33,10 @@ struct HeadlessContext {
     std::function<bool(core::BytesView)> writeOutput;
 };
 
-// --list, --current, --help, --version: prints and returns the exit status.
+// --list, --current, --help, --version, --add-current (newProfile its name): prints and
+// returns the exit status.
 int runShellOption(core::CommandLine::Option option, const HeadlessContext& context,
-                   std::string_view version);
+                   std::string_view version, core::TextView newProfile = {});
 
 // /p without a display: the main window's load, Change and close steps on the profile list
 // alone. 0 when switched, 1 when not, 2 when trelvy.ini cannot be read.

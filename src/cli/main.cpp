@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
         },
     };
     if (start.run == core::Start::Run::ShellAnswer)
-        return cli::runShellOption(commandLine.option, context, version::Full);
+        return cli::runShellOption(commandLine.option, context, version::Full,
+                                   commandLine.newProfile);
     return cli::runHeadlessSwitch(commandLine, context);
 }

@@ -2,6 +2,8 @@
 
 #include "core/CodePage.h"
 
+#include <algorithm>
+
 namespace core {
 
 namespace {
@@ -31,6 +33,14 @@ CommandLine parseCommandLine(TextView commandLine, const TextCase& textCase) {
         parsed.option = CommandLine::Option::List;
     else if (commandLine == u"--current")
         parsed.option = CommandLine::Option::Current;
+    // The name runs to the end of the line, blanks and slashes included, as a /p name does.
+    constexpr TextView addCurrent = u"--add-current ";
+    if (commandLine == addCurrent.substr(0, addCurrent.size() - 1) ||
+        commandLine.starts_with(addCurrent)) {
+        parsed.option = CommandLine::Option::AddCurrent;
+        parsed.newProfile =
+            Text(commandLine.substr(std::min(commandLine.size(), addCurrent.size())));
+    }
     if (parsed.option != CommandLine::Option::None)
         return parsed;
 

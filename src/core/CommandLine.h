@@ -16,9 +16,11 @@ namespace core {
 // one separator character of any kind, running to the first " /s", the first " /r" that is a
 // word, or the end.
 struct CommandLine {
-    enum class Option { None, Help, Version, List, Current };
+    enum class Option { None, Help, Version, List, Current, AddCurrent };
 
     Option option = Option::None;
+    // --add-current's profile name, as given (everything after the option and one blank).
+    Text newProfile;
     bool silent = false;
     bool restart = false;
     // The profile name as given, in lower case; empty without /p.

@@ -50,6 +50,8 @@ SettingsCommands::ListChange SettingsCommands::profileMenuItem(int index) {
         return remove();
     case 3:
         return add();
+    case 4:
+        return addCurrent();
     default:
         return {};
     }
@@ -64,6 +66,37 @@ SettingsCommands::ListChange SettingsCommands::add() {
         // The new entry becomes the chosen one: the fields go into the one they show first.
         m_window.storeFields();
         outcome = m_edit.add(name);
+    }
+    if (outcome.refusal != SettingsEdit::Refusal::None) {
+        if (const std::optional<Text> message = refusalMessage(outcome))
+            m_window.messageBox(*message, box::exclamation);
+        return {};
+    }
+    return {ListChange::Kind::Added, m_edit.current()};
+}
+
+SettingsCommands::ListChange SettingsCommands::addCurrent() {
+    // Without the file there is nothing to take in: no name is asked for.
+    const CurrentValues current =
+        currentValues(m_store, m_wwwcIniPath, m_edit.wwwcCodePage(),
+                      [this](TextView stored) { return m_window.findWwwcIni(stored); });
+    if (current.status != 0) {
+        m_window.messageBox(current.error, box::stop);
+        return {};
+    }
+    SettingsEdit::ListOutcome outcome{SettingsEdit::Refusal::TooMany, std::nullopt};
+    std::optional<SettingsEdit::UnfitField> unfit;
+    Text name;
+    if (m_edit.canAdd()) {
+        name = m_window.inputBox(strings::Str4002, strings::Str4004, {});
+        if (name.empty())
+            return {};
+        m_window.storeFields();
+        outcome = m_edit.add(name, current.values, unfit);
+    }
+    if (unfit) {
+        m_window.messageBox(unfitFieldMessage(*unfit, name), box::exclamation);
+        return {};
     }
     if (outcome.refusal != SettingsEdit::Refusal::None) {
         if (const std::optional<Text> message = refusalMessage(outcome))

@@ -4,6 +4,8 @@
 #include "core/SettingsEdit.h"
 #include "core/Text.h"
 
+#include <optional>
+
 namespace core {
 
 // What the settings window's commands ask of the window that shows them: its boxes, its file
@@ -24,6 +26,9 @@ public:
     // The chosen file as it is to be stored; a system that tells case apart finds the name WWWC
     // would open.
     virtual Text foundWwwcIni(Text chosen) { return chosen; }
+    // The file a stored path of wwwc.ini names, found as a switch finds it; nothing when there
+    // is none.
+    virtual std::optional<Path> findWwwcIni(TextView stored) = 0;
 
     // The fields shown go into the working copy's chosen entry (SettingsEdit::storeFields).
     virtual void storeFields() = 0;
@@ -61,8 +66,11 @@ public:
     ListChange rename();
     ListChange remove();
     ListChange add();
-    // The profile menu's item by its index (mnuProfileItem): 0 rename, 1 delete, 3 add; the
-    // separator and anything else do nothing.
+    // add, the new profile holding WWWC's proxy settings as WWWC reads them (currentValues)
+    // in place of the defaults; without wwwc.ini, the switch's message and nothing asked.
+    ListChange addCurrent();
+    // The profile menu's item by its index (mnuProfileItem): 0 rename, 1 delete, 3 add, 4 add
+    // from the current settings; the separator and anything else do nothing.
     ListChange profileMenuItem(int index);
 
     // What Apply came to: nothing saved (the window stays as it is), saved (the main window

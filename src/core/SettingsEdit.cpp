@@ -200,6 +200,30 @@ SettingsEdit::ListOutcome SettingsEdit::add(Text name) {
     return outcome;
 }
 
+SettingsEdit::ListOutcome SettingsEdit::add(Text name,
+                                            const std::array<Text, proxyKeys.size()>& values,
+                                            std::optional<UnfitField>& unfit) {
+    unfit.reset();
+    if (!canAdd())
+        return {Refusal::TooMany, std::nullopt};
+    ListOutcome outcome = checkName(name);
+    if (outcome.refusal != Refusal::None)
+        return outcome;
+    // Every value goes into trelvy.ini; a text value into wwwc.ini as well, on a switch.
+    for (std::size_t k = 0; k < proxyKeys.size(); ++k) {
+        const int key = static_cast<int>(k);
+        const CodePage* wwwcCodePage =
+            proxyKeys[k].kind == ValueKind::Text ? wwwcCodePageOf(key) : nullptr;
+        if (auto problem = fieldProblem(values[k], {m_settingsCodePage, wwwcCodePage})) {
+            unfit = UnfitField{size(), key, *problem};
+            return {Refusal::Unfit, problem};
+        }
+    }
+    outcome = add(std::move(name));
+    m_profiles.back().values = values;
+    return outcome;
+}
+
 SettingsEdit::ListOutcome SettingsEdit::rename(Text name) {
     if (m_current < 0)
         return {Refusal::NoEntry, std::nullopt};

@@ -90,6 +90,8 @@ public:
     const std::vector<ProfileFields>& profiles() const { return m_profiles; }
     // The code page trelvy.ini is read and written in.
     const CodePage& settingsCodePage() const { return *m_settingsCodePage; }
+    // The code page WWWC reads wwwc.ini in, which a switch writes.
+    const CodePage& wwwcCodePage() const { return *m_wwwcCodePage; }
     int size() const { return static_cast<int>(m_profiles.size()); }
     // The chosen entry, -1 when the list is empty.
     int current() const { return m_current; }
@@ -132,6 +134,12 @@ public:
         bool operator==(const UnfitField&) const = default;
     };
     std::optional<UnfitField> unfitField() const;
+
+    // add with values (as the boxes show them, from wwwc.ini say) in place of the defaults,
+    // each refused as a typed value would be: when one cannot be stored, nothing is added and
+    // unfit names it (at the index the entry would have had).
+    ListOutcome add(Text name, const std::array<Text, proxyKeys.size()>& values,
+                    std::optional<UnfitField>& unfit);
 
     // lineInput for the box of a field (an index in proxyKeys) or, with key -1, for the box that
     // asks for a profile's name: each box in the code pages that field is stored in.

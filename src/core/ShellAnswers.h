@@ -3,8 +3,10 @@
 #include "core/CodePage.h"
 #include "core/CommandLine.h"
 #include "core/IniView.h"
+#include "core/ProxyKeys.h"
 #include "core/Text.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -24,6 +26,18 @@ struct CurrentProfile {
 };
 CurrentProfile currentProfile(const IniView& settings, const CodePage& wwwcCodePage,
                               const std::function<std::optional<Path>(TextView)>& findWwwcIni);
+
+// WWWC's proxy settings as WWWC reads them: the seven values of wwwc.ini's PROXY section in
+// WWWC's code page, as text (a missing key at its row's default). wwwcIniPath is the path
+// trelvy.ini stores. Status 0 and the values; 2 and a message, the switch's for a missing
+// wwwc.ini, when no path is set or the file cannot be read.
+struct CurrentValues {
+    int status = 2;
+    std::array<Text, proxyKeys.size()> values;
+    Text error;
+};
+CurrentValues currentValues(IniStore& store, TextView wwwcIniPath, const CodePage& wwwcCodePage,
+                            const std::function<std::optional<Path>(TextView)>& findWwwcIni);
 
 // What --help says that differs from one build to the other: the line under /p on what a /p
 // run shows, and the closing lines on what a run without /p needs or does. Each front end
@@ -50,6 +64,8 @@ struct ShellContext {
     std::function<std::optional<Path>(TextView)> findWwwcIni;
     std::string_view version;
     UsageFacts usage;
+    // --add-current's name (CommandLine::newProfile).
+    TextView newProfile;
 };
 ShellAnswer answerShellOption(CommandLine::Option option, const ShellContext& context);
 

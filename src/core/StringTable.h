@@ -27,6 +27,7 @@ inline constexpr std::u16string_view Str4005 = u"Marovin For WWWC";
 // the build's closing lines (core::usageText).
 inline constexpr std::u16string_view Str6001 =
     u"使い方: trelvy [/s] [/r] [/p 設定名]\n"
+    "        trelvy --add-current 設定名\n"
     "        trelvy --list | --current | --help | --version\n"
     "\n"
     "  /p 設定名    設定名で始まる最初の設定 (大文字と小文字は区別しません) に切り替えて\n"
@@ -40,10 +41,15 @@ inline constexpr std::u16string_view Str6001Options =
     "  --current    wwwc.ini のプロキシ設定と同じ値を持つ最初の設定名を表示します。\n"
     "               一致する設定がなければ何も表示せず 1 で、wwwc.ini がなければ 2 で\n"
     "               終了します。\n"
+    "  --add-current 設定名\n"
+    "               wwwc.ini のプロキシ設定を設定名の新しい設定として trelvy.ini に\n"
+    "               保存します。設定名がすでにあるとき、保存できないとき、wwwc.ini が\n"
+    "               ないときは 1 で終了します。\n"
     "  --help, -h   この使い方を表示します。\n"
     "  --version    バージョンを表示します。\n"
     "\n"
-    "--list、--current、--help、-h、--version はそれだけを指定したときに働きます。\n"
+    "--list、--current、--help、-h、--version はそれだけを、--add-current は設定名と\n"
+    "指定したときに働きます。\n"
     "trelvy.ini を読み込めないとき、--list、--current、/p は 2 で終了します。\n";
 // Linux: a /p run needs no display, and without one its boxes are lines on standard error.
 inline constexpr std::u16string_view Str6001SwitchLinux =
@@ -57,6 +63,10 @@ inline constexpr std::u16string_view Str6001EndWindows =
     u"/p のないときはメインウィンドウを開きます。設定名のない /p は標準エラーへ、\n"
     "コンソールもリダイレクトもなければメッセージボックスで知らせます。\n"
     "コマンドプロンプトで終了を待って終了コードを得るには start /wait を使います。\n";
+inline constexpr std::u16string_view AddCurrentNoName =
+    u"--add-current の後に設定名がありません。使い方: trelvy --add-current 設定名";
+// %1 is the name.
+inline constexpr std::u16string_view ProfileNameTaken = u"設定名「%1」はすでにあります。";
 inline constexpr std::u16string_view Str6002 = u"wwwc.ini ファイルを読み込めませんでした。";
 inline constexpr std::u16string_view Str6003 = u"設定を読み込めませんでした。";
 inline constexpr std::u16string_view Str6004 =

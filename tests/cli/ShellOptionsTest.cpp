@@ -3,6 +3,7 @@
 #include "core/CommandLineRun.h"
 #include "core/PathText.h"
 #include "core/ProxyKeys.h"
+#include "core/SettingsEdit.h"
 #include "core/ShellAnswers.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ TEST_F(ShellOptionsTest, SettingsThatCannotBeReadAreReportedWithStatusTwo) {
         // The answer itself, before it is printed.
         const core::IniView view = settings();
         const core::ShellAnswer answer = core::answerShellOption(
-            option, {view, wwwcCodePage, ownCodePage, findWwwcIni(), version::Full, {}});
+            option, {view, wwwcCodePage, ownCodePage, findWwwcIni(), version::Full, {}, {}});
         EXPECT_EQ(answer.status, 2);
         EXPECT_EQ(answer.out, "");
         EXPECT_EQ(answer.error, joined(str::Str6003, core::pathText(settingsPath())));
@@ -131,6 +132,7 @@ TEST_F(ShellOptionsTest, SettingsThatCannotBeReadAreReportedWithStatusTwo) {
 // The usage of this program, the Linux one: a /p run needs no display, anything else does.
 const core::Bytes kLinuxUsage =
     "使い方: trelvy [/s] [/p 設定名]\n"
+    "        trelvy --add-current 設定名\n"
     "        trelvy --list | --current | --help | --version\n"
     "\n"
     "  /p 設定名    設定名で始まる最初の設定 (大文字と小文字は区別しません) に切り替えて\n"
@@ -142,17 +144,23 @@ const core::Bytes kLinuxUsage =
     "  --current    wwwc.ini のプロキシ設定と同じ値を持つ最初の設定名を表示します。\n"
     "               一致する設定がなければ何も表示せず 1 で、wwwc.ini がなければ 2 で\n"
     "               終了します。\n"
+    "  --add-current 設定名\n"
+    "               wwwc.ini のプロキシ設定を設定名の新しい設定として trelvy.ini に\n"
+    "               保存します。設定名がすでにあるとき、保存できないとき、wwwc.ini が\n"
+    "               ないときは 1 で終了します。\n"
     "  --help, -h   この使い方を表示します。\n"
     "  --version    バージョンを表示します。\n"
     "\n"
-    "--list、--current、--help、-h、--version はそれだけを指定したときに働きます。\n"
+    "--list、--current、--help、-h、--version はそれだけを、--add-current は設定名と\n"
+    "指定したときに働きます。\n"
     "trelvy.ini を読み込めないとき、--list、--current、/p は 2 で終了します。\n"
     "/p のないときはディスプレイが要ります。\n";
 
 TEST_F(ShellOptionsTest, HelpAndVersion) {
     EXPECT_EQ(run(Option::Help), 0);
     EXPECT_EQ(out, kLinuxUsage);
-    for (const char* option : {"/p ", "/s", "--list", "--current", "--help, -h", "--version"})
+    for (const char* option :
+         {"/p ", "/s", "--list", "--current", "--add-current", "--help, -h", "--version"})
         EXPECT_NE(out.find(option), core::Bytes::npos) << option;
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(run(Option::Version), 0);
@@ -401,3 +409,139 @@ TEST_F(CurrentProfileTest, WithoutWwwcIniItSaysSoWithStatusTwo) {
 }
 
 } // namespace
+
+// --add-current: wwwc.ini's PROXY section as WWWC reads it becomes a new profile, saved at once.
+class AddCurrentTest : public CurrentProfileTest {
+protected:
+    int addCurrent(const core::Text& commandLine) {
+        errors.clear();
+        out.clear();
+        store.clearCache();
+        const core::CommandLine parsed = core::parseCommandLine(commandLine, textCase);
+        EXPECT_EQ(parsed.option, Option::AddCurrent);
+        return cli::runShellOption(parsed.option, context(), version::Full, parsed.newProfile);
+    }
+};
+
+TEST_F(AddCurrentTest, SavesWwwcsValuesAsANewProfile) {
+    const struct {
+        const char* why;
+        core::Bytes proxy;
+        core::Bytes section;
+    } cases[] = {
+        {"every key", replaced(kOfficeProxy, "proxy.office", "proxy.home"),
+         "[PROFILE.1]\nProxy=1\npServer=proxy.home\npPort=8080\npNoCache=0\npUsePass=1\n"
+         "pUser=taro\npPass=himitsu\n"},
+        {"a missing key at its default", "[PROXY]\r\npServer=\"  spaced \"\r\n",
+         "[PROFILE.1]\nProxy=0\npServer=\"  spaced \"\npPort=0\npNoCache=0\npUsePass=0\n"
+         "pUser=\npPass=\n"},
+        {"no PROXY section", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        lay({"Office"}, "[PROFILE.0]\n" + kOffice, c.proxy);
+        EXPECT_EQ(addCurrent(u"--add-current Home Lab"), 0);
+        EXPECT_TRUE(errors.empty()) << utf8(errors);
+        EXPECT_EQ(out, "");
+        const core::Bytes saved = dir.read("trelvy.ini");
+        EXPECT_NE(saved.find("PROFILE.1=Home Lab"), core::Bytes::npos) << saved;
+        if (!c.section.empty()) {
+            EXPECT_NE(saved.find(c.section), core::Bytes::npos) << saved;
+        }
+        // With every key there, the new profile is the one --current finds (a missing key
+        // counts as empty there, and the new profile holds its default).
+        if (c.proxy == replaced(kOfficeProxy, "proxy.office", "proxy.home")) {
+            const auto found = current();
+            EXPECT_EQ(found.status, 0);
+            EXPECT_EQ(found.name, u"Home Lab");
+        }
+        out.clear();
+        EXPECT_EQ(cli::runShellOption(Option::List, context(), version::Full), 0);
+        EXPECT_EQ(out, "Office\nHome Lab\n");
+    }
+}
+
+// WWWC under a Japanese locale reads its file in CP932: the values come over as WWWC sees them.
+TEST_F(AddCurrentTest, ReadsWwwcIniInWwwcsCodePage) {
+    wwwcCodePage = platform::posix::codePage("CP932");
+    lay({"Office"}, "[PROFILE.0]\n" + kOffice,
+        "[PROXY]\r\nProxy=1\r\npServer=proxy\r\npPort=0\r\npNoCache=0\r\npUsePass=1\r\n"
+        "pUser=\x8E\x52\x93\x63\r\npPass=\r\n");
+    EXPECT_EQ(addCurrent(u"--add-current 山田"), 0);
+    EXPECT_TRUE(errors.empty()) << utf8(errors);
+    EXPECT_NE(dir.read("trelvy.ini").find("pUser=\xE5\xB1\xB1\xE7\x94\xB0\n"), core::Bytes::npos);
+    const auto found = current();
+    EXPECT_EQ(found.name, u"山田");
+}
+
+TEST_F(AddCurrentTest, RefusesWithStatusOneAndLeavesTheFileAlone) {
+    const core::Bytes office = "[PROFILE.0]\n" + kOffice;
+    const core::Bytes missing = "[PROFILE]\nPROFILE.COUNT=0\nPROFILE.0=Office\nWWWC.INI=";
+    const struct {
+        const char* why;
+        const char* ownCode;
+        const char* wwwcCode;
+        core::Bytes trelvy; // empty: the profile Office and wwwc.ini
+        core::Bytes proxy;
+        core::Text commandLine;
+        core::Text error; // empty: any one line
+    } cases[] = {
+        {"the name is taken", "UTF-8", "UTF-8", "", kOfficeProxy, u"--add-current Office",
+         u"設定名「Office」はすでにあります。"},
+        {"no name", "UTF-8", "UTF-8", "", kOfficeProxy, u"--add-current",
+         core::Text(str::AddCurrentNoName)},
+        {"no wwwc.ini path", "UTF-8", "UTF-8", missing + "\n" + office, kOfficeProxy,
+         u"--add-current Home", core::Text(str::Str3002)},
+        {"no wwwc.ini there", "UTF-8", "UTF-8", missing + "/nonexistent/wwwc.ini\n" + office,
+         kOfficeProxy, u"--add-current Home", joined(str::Str3001, str::Str3002)},
+        // ① is CP932's but not EUC-JP's: trelvy.ini could not hold it.
+        {"a value trelvy.ini's code page cannot hold",
+         "EUC-JP",
+         "CP932",
+         "",
+         "[PROXY]\r\npUser=\x87\x40\r\n",
+         u"--add-current Home",
+         {}},
+        {"a name trelvy.ini's code page cannot hold",
+         "EUC-JP",
+         "CP932",
+         "",
+         kOfficeProxy,
+         u"--add-current ①",
+         {}},
+        {"a name too long for a read",
+         "UTF-8",
+         "UTF-8",
+         "",
+         kOfficeProxy,
+         u"--add-current " + core::Text(1100, u'x'),
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ownCodePage = platform::posix::codePage(c.ownCode);
+        wwwcCodePage = platform::posix::codePage(c.wwwcCode);
+        lay({"Office"}, office, c.proxy);
+        if (!c.trelvy.empty())
+            laySettings(c.trelvy);
+        const core::Bytes before = dir.read("trelvy.ini");
+        EXPECT_EQ(addCurrent(c.commandLine), 1);
+        ASSERT_EQ(errors.size(), 1u);
+        if (!c.error.empty()) {
+            EXPECT_EQ(errors[0], core::messageLine(c.error)) << utf8(errors);
+        }
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(dir.read("trelvy.ini"), before);
+    }
+}
+
+TEST_F(AddCurrentTest, RefusesAFullList) {
+    std::vector<core::Bytes> names;
+    for (int i = 0; i < core::maxProfiles; ++i)
+        names.push_back("P" + std::to_string(i));
+    lay(names, "", kOfficeProxy);
+    const core::Bytes before = dir.read("trelvy.ini");
+    EXPECT_EQ(addCurrent(u"--add-current One more"), 1);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(dir.read("trelvy.ini"), before);
+}

@@ -127,6 +127,36 @@ TEST(CommandLineTest, OptionsForShellsAreWholeLinesOnly) {
     EXPECT_EQ(core::parseCommandLine(u"/p --help", textCase).profile, u"--help");
 }
 
+// --add-current's name is the rest of the line as given: case, blanks and slashes kept, so that
+// a name holding " /p" or " /s" is a name and starts no switch.
+TEST(CommandLineTest, AddCurrentTakesTheRestOfTheLineAsTheName) {
+    const TestTextCase textCase;
+    using Option = core::CommandLine::Option;
+    const struct {
+        const char* line;
+        Option option;
+        const char* name;
+    } cases[] = {
+        {"--add-current Office", Option::AddCurrent, "Office"},
+        {"--add-current Home Lab /s /p x", Option::AddCurrent, "Home Lab /s /p x"},
+        {"--add-current  two blanks ", Option::AddCurrent, " two blanks "},
+        {"--add-current", Option::AddCurrent, ""},
+        {"--add-currentOffice", Option::None, ""},
+        {"--ADD-CURRENT Office", Option::None, ""},
+        {"/s --add-current Office", Option::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const core::CommandLine parsed = core::parseCommandLine(u16(c.line), textCase);
+        EXPECT_EQ(parsed.option, c.option);
+        EXPECT_EQ(parsed.newProfile, u16(c.name));
+        EXPECT_FALSE(parsed.switchRequested());
+        if (c.option == Option::AddCurrent) {
+            EXPECT_FALSE(parsed.silent);
+        }
+    }
+}
+
 TEST(CommandLineTest, FindsTheFirstNameBeginningWithTheTextIgnoringCase) {
     const TestTextCase textCase;
     const std::vector<core::Text> names = {u"Home2", u"Home", u"Office", u16("事務所"),

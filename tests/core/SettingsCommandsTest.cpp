@@ -1,11 +1,13 @@
 #include "core/SettingsCommands.h"
 #include "core/CommandLineRun.h"
+#include "core/ProfileStore.h"
 #include "core/SettingsMessages.h"
 #include "core/StringTable.h"
 #include "core/support/InstantClock.h"
 #include "core/support/SystemFiles.h"
 #include "core/support/TempFolder.h"
 
+#include <array>
 #include <deque>
 #include <gtest/gtest.h>
 #include <string>
@@ -56,6 +58,12 @@ public:
     void showEntry(int index) override { log.push_back(u"show " + ascii(std::to_string(index))); }
     void showWwwcIniPath(TextView path) override { log.push_back(u"path " + Text(path)); }
     void showApply() override { log.push_back(u"apply button"); }
+    // wwwc.ini as a switch would find it: nothing unless a test lays one.
+    std::optional<core::Path> wwwcFile;
+    std::optional<core::Path> findWwwcIni(TextView stored) override {
+        log.push_back(u"find " + Text(stored));
+        return wwwcFile;
+    }
 
 private:
     static Text next(std::deque<Text>& queue) {
@@ -384,6 +392,99 @@ TEST(SettingsCommandsTest, AFullListRefusesAddBeforeAskingForAName) {
     EXPECT_EQ(edit.size(), core::maxProfiles);
 }
 
+// 現在の設定から追加: WWWC's PROXY section, read in WWWC's code page, becomes a new profile of
+// the working copy, asked for and refused as 追加 is; a value that cannot be stored is refused as
+// a typed one would be. Nothing reaches trelvy.ini before Apply.
+TEST(SettingsCommandsTest, AddCurrentTakesWwwcsValuesIntoANewProfile) {
+    const Text addBox = u"input " + Text(str::Str4002) + u"|" + Text(str::Str4004) + u"|";
+    const Text find = u"find C:\\WWWC\\wwwc.ini";
+    const core::Bytes yamada = "[PROXY]\r\nProxy=1\r\npServer=proxy\r\npUsePass=1\r\n"
+                               "pUser=\x8E\x52\x93\x63\r\n";
+    using Values = std::array<Text, core::proxyKeys.size()>;
+    const struct {
+        const char* name;
+        core::Bytes wwwcIni; // empty: no file there
+        bool noPath;
+        bool settingsCp1252; // trelvy.ini in CP1252, which cannot hold ① (else UTF-8)
+        std::vector<Text> typed;
+        std::vector<Text> log;
+        Change change;
+        Values values; // the new entry's, when one was added
+    } cases[] = {
+        {"WWWC's values, read in CP932, a missing key at its default",
+         yamada,
+         false,
+         false,
+         {u"山田"},
+         {find, addBox, u"store"},
+         {Kind::Added, 2},
+         {u"1", u"proxy", u"0", u"0", u"1", u"山田", u""}},
+        {"a cancelled name adds nothing", yamada, false, false, {u""}, {find, addBox}, {}, {}},
+        {"no wwwc.ini there: the switch's message, no name asked",
+         {},
+         false,
+         false,
+         {},
+         {find, boxLine(box::stop, core::joinLines(str::Str3001, str::Str3002))},
+         {},
+         {}},
+        {"no path stored", yamada, true, false, {}, {boxLine(box::stop, str::Str3002)}, {}, {}},
+        {"a value trelvy.ini's code page cannot hold is refused as typed",
+         "[PROXY]\r\npServer=\x87\x40\r\n",
+         false,
+         true,
+         {u"Lab"},
+         {find, addBox, u"store", u"unfit server"},
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        SystemFileSystem files;
+        InstantClock clock;
+        core::IniStore store{files, clock};
+        const core::CodePage utf8 = systemCodePage("UTF-8");
+        const core::CodePage cp932 = systemCodePage("CP932");
+        const core::CodePage cp1252 = systemCodePage("CP1252");
+        folder.write("trelvy.ini", twoProfiles);
+        const core::Path settingsPath = folder.path("trelvy.ini");
+        const core::ProfileStore stored =
+            core::ProfileStore::load(core::IniView(store, settingsPath, utf8));
+        core::SettingsEdit edit({u"Office", u"Home"}, stored, 0, c.settingsCp1252 ? cp1252 : utf8,
+                                cp932);
+        ScriptedWindow window;
+        window.typed.assign(c.typed.begin(), c.typed.end());
+        if (!c.wwwcIni.empty())
+            window.wwwcFile = folder.write("wwwc.ini", c.wwwcIni);
+        SettingsCommands commands(edit, window, store, settingsPath, u"trelvy.ini",
+                                  c.noPath ? Text() : Text(u"C:\\WWWC\\wwwc.ini"));
+        std::vector<Text> log = c.log;
+        for (Text& line : log) {
+            if (line == u"unfit server")
+                line =
+                    boxLine(box::exclamation,
+                            core::unfitFieldMessage(
+                                {2, 1, {core::FieldProblem::Kind::Unfit, cp1252.name()}}, u"Lab"));
+            if (line.starts_with(u"box "))
+                window.answers.push_back(box::answerOk);
+        }
+        EXPECT_EQ(commands.profileMenuItem(4), c.change);
+        EXPECT_EQ(window.log, log);
+        EXPECT_TRUE(window.answers.empty());
+        if (c.change.kind == Kind::Added) {
+            ASSERT_EQ(edit.size(), 3);
+            EXPECT_EQ(edit.current(), 2);
+            EXPECT_EQ(edit.profiles()[2].name, c.typed.front());
+            EXPECT_EQ(edit.profiles()[2].values, c.values);
+            EXPECT_TRUE(edit.applyEnabled());
+        } else {
+            EXPECT_EQ(edit.size(), 2);
+        }
+        EXPECT_EQ(folder.read("trelvy.ini"), twoProfiles);
+    }
+}
+
 TEST(SettingsCommandsTest, TheProfileMenusSeparatorAndUnknownItemsDoNothing) {
     SystemFileSystem files;
     InstantClock clock;
@@ -392,7 +493,7 @@ TEST(SettingsCommandsTest, TheProfileMenusSeparatorAndUnknownItemsDoNothing) {
     core::SettingsEdit edit({u"Office"}, core::ProfileStore(), 0, utf8, utf8);
     ScriptedWindow window;
     SettingsCommands commands(edit, window, store, "trelvy.ini", u"trelvy.ini", u"wwwc.ini");
-    for (const int index : {2, 4, -1})
+    for (const int index : {2, 5, -1})
         EXPECT_EQ(commands.profileMenuItem(index), Change{}) << index;
     EXPECT_TRUE(window.log.empty());
     EXPECT_EQ(edit.size(), 1);

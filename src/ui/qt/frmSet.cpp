@@ -193,6 +193,7 @@ void frmSet::buildControls() {
     mnuProfileItem[1] = mnuProfile->addAction(QStringLiteral("削除(&D)"));
     mnuProfileItem[2] = mnuProfile->addSeparator();
     mnuProfileItem[3] = mnuProfile->addAction(QStringLiteral("追加(A)..."));
+    mnuProfileItem[4] = mnuProfile->addAction(QStringLiteral("現在の設定から追加(&I)..."));
 
     const std::array<QWidget*, 14> tabOrder = {
         txtWWWC,     cmdRef,     cboSetName, cmdMenu, chkUseProxy, txtServer, txtPort,

@@ -73,7 +73,7 @@ public:
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdCange = nullptr;
     QMenu* mnuProfile = nullptr;
-    std::array<QAction*, 4> mnuProfileItem{};
+    std::array<QAction*, 5> mnuProfileItem{};
 
     // The working copy, one record per entry of cboSetName.
     QVector<ProfileRecord> editProfiles() const;
@@ -143,6 +143,7 @@ private:
     int messageBox(core::TextView text, int style) override;
     core::Text chooseWwwcIni(core::TextView path) override;
     core::Text foundWwwcIni(core::Text chosen) override;
+    std::optional<core::Path> findWwwcIni(core::TextView stored) override;
     void storeFields() override;
     void showEntry(int index) override;
     void showWwwcIniPath(core::TextView path) override;

@@ -147,6 +147,10 @@ core::Text frmSet::foundWwwcIni(core::Text chosen) {
     return chosen;
 }
 
+std::optional<core::Path> frmSet::findWwwcIni(core::TextView stored) {
+    return platform::posix::findStoredFile(stored, platform::posix::ownCodePage());
+}
+
 void frmSet::storeFields() {
     StoreProfileFields();
 }

@@ -32,10 +32,11 @@
 #define IDC_CMDCANCEL 229
 #define IDC_CMDCANGE 230
 
-// The items of the profile menu: mnuProfileItem(0), (1) and (3); (2) is its separator.
+// The items of the profile menu: mnuProfileItem(0), (1), (3) and (4); (2) is its separator.
 #define IDM_PROFILEITEM_0 240
 #define IDM_PROFILEITEM_1 241
 #define IDM_PROFILEITEM_3 243
+#define IDM_PROFILEITEM_4 244
 
 // The input box.
 #define IDC_INPUTPROMPT 300

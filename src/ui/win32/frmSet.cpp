@@ -10,6 +10,7 @@
 #include "core/StringTable.h"
 #include "core/WindowPlacement.h"
 #include "core/clsDialog.h"
+#include "platform/win32/Win32Paths.h"
 #include "ui/win32/Captions.h"
 #include "ui/win32/FieldControls.h"
 #include "ui/win32/InputBox.h"
@@ -82,6 +83,7 @@ private:
     Text inputBox(TextView prompt, TextView title, TextView text) override;
     int messageBox(TextView text, int style) override;
     Text chooseWwwcIni(TextView path) override;
+    std::optional<core::Path> findWwwcIni(TextView stored) override;
     void storeFields() override;
     void showEntry(int index) override;
     void showWwwcIniPath(TextView path) override;
@@ -190,6 +192,7 @@ INT_PTR frmSet::onCommand(int id, int code, HWND control) {
     case IDM_PROFILEITEM_0:
     case IDM_PROFILEITEM_1:
     case IDM_PROFILEITEM_3:
+    case IDM_PROFILEITEM_4:
         // Only a menu sends these (control is null): its item's click.
         if (!control)
             mnuProfileItem_Click(static_cast<short>(id - IDM_PROFILEITEM_0));
@@ -582,6 +585,10 @@ Text frmSet::chooseWwwcIni(TextView path) {
         dialog.CurrentDir(core::Path(path).parent_path().u16string());
     dialog.ShowOpen();
     return dialog.FileName();
+}
+
+std::optional<core::Path> frmSet::findWwwcIni(TextView stored) {
+    return platform::win32::findOrdinaryFile(stored);
 }
 
 void frmSet::storeFields() {

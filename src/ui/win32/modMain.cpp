@@ -111,7 +111,8 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
                                      core::strings::Str6001EndWindows};
         return core::runShellOption(
             parsed.option,
-            {settings, codePage, codePage, platform::win32::findOrdinaryFile, version::Full, usage},
+            {settings, codePage, codePage, platform::win32::findOrdinaryFile, version::Full, usage,
+             parsed.newProfile},
             [&console](core::TextView text) { (void)console.writeErrorLine(text); },
             [&console](core::BytesView bytes) { return console.writeOutput(bytes); });
     }

@@ -234,6 +234,39 @@ TEST_F(CommandLineTest, ATrelvyIniInUtf8IsReadAsUtf8AndSwitchedInTheAnsiCodePage
     }
 }
 
+// --add-current: wwwc.ini's PROXY section, read in the ANSI code page as WWWC reads it, saved at
+// once as a new profile of the trelvy.ini beside the program, in that file's own encoding.
+TEST_F(CommandLineTest, AddCurrentSavesWwwcsSettingsAsANewProfile) {
+    ASSERT_EQ(GetACP(), 1252u) << "Wine takes CP1252 for the C locale";
+    // Every key there: --current counts a missing key as empty, the new profile its default.
+    folder.write("wwwc.ini", "[PROXY]\r\nProxy=1\r\npServer=proxy.b\xFCro\r\npPort=81\r\n"
+                             "pNoCache=0\r\npUsePass=0\r\npUser=\r\npPass=\r\n");
+    const Run added = run(L"--add-current Lab B\u00fcro", false);
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, "");
+    EXPECT_EQ(added.err, "");
+    EXPECT_EQ(run(L"--list", false).out, "Office\r\nHome\r\nLab B\xFCro\r\n");
+    EXPECT_EQ(run(L"--current", false).out, "Lab B\xFCro\r\n");
+    const std::string saved = folder.read("app/trelvy.ini");
+    EXPECT_NE(saved.find("[PROFILE.2]\r\nProxy=1\r\npServer=proxy.b\xFCro\r\npPort=81\r\n"
+                         "pNoCache=0\r\n"),
+              std::string::npos)
+        << saved;
+
+    // A name taken, and no wwwc.ini: status 1, a line on standard error, the file as it was.
+    for (const wchar_t* arguments : {L"--add-current Office", L"--add-current"}) {
+        const Run refused = run(arguments, false);
+        EXPECT_EQ(refused.status, 1) << arguments;
+        EXPECT_EQ(refused.err.rfind("Marovin For WWWC: ", 0), 0u) << refused.err;
+        EXPECT_EQ(folder.read("app/trelvy.ini"), saved);
+    }
+    std::filesystem::remove(folder.path("wwwc.ini"));
+    const Run missing = run(L"--add-current New", false);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.rfind("Marovin For WWWC: ", 0), 0u) << missing.err;
+    EXPECT_EQ(folder.read("app/trelvy.ini"), saved);
+}
+
 // WWWC's stand-in, saving into the wwwc.ini that the switch writes, once its window is up.
 class WwwcRunning {
 public:
