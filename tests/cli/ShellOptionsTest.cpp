@@ -131,15 +131,17 @@ TEST_F(ShellOptionsTest, SettingsThatCannotBeReadAreReportedWithStatusTwo) {
 
 // The usage of this program, the Linux one: a /p run needs no display, anything else does.
 const core::Bytes kLinuxUsage =
-    "使い方: trelvy [/s] [/p 設定名]\n"
+    "使い方: trelvy [/s] [/r] [/p 設定名]\n"
     "        trelvy --add-current 設定名\n"
     "        trelvy --list | --current | --help | --version\n"
     "\n"
     "  /p 設定名    設定名で始まる最初の設定 (大文字と小文字は区別しません) に切り替えて\n"
-    "               終了します。設定名は行の終わり、または \" /s\" の前までです。\n"
+    "               終了します。設定名は行の終わり、または \" /s\"、\" /r\" の前までです。\n"
     "               ディスプレイがなくても働きます (メッセージは標準エラーへ)。\n"
     "  /s           起動中の WWWC を確かめずに終了させます。WWWC が終了しなければ\n"
     "               何も切り替えません。\n"
+    "  /r           切り替えのために終了させた WWWC を、切り替えの後で同じコマンド\n"
+    "               ラインと作業フォルダで起動し直します。起動できなければ 1 で終了します。\n"
     "  --list       設定名を一覧の順に 1 行にひとつずつ表示します。\n"
     "  --current    wwwc.ini のプロキシ設定と同じ値を持つ最初の設定名を表示します。\n"
     "               一致する設定がなければ何も表示せず 1 で、wwwc.ini がなければ 2 で\n"

@@ -64,7 +64,7 @@ TEST_F(ShellOptionsE2ETest, OptionsPrintWithoutADisplayAndWriteNothing) {
         EXPECT_EQ(r.status, 0) << c.arg;
         EXPECT_EQ(r.err, "") << c.arg;
         if (c.out.isEmpty())
-            EXPECT_TRUE(r.out.startsWith("使い方: trelvy [/s] [/p 設定名]\n")) << c.arg;
+            EXPECT_TRUE(r.out.startsWith("使い方: trelvy [/s] [/r] [/p 設定名]\n")) << c.arg;
         else
             EXPECT_EQ(r.out, c.out) << c.arg;
     }
