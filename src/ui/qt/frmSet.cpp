@@ -192,8 +192,10 @@ void frmSet::buildControls() {
     mnuProfileItem[0] = mnuProfile->addAction(QStringLiteral("名前の変更(&R)..."));
     mnuProfileItem[1] = mnuProfile->addAction(QStringLiteral("削除(&D)"));
     mnuProfileItem[2] = mnuProfile->addSeparator();
-    mnuProfileItem[3] = mnuProfile->addAction(QStringLiteral("追加(A)..."));
+    // 追加(A)... stays the last item, where it has always been; the item that takes WWWC's
+    // settings in comes just before it.
     mnuProfileItem[4] = mnuProfile->addAction(QStringLiteral("現在の設定から追加(&I)..."));
+    mnuProfileItem[3] = mnuProfile->addAction(QStringLiteral("追加(A)..."));
 
     const std::array<QWidget*, 14> tabOrder = {
         txtWWWC,     cmdRef,     cboSetName, cmdMenu, chkUseProxy, txtServer, txtPort,
