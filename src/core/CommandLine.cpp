@@ -21,6 +21,25 @@ std::size_t restartWord(TextView text, std::size_t from = 0) {
     return TextView::npos;
 }
 
+// Whether the line is "--tray" with at most "/s" (any case) beside it, in any order: any other
+// word keeps the switch's grammar, so that a profile named --tray is reached with /p --tray.
+bool isTrayLine(TextView line, const TextCase& textCase) {
+    bool tray = false;
+    std::size_t from = 0;
+    while (from <= line.size()) {
+        std::size_t end = line.find(u' ', from);
+        if (end == TextView::npos)
+            end = line.size();
+        const TextView word = line.substr(from, end - from);
+        if (word == u"--tray" && !tray)
+            tray = true;
+        else if (toLower(word, textCase) != u"/s")
+            return false;
+        from = end + 1;
+    }
+    return tray;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(TextView commandLine, const TextCase& textCase) {
@@ -43,6 +62,11 @@ CommandLine parseCommandLine(TextView commandLine, const TextCase& textCase) {
     }
     if (parsed.option != CommandLine::Option::None)
         return parsed;
+    if (isTrayLine(commandLine, textCase)) {
+        parsed.tray = true;
+        parsed.silent = toLower(commandLine, textCase).find(u"/s") != Text::npos;
+        return parsed;
+    }
 
     const Text lower = toLower(commandLine, textCase);
     parsed.silent = lower.find(u"/s") != Text::npos;

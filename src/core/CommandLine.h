@@ -23,6 +23,8 @@ struct CommandLine {
     Text newProfile;
     bool silent = false;
     bool restart = false;
+    // --tray: the notification-area icon; the whole line, with /s beside it or not.
+    bool tray = false;
     // The profile name as given, in lower case; empty without /p.
     Text profile;
     // "/p" with nothing after it but blanks or "/s": a mistake of the caller.

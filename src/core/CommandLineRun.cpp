@@ -76,15 +76,15 @@ std::optional<Text> switchFailureMessage(const SwitchOutcome& outcome,
 
 WwwcStep clearWwwc(PeerWindows& peers, Clock& clock, const std::function<Path()>& wwwcIni,
                    bool silent, const ShowMessage& showMessage,
-                   std::vector<std::unique_ptr<PeerStart>>* starts) {
+                   std::vector<std::unique_ptr<PeerStart>>* starts, bool refusalEnds) {
     const std::vector<PeerWindow> found = peers.find(wwwc, clock, findBound);
     if (found.empty())
         return WwwcStep::Clear;
     const std::vector<WindowHandle> windows = peers.writing(found, wwwc, wwwcIni());
     if (windows.empty())
         return WwwcStep::Clear;
-    if (!silent && showMessage(joinLines(str::Str1001, str::Str1002),
-                               box::exclamation | box::yesNo) != box::answerYes)
+    const Text question = refusalEnds ? joinLines(str::Str1001, str::Str1002) : Text(str::Str1001);
+    if (!silent && showMessage(question, box::exclamation | box::yesNo) != box::answerYes)
         return WwwcStep::Refused;
     // Once closed, a process can no longer be read.
     if (starts) {

@@ -49,10 +49,12 @@ std::optional<Text> switchFailureMessage(const SwitchOutcome& outcome,
 // that the usual start costs one look at the window system) is asked to close, after the
 // user's consent unless silent, and waited for: each saves its own settings on the way out,
 // which would overwrite a switch. A WWWC that stays is told with a message. With starts, how to
-// start each closed WWWC again is read into it before the close.
+// start each closed WWWC again is read into it before the close. refusalEnds: the question says
+// that answering No ends the program, as it does everywhere but the notification-area icon.
 WwwcStep clearWwwc(PeerWindows& peers, Clock& clock, const std::function<Path()>& wwwcIni,
                    bool silent, const ShowMessage& showMessage,
-                   std::vector<std::unique_ptr<PeerStart>>* starts = nullptr);
+                   std::vector<std::unique_ptr<PeerStart>>* starts = nullptr,
+                   bool refusalEnds = true);
 
 // Starts again every WWWC that starts describes; false when one of them (one that could not be
 // told among them) did not start.

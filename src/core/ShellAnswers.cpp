@@ -159,7 +159,7 @@ CurrentProfile currentProfile(const IniView& settings, const CodePage& wwwcCodeP
             ++n;
         }
         if (n == comparisonOrder.size())
-            return {0, settings.readText(iniLayout::profile, section), {}};
+            return {0, settings.readText(iniLayout::profile, section), {}, i};
     }
     return {};
 }

@@ -23,6 +23,8 @@ struct CurrentProfile {
     int status = 1;
     Text name;
     Text error;
+    // Status 0: the profile's index in the list.
+    int index = -1;
 };
 CurrentProfile currentProfile(const IniView& settings, const CodePage& wwwcCodePage,
                               const std::function<std::optional<Path>(TextView)>& findWwwcIni);

@@ -12,6 +12,9 @@ Start decideStart(const CommandLine& commandLine, const StartFacts& facts) {
     // display.
     if (commandLine.profileNameMissing)
         return {Run::NameMissing, false, false};
+    // With no display there is no notification area either.
+    if (commandLine.tray)
+        return facts.display() ? Start{Run::Tray, true, true} : Start{Run::NoTray, false, false};
     const bool switchRequested = commandLine.switchRequested();
     if (facts.display())
         return {switchRequested ? Run::Switch : Run::MainWindow, true, true};

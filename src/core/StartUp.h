@@ -28,6 +28,8 @@ struct Start {
         NoDisplay,   // no display and nothing to do without one: noDisplayMessage, status 1
         Switch,      // /p: the main window's steps on the profile list alone, no window shown
         MainWindow,  // the main window until it closes
+        Tray,        // --tray: the notification-area icon until its 終了(X)
+        NoTray,      // --tray without a display: noTrayMessage, status 2
     };
     Run run = Run::MainWindow;
     // The run's messages are boxes; otherwise lines on standard error, each box taking its

@@ -28,6 +28,7 @@ inline constexpr std::u16string_view Str4005 = u"Marovin For WWWC";
 inline constexpr std::u16string_view Str6001 =
     u"使い方: trelvy [/s] [/r] [/p 設定名]\n"
     "        trelvy --add-current 設定名\n"
+    "        trelvy --tray [/s]\n"
     "        trelvy --list | --current | --help | --version\n"
     "\n"
     "  /p 設定名    設定名で始まる最初の設定 (大文字と小文字は区別しません) に切り替えて\n"
@@ -45,11 +46,15 @@ inline constexpr std::u16string_view Str6001Options =
     "               wwwc.ini のプロキシ設定を設定名の新しい設定として trelvy.ini に\n"
     "               保存します。設定名がすでにあるとき、保存できないとき、wwwc.ini が\n"
     "               ないときは 1 で終了します。\n"
+    "  --tray       通知領域にアイコンを置いて使用中の設定を示し、終了(X) まで動き続け\n"
+    "               ます。メニューで選んだ設定に切り替え、終了させた WWWC を起動し直し\n"
+    "               ます。/s を付けると WWWC を確かめずに終了させます。通知領域がなければ\n"
+    "               2 で終了します。\n"
     "  --help, -h   この使い方を表示します。\n"
     "  --version    バージョンを表示します。\n"
     "\n"
-    "--list、--current、--help、-h、--version はそれだけを、--add-current は設定名と\n"
-    "指定したときに働きます。\n"
+    "--list、--current、--help、-h、--version はそれだけを、--add-current は設定名と、\n"
+    "--tray は /s とだけ指定したときに働きます。\n"
     "trelvy.ini を読み込めないとき、--list、--current、/p は 2 で終了します。\n";
 // Linux: a /p run needs no display, and without one its boxes are lines on standard error.
 inline constexpr std::u16string_view Str6001SwitchLinux =
@@ -94,6 +99,17 @@ inline constexpr std::u16string_view PassField = u"パスワード";
 // A switch whose write to wwwc.ini failed, before the file's path.
 // A WWWC closed for a switch that could not be started again; the switch stays made.
 inline constexpr std::u16string_view WwwcNotRestarted = u"WWWC を起動し直せませんでした。";
+// The notification-area icon: its tooltip's second line (%1 the active profile), its menu, and
+// the notification after a choice from it (%1 the profile chosen).
+inline constexpr std::u16string_view TrayActive = u"使用中の設定: %1";
+inline constexpr std::u16string_view TrayNoMatch = u"wwwc.ini の設定はどの設定とも一致しません。";
+inline constexpr std::u16string_view TrayNoProfiles = u"(設定がありません)";
+inline constexpr std::u16string_view TraySettings = u"設定(&S)...";
+inline constexpr std::u16string_view TrayStartAtLogin = u"ログイン時に起動";
+inline constexpr std::u16string_view TrayQuit = u"終了(&X)";
+inline constexpr std::u16string_view TraySwitched = u"「%1」に切り替えました。";
+inline constexpr std::u16string_view TrayNotSwitched = u"「%1」に切り替えられませんでした。";
+inline constexpr std::u16string_view TrayProfileGone = u"設定「%1」はもうありません。";
 inline constexpr std::u16string_view WwwcNotWritten = u"wwwc.ini に書き込めませんでした。";
 
 // The settings window's own messages. No path is set when applying or after the chooser was
