@@ -157,6 +157,33 @@ TEST(CommandLineTest, AddCurrentTakesTheRestOfTheLineAsTheName) {
     }
 }
 
+// --tray is the whole line, with /s (any case, either side) at most; any other word keeps the
+// switch's grammar, so that a profile named --tray stays reachable.
+TEST(CommandLineTest, TrayIsTheWholeLineWithSilentAtMost) {
+    const TestTextCase textCase;
+    const struct {
+        const char* line;
+        bool tray;
+        bool silent;
+    } cases[] = {
+        {"--tray", true, false},         {"--tray /s", true, true},     {"/S --tray", true, true},
+        {"--TRAY", false, false},        {"--tray /p x", false, false}, {"/p --tray", false, false},
+        {"--tray --tray", false, false}, {"--tray  /s", false, false},  {"--tray /r", false, false},
+        {"--trays", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const core::CommandLine parsed = core::parseCommandLine(u16(c.line), textCase);
+        EXPECT_EQ(parsed.tray, c.tray);
+        EXPECT_EQ(parsed.option, core::CommandLine::Option::None);
+        if (c.tray) {
+            EXPECT_EQ(parsed.silent, c.silent);
+            EXPECT_FALSE(parsed.switchRequested());
+        }
+    }
+    EXPECT_EQ(core::parseCommandLine(u"/p --tray", textCase).profile, u"--tray");
+}
+
 TEST(CommandLineTest, FindsTheFirstNameBeginningWithTheTextIgnoringCase) {
     const TestTextCase textCase;
     const std::vector<core::Text> names = {u"Home2", u"Home", u"Office", u16("事務所"),

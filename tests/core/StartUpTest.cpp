@@ -17,6 +17,12 @@ core::CommandLine commandLine(core::CommandLine::Option option, std::u16string p
     return line;
 }
 
+core::CommandLine trayLine() {
+    core::CommandLine line;
+    line.tray = true;
+    return line;
+}
+
 // The command line and what the system has decide the run; a fact is asked only when the
 // decision needs it (a display costs a connection, and a shell's answer needs none).
 TEST(StartUpTest, TheCommandLineAndTheSystemDecideTheRun) {
@@ -78,6 +84,14 @@ TEST(StartUpTest, TheCommandLineAndTheSystemDecideTheRun) {
          false,
          {Run::ShellAnswer, false, false},
          false,
+         false},
+        {"the icon", trayLine(), true, true, {Run::Tray, true, true}, true, false},
+        {"the icon without a display",
+         trayLine(),
+         false,
+         true,
+         {Run::NoTray, false, false},
+         true,
          false},
         {"--current beside a /p without a name",
          commandLine(Option::Current, u"", true),
