@@ -133,6 +133,7 @@ TEST_F(ShellOptionsTest, SettingsThatCannotBeReadAreReportedWithStatusTwo) {
 const core::Bytes kLinuxUsage =
     "使い方: trelvy [/s] [/r] [/p 設定名]\n"
     "        trelvy --add-current 設定名\n"
+    "        trelvy --tray [/s]\n"
     "        trelvy --list | --current | --help | --version\n"
     "\n"
     "  /p 設定名    設定名で始まる最初の設定 (大文字と小文字は区別しません) に切り替えて\n"
@@ -150,11 +151,15 @@ const core::Bytes kLinuxUsage =
     "               wwwc.ini のプロキシ設定を設定名の新しい設定として trelvy.ini に\n"
     "               保存します。設定名がすでにあるとき、保存できないとき、wwwc.ini が\n"
     "               ないときは 1 で終了します。\n"
+    "  --tray       通知領域にアイコンを置いて使用中の設定を示し、終了(X) まで動き続け\n"
+    "               ます。メニューで選んだ設定に切り替え、終了させた WWWC を起動し直し\n"
+    "               ます。/s を付けると WWWC を確かめずに終了させます。通知領域がなければ\n"
+    "               2 で終了します。\n"
     "  --help, -h   この使い方を表示します。\n"
     "  --version    バージョンを表示します。\n"
     "\n"
-    "--list、--current、--help、-h、--version はそれだけを、--add-current は設定名と\n"
-    "指定したときに働きます。\n"
+    "--list、--current、--help、-h、--version はそれだけを、--add-current は設定名と、\n"
+    "--tray は /s とだけ指定したときに働きます。\n"
     "trelvy.ini を読み込めないとき、--list、--current、/p は 2 で終了します。\n"
     "/p のないときはディスプレイが要ります。\n";
 
@@ -162,7 +167,8 @@ TEST_F(ShellOptionsTest, HelpAndVersion) {
     EXPECT_EQ(run(Option::Help), 0);
     EXPECT_EQ(out, kLinuxUsage);
     for (const char* option :
-         {"/p ", "/s", "--list", "--current", "--add-current", "--help, -h", "--version"})
+         {"/p ", "/s", "--list", "--current", "--add-current", "--tray", "--help, -h",
+          "--version"})
         EXPECT_NE(out.find(option), core::Bytes::npos) << option;
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(run(Option::Version), 0);

@@ -128,7 +128,7 @@ type_line 2 'trelvy /s /p office '
 [ "$ran" = "/s /p office" ] || fail "Tab after /s and a whole name ran with [$ran]"
 
 # The options.
-for typed in "--l:--list" "--c:--current" "--a:--add-current" "/s /P:/s /P" "/s --l:/s --l" "/s /p:/s /p"; do
+for typed in "--l:--list" "--c:--current" "--a:--add-current" "--t:--tray" "--tray /:--tray /s" "/s /P:/s /P" "/s --l:/s --l" "/s /p:/s /p"; do
   type_line 1 "trelvy ${typed%%:*}"
   [ "$ran" = "${typed#*:}" ] || fail "[trelvy ${typed%%:*}<Tab>] ran with [$ran]"
 done
