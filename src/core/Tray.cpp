@@ -48,6 +48,13 @@ Text oneLine(TextView text) {
 TrayState readTrayState(const IniView& settings, const CodePage& wwwcCodePage,
                         const std::function<std::optional<Path>(TextView)>& findWwwcIni) {
     TrayState state;
+    Text tooltip(str::Str4005);
+    tooltip.push_back(u'\n');
+    // A file that is there but cannot be read is not an empty list: the tooltip says so.
+    if (settings.store().fileState(settings.path()) == IniFileState::Unreadable) {
+        state.tooltip = cutTo(tooltip + Text(str::Str6003), trayTooltipLimit);
+        return state;
+    }
     {
         const IniReadScope scope(settings.store());
         for (const Bytes& name : profileNames(settings))
@@ -66,8 +73,6 @@ TrayState readTrayState(const IniView& settings, const CodePage& wwwcCodePage,
     } else {
         line = oneLine(current.error);
     }
-    Text tooltip(str::Str4005);
-    tooltip.push_back(u'\n');
     tooltip += line;
     state.tooltip = cutTo(std::move(tooltip), trayTooltipLimit);
     return state;

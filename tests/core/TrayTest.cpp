@@ -154,8 +154,21 @@ TEST_F(TrayTest, ShowsTheActiveProfileItsLookAndWhyThereIsNone) {
         std::filesystem::remove(folder.path("wwwc.ini"));
         if (!c.wwwcIni.empty())
             folder.write("wwwc.ini", c.wwwcIni);
+        const bool unreadable = std::string_view(c.name) == "trelvy.ini unreadable";
+        const core::Bytes settings = folder.read("trelvy.ini");
+        if (unreadable) {
+            std::filesystem::remove(folder.path("trelvy.ini"));
+            std::filesystem::create_directory(folder.path("trelvy.ini")); // even root cannot read
+        }
         core::Tray tray(services(), false);
         EXPECT_TRUE(tray.refresh());
+        if (unreadable) {
+            std::filesystem::remove(folder.path("trelvy.ini"));
+            folder.write("trelvy.ini", settings);
+            EXPECT_TRUE(tray.state().names.empty());
+            EXPECT_EQ(tray.state().tooltip, c.tooltip);
+            continue;
+        }
         EXPECT_EQ(tray.state().names, (std::vector<core::Text>{u"Office", u"Home", u"R&D"}));
         EXPECT_EQ(tray.state().active, c.active);
         EXPECT_EQ(tray.state().proxy, c.proxy);
