@@ -1,6 +1,7 @@
 #include "E2E.h"
 
 #include <QFile>
+#include <QThread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,6 +153,64 @@ TEST_F(SwitchE2ETest, SilentSwitchClosesWwwcAndWaitsForItToSave) {
     EXPECT_TRUE(fake.ended());
     // WWWC saved its own values on the way out; ours were written after it had finished.
     EXPECT_EQ(readFile(wwwc), kOfficeProxy);
+}
+
+// A WWWC that another user runs is closed for the switch (which file it writes cannot be told
+// from here) but never started again by this user, whose program would then run what that user
+// controls: /r says so with status 1, and the switch stays made. (The message's text, and
+// standard error without a display, are the command line's tests'.)
+TEST_F(SwitchE2ETest, RestartNeverStartsAnotherUsersWwwc) {
+    REQUIRE_DISPLAY();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a program as another user";
+    const QString wwwc = setUpProfiles();
+    // Another user's process that stands where Wine's WWWC would: its first word is wwwc.exe.
+    QProcess owner;
+    owner.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                 QStringLiteral("--clear-groups"), QStringLiteral("bash"), QStringLiteral("-c"),
+                 QStringLiteral("exec -a wwwc.exe sleep 120")});
+    ASSERT_TRUE(owner.waitForStarted(10000));
+    const QString process = QStringLiteral("/proc/%1/cmdline").arg(owner.processId());
+    for (int i = 0; i < 100 && !readFile(process).startsWith("wwwc.exe"); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(readFile(process).startsWith("wwwc.exe")) << "the process did not come up";
+    // WWWC's window as Wine names it, owned by that process.
+    QProcess window;
+    window.start(QStringLiteral(TRELVY_FAKEWWWC),
+                 {QStringLiteral("--wine"), QStringLiteral("wwwc.exe"), QStringLiteral("--pid"),
+                  QString::number(owner.processId()), QStringLiteral("--ini"), wwwc,
+                  QStringLiteral("--save-delay-ms"), QStringLiteral("0")});
+    QByteArray output;
+    while (!output.contains("ready\n") && window.waitForReadyRead(10000))
+        output += window.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("ready\n"));
+    // A wine that only notes that it was asked to start something.
+    const QString started = dir.path(QStringLiteral("wine-started"));
+    const QString wine = dir.write(QStringLiteral("bin/wine"),
+                                   "#!/bin/sh\necho \"$*\" >>'" + started.toLocal8Bit() + "'\n");
+    ASSERT_TRUE(QFile::setPermissions(wine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ExeGroup | QFile::ExeOther |
+                                                QFile::ReadOther));
+
+    QProcess trelvy;
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("PATH"), dir.path(QStringLiteral("bin")) + QLatin1Char(':') +
+                                           env.value(QStringLiteral("PATH")));
+    trelvy.setProcessEnvironment(env);
+    trelvy.start(QStringLiteral(TRELVY_BINARY), {QStringLiteral("/s"), QStringLiteral("/r"),
+                                                 QStringLiteral("/p"), QStringLiteral("office")});
+    // With a display, the switch's messages are boxes: this one says that WWWC did not start.
+    EXPECT_TRUE(answerMessageBox("Return")) << "no message that WWWC did not start";
+    ASSERT_TRUE(finish(trelvy, 30000));
+    EXPECT_EQ(trelvy.exitCode(), 1);
+    EXPECT_TRUE(window.state() == QProcess::NotRunning || window.waitForFinished(5000))
+        << "closed for the switch";
+    EXPECT_TRUE(readFile(wwwc).contains(kOfficeProxy)) << "the switch stays made";
+    QThread::msleep(500);
+    EXPECT_FALSE(QFile::exists(started)) << "wine was run: " << readFile(started).constData();
+    owner.kill();
+    owner.waitForFinished(5000);
 }
 
 TEST_F(SwitchE2ETest, RunningWwwcIsClosedOnlyWithTheUsersConsent) {

@@ -121,11 +121,18 @@ expect 'trelvy /p "x:y" ' "x:y z"
 expect 'trelvy /p it\'"'"'s ' "it's \"quoted\""
 [ -e "$work/cwd/pwned" ] && fail "a name was run as a command"
 
-# After a whole name comes /s, once, and then nothing.
-type_line 3 'trelvy /p home\ lab '
-[ "$ran" = "/p home lab /s" ] || fail "Tab after a whole name ran with [$ran]"
-type_line 2 'trelvy /s /p office '
-[ "$ran" = "/s /p office" ] || fail "Tab after /s and a whole name ran with [$ran]"
+# After a whole name come /s and /r, each once wherever it was given, and then nothing.
+for typed in 'trelvy /r /p home\ lab :3:/r /p home lab /s' \
+  'trelvy /s /p office :3:/s /p office /r' \
+  'trelvy /p office /s :1:/p office /s /r' \
+  'trelvy /p Office /r :1:/p Office /r /s' \
+  'trelvy /p home\ lab /s /r :2:/p home lab /s /r' \
+  'trelvy /p home\ lab /:2:/p home lab /' \
+  'trelvy /s /r /p office :2:/s /r /p office'; do
+  line=${typed%%:*} rest=${typed#*:}
+  type_line "${rest%%:*}" "$line"
+  [ "$ran" = "${rest#*:}" ] || fail "[$line<Tab>] ran with [$ran]"
+done
 
 # The options.
 for typed in "--l:--list" "--c:--current" "--a:--add-current" "--t:--tray" "--tray /:--tray /s" "/s /P:/s /P" "/s --l:/s --l" "/s /p:/s /p"; do

@@ -1,11 +1,15 @@
 #include "platform/win32/Win32PeerWindows.h"
 
+#include "platform/win32/SystemLibraries.h"
+
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,9 +190,12 @@ namespace platform::win32 {
 
 namespace {
 
+// How a WWWC was started: its image, the arguments after its command line's first word, and
+// the working folder it had, read before it was closed.
 struct ImageStart final : core::PeerStart {
-    explicit ImageStart(std::wstring path) : image(std::move(path)) {}
     std::wstring image;
+    std::wstring arguments; // with the blank that parts them from the program's name
+    std::wstring folder;    // empty when it could not be read
 };
 
 // The user a token stands for, as the bytes of its SID; empty when it cannot be read.
@@ -215,24 +222,141 @@ std::vector<unsigned char> processUser(HANDLE process) {
     return user;
 }
 
-// The image path of process pid when it runs as this user; empty otherwise: another user's
-// program is never started by this one.
-std::wstring ownImage(DWORD pid) {
-    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-    if (!process)
-        return {};
-    std::wstring image;
-    const std::vector<unsigned char> owner = processUser(process);
+// Windows keeps a process's command line and working folder in the process's own memory, in
+// its block of start-up parameters that its PEB points to; no call hands them to another
+// process (the command line's information class is missing in older Windows and in Wine). The
+// block's layout, for a 64-bit process and for a 32-bit one under WOW64: where the PEB keeps the
+// block's address, and where the block keeps the working folder's and the command line's text.
+struct ParameterLayout {
+    std::uint64_t parameters;
+    std::uint64_t currentDirectory;
+    std::uint64_t commandLine;
+    bool wide; // 8-byte pointers
+};
+constexpr ParameterLayout layout64{0x20, 0x38, 0x70, true};
+constexpr ParameterLayout layout32{0x10, 0x24, 0x40, false};
+
+static_assert(sizeof(void*) == 8, "the Windows build is 64-bit: it reads both layouts");
+
+using QueryInformationProcess = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+constexpr ULONG processBasicInformation = 0;
+constexpr ULONG processWow64Information = 26;
+
+bool readMemory(HANDLE process, std::uint64_t address, void* into, std::size_t size) {
+    SIZE_T read = 0;
+    return address != 0 &&
+           ReadProcessMemory(process, reinterpret_cast<const void*>(address), into, size, &read) &&
+           read == size;
+}
+
+std::optional<std::uint64_t> readPointer(HANDLE process, std::uint64_t address, bool wide) {
+    if (wide) {
+        std::uint64_t value = 0;
+        return readMemory(process, address, &value, sizeof value) ? std::optional(value)
+                                                                  : std::nullopt;
+    }
+    std::uint32_t value = 0;
+    return readMemory(process, address, &value, sizeof value) ? std::optional<std::uint64_t>(value)
+                                                              : std::nullopt;
+}
+
+// A counted text of the block (its length in bytes, then its address); up to its first NUL.
+std::optional<std::wstring> readText(HANDLE process, std::uint64_t address, bool wide) {
+    std::uint16_t bytes = 0;
+    const std::optional<std::uint64_t> buffer =
+        readPointer(process, address + (wide ? 8 : 4), wide);
+    if (!buffer || !readMemory(process, address, &bytes, sizeof bytes) || bytes % 2 != 0)
+        return std::nullopt;
+    std::wstring text(bytes / 2, L'\0');
+    if (bytes != 0 && !readMemory(process, *buffer, text.data(), bytes))
+        return std::nullopt;
+    text.resize(std::min(text.size(), text.find(L'\0')));
+    return text;
+}
+
+struct CommandLineAndFolder {
+    std::wstring commandLine;
+    std::wstring folder;
+};
+
+std::optional<CommandLineAndFolder> readCommandLineAndFolder(HANDLE process) {
+    const HMODULE ntdll = loadSystemLibrary(L"ntdll.dll");
+    const auto query = ntdll ? reinterpret_cast<QueryInformationProcess>(reinterpret_cast<void*>(
+                                   GetProcAddress(ntdll, "NtQueryInformationProcess")))
+                             : nullptr;
+    if (!query)
+        return std::nullopt;
+    // A 32-bit WWWC under WOW64 has a PEB of its own layout; a 64-bit one gives none here.
+    ULONG_PTR peb32 = 0;
+    if (query(process, processWow64Information, &peb32, sizeof peb32, nullptr) < 0)
+        return std::nullopt;
+    ParameterLayout layout = layout32;
+    std::uint64_t peb = peb32;
+    if (peb32 == 0) {
+        PROCESS_BASIC_INFORMATION basic{};
+        if (query(process, processBasicInformation, &basic, sizeof basic, nullptr) < 0)
+            return std::nullopt;
+        layout = layout64;
+        peb = reinterpret_cast<std::uintptr_t>(basic.PebBaseAddress);
+    }
+    const std::optional<std::uint64_t> parameters =
+        readPointer(process, peb + layout.parameters, layout.wide);
+    if (!parameters)
+        return std::nullopt;
+    std::optional<std::wstring> commandLine =
+        readText(process, *parameters + layout.commandLine, layout.wide);
+    if (!commandLine)
+        return std::nullopt;
+    std::optional<std::wstring> folder =
+        readText(process, *parameters + layout.currentDirectory, layout.wide);
+    return CommandLineAndFolder{std::move(*commandLine), folder.value_or(std::wstring())};
+}
+
+// What follows a command line's first word, read as a program's start-up code reads its own
+// name: up to the closing quote when it begins with one, else up to the first blank or tab.
+std::wstring argumentsOf(const std::wstring& commandLine) {
+    std::size_t end = 0;
+    if (!commandLine.empty() && commandLine[0] == L'"') {
+        end = commandLine.find(L'"', 1);
+        end = end == std::wstring::npos ? commandLine.size() : end + 1;
+    } else {
+        end = std::min(commandLine.size(), commandLine.find_first_of(L" \t"));
+    }
+    return commandLine.substr(end);
+}
+
+// How process pid was started, when it runs as this user; nullptr otherwise: another user's
+// program is never started by this one. Without its command line (a WWWC run as administrator
+// keeps its memory from us) it is started without arguments.
+std::unique_ptr<ImageStart> ownStart(DWORD pid) {
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    const HANDLE limited =
+        process ? process : OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!limited)
+        return nullptr;
+    std::unique_ptr<ImageStart> start;
+    const std::vector<unsigned char> owner = processUser(limited);
     if (!owner.empty() && owner == processUser(GetCurrentProcess())) {
         std::wstring path(32768, L'\0');
         DWORD length = static_cast<DWORD>(path.size());
-        if (QueryFullProcessImageNameW(process, 0, path.data(), &length)) {
+        if (QueryFullProcessImageNameW(limited, 0, path.data(), &length)) {
             path.resize(length);
-            image = std::move(path);
+            start = std::make_unique<ImageStart>();
+            start->image = std::move(path);
+            if (const auto read = process ? readCommandLineAndFolder(process) : std::nullopt) {
+                start->arguments = argumentsOf(read->commandLine);
+                start->folder = read->folder;
+            }
         }
     }
-    CloseHandle(process);
-    return image;
+    CloseHandle(limited);
+    return start;
+}
+
+bool isFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 } // namespace
@@ -240,11 +364,8 @@ std::wstring ownImage(DWORD pid) {
 std::vector<std::unique_ptr<core::PeerStart>>
 Win32PeerWindows::startRecords(const std::vector<core::PeerWindow>& windows) {
     std::vector<std::unique_ptr<core::PeerStart>> records;
-    for (const core::PeerWindow& window : windows) {
-        std::wstring image =
-            window.pid > 0 ? ownImage(static_cast<DWORD>(window.pid)) : std::wstring();
-        records.push_back(image.empty() ? nullptr : std::make_unique<ImageStart>(std::move(image)));
-    }
+    for (const core::PeerWindow& window : windows)
+        records.push_back(window.pid > 0 ? ownStart(static_cast<DWORD>(window.pid)) : nullptr);
     return records;
 }
 
@@ -253,12 +374,15 @@ bool Win32PeerWindows::restart(const core::PeerStart& start) {
     if (!record)
         return false;
     const std::wstring& image = record->image;
-    const std::size_t slash = image.find_last_of(L"\\/");
-    const std::wstring folder =
-        slash == std::wstring::npos ? std::wstring() : image.substr(0, slash + 1);
-    // The program's own path, quoted, is the whole command line: nothing of it is parsed as
-    // a second program.
-    std::wstring commandLine = L"\"" + image + L"\"";
+    // The folder it ran in, unless that is gone; then the image's own.
+    std::wstring folder = record->folder;
+    if (folder.empty() || !isFolder(folder)) {
+        const std::size_t slash = image.find_last_of(L"\\/");
+        folder = slash == std::wstring::npos ? std::wstring() : image.substr(0, slash + 1);
+    }
+    // The program is the image read from the system, never the command line's first word,
+    // which its starter may have made up; it heads the line quoted, the arguments as they were.
+    std::wstring commandLine = L"\"" + image + L"\"" + record->arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};

@@ -18,10 +18,10 @@ namespace platform::win32 {
 // window that is disabled has a dialog of its own open (WWWC asks something): the request waits
 // until the user has answered it, within the bound, as a close button would.
 //
-// startRecords: the process's image path (QueryFullProcessImageNameW), when the process runs as
-// this user; restart starts that image again with no arguments (Windows keeps another process's
-// command line in its own memory, which this program does not read), in the image's folder,
-// inheriting no handle.
+// startRecords: when the process runs as this user, its image path (QueryFullProcessImageNameW)
+// and, read from its memory, its command line and working folder; restart starts that image
+// again with the arguments that followed the command line's first word, in that folder (the
+// image's when it is gone or could not be read), inheriting no handle.
 class Win32PeerWindows final : public core::PeerWindows {
 public:
     std::vector<core::PeerWindow> find(const core::Target& target, core::Clock& clock,

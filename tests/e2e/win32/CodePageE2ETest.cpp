@@ -123,6 +123,59 @@ TEST_F(CodePageE2ETest, ARenameIsSavedInShiftJisKeepingEveryOtherByte) {
               (std::vector<std::wstring>{L"本社", L"ソフト開発"}));
 }
 
+#define PUROKISHI "\x83\x76\x83\x8D\x83\x4C\x83\x56"                            // プロキシ
+#define NIHONGO_USER "\x93\xFA\x96\x7B\x8C\xEA\x83\x86\x81\x5B\x83\x55\x81\x5B" // 日本語ユーザー
+#define GENZAI "\x8C\xBB\x8D\xDD"                                               // 現在
+
+TEST_F(CodePageE2ETest, AddFromCurrentSettingsTakesWwwcsJapaneseValuesIn) {
+    std::ofstream(wwwcFile, std::ios::binary)
+        << "; WWWC\r\n[PROXY]\r\nProxy=1\r\npServer=" PUROKISHI ".example\r\npPort=8080\r\n"
+           "pNoCache=1\r\npUsePass=1\r\npUser=" NIHONGO_USER "\r\npPass=" HYOU "\r\n";
+    start();
+    const HWND main = waitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    step("open the settings and choose 現在の設定から追加(I)...");
+    ASSERT_TRUE(ui::clickPosted(main, frmMain::cmdSet));
+    const HWND window = waitForSettings();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ui::chooseFromPopUp(window, frmSet::cmdMenu, {{WM_CHAR, L'i'}}));
+    const HWND box =
+        ui::waitForWindow(trelvy->id(), ui::kDialogClass, wide(core::strings::Str4004).c_str());
+    ASSERT_NE(box, nullptr) << "the name is asked as 追加(A)... asks it";
+    EXPECT_EQ(ui::text(box, inputBox::prompt), wide(core::strings::Str4002));
+    ASSERT_TRUE(ui::setText(box, inputBox::text, L"現在"));
+    ASSERT_TRUE(ui::clickPosted(box, inputBox::ok));
+    ASSERT_TRUE(ui::waitUntilGone(box));
+
+    EXPECT_EQ(ui::entries(window, frmSet::cboSetName),
+              (std::vector<std::wstring>{L"会社", L"ソフト開発", L"現在"}));
+    EXPECT_EQ(ui::selection(window, frmSet::cboSetName), 2);
+    EXPECT_TRUE(ui::isChecked(window, frmSet::chkUseProxy));
+    EXPECT_EQ(ui::text(window, frmSet::txtServer), L"プロキシ.example");
+    EXPECT_EQ(ui::text(window, frmSet::txtPort), L"8080");
+    EXPECT_TRUE(ui::isChecked(window, frmSet::chkUseChach));
+    EXPECT_TRUE(ui::isChecked(window, frmSet::chkUsePass));
+    EXPECT_EQ(ui::text(window, frmSet::txtUser), L"日本語ユーザー");
+    EXPECT_EQ(ui::text(window, frmSet::txtPass), L"表");
+    step("Apply");
+    ASSERT_TRUE(ui::click(window, frmSet::cmdCange));
+    EXPECT_FALSE(ui::isEnabled(window, frmSet::cmdCange)) << "saved";
+    const Ini ini = readIni(settings());
+    EXPECT_EQ(ini.at("PROFILE").at("PROFILE.COUNT"), "2");
+    EXPECT_EQ(ini.at("PROFILE").at("PROFILE.2"), GENZAI);
+    EXPECT_EQ(ini.at("PROFILE.2"),
+              (std::map<std::string, std::string>{{"Proxy", "1"},
+                                                  {"pServer", PUROKISHI ".example"},
+                                                  {"pPort", "8080"},
+                                                  {"pNoCache", "1"},
+                                                  {"pUsePass", "1"},
+                                                  {"pUser", NIHONGO_USER},
+                                                  {"pPass", HYOU}}))
+        << "in code page 932, as trelvy.ini is";
+    EXPECT_EQ(ui::entries(main, frmMain::cboSetName),
+              (std::vector<std::wstring>{L"会社", L"ソフト開発", L"現在"}));
+}
+
 // trelvy.ini as the Linux build writes it, carried to a Japanese Windows machine: UTF-8 with LF
 // line ends, here with a byte-order mark too. It reads as UTF-8, keeps its encoding and its mark
 // when saved, and a switch writes WWWC's code page 932, never UTF-8 bytes.

@@ -7,6 +7,7 @@
 #include "core/StringTable.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #ifndef TRELVY_WWWC_EXE
 #error "TRELVY_WWWC_EXE names the stand-in for WWWC"
@@ -90,6 +91,51 @@ TEST_F(WwwcE2ETest, SilentSwitchClosesWwwcWaitsForItsSaveAndWins) {
         EXPECT_EQ(*wwwcStatus, 0u);
         expectSwitchedAfterWwwcSaved();
     }
+}
+
+// With /r the WWWC that the switch closed comes back once the switch is written: the same
+// program with the same arguments, in the same working folder.
+TEST_F(WwwcE2ETest, RestartStartsTheClosedWwwcAgainWithItsArgumentsInItsFolder) {
+    const std::filesystem::path work = dir.path("work");
+    std::filesystem::create_directories(work);
+    // A file named relative to the working folder: where it is saved shows that folder.
+    const std::filesystem::path saves = work / L"again.ini";
+    step("start WWWC in a folder of its own, saving into .\\again.ini there");
+    standIn = std::make_unique<Program>(
+        wwwcExe, std::vector<std::wstring>{L"--save-delay-ms", L"0", L"--ini", L".\\again.ini"},
+        work.wstring());
+    ASSERT_TRUE(standIn->started());
+    ASSERT_NE(ui::waitForAnyWindow(standIn->id(), L"WWWCWindowClass"), nullptr);
+
+    step("trelvy.exe /s /r /p office");
+    start({L"/s", L"/r", L"/p", L"office"});
+    const auto status = trelvy->waitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0u);
+    ASSERT_TRUE(standIn->waitForExit()) << "WWWC was asked to close";
+    EXPECT_NE(wwwc().find(kOfficeProxy), core::Bytes::npos) << wwwc();
+    ASSERT_TRUE(std::filesystem::remove(saves)) << "the first WWWC saved there";
+
+    step("WWWC came back; closed, it saves where its arguments and folder say");
+    HWND again = nullptr;
+    for (int i = 0; i < 300 && !again; ++i) {
+        Sleep(100);
+        again = FindWindowW(L"WWWCWindowClass", nullptr);
+    }
+    ASSERT_NE(again, nullptr) << "WWWC was not started again";
+    DWORD pid = 0;
+    GetWindowThreadProcessId(again, &pid);
+    EXPECT_NE(pid, standIn->id());
+    const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+    ASSERT_NE(process, nullptr);
+    PostMessageW(again, WM_CLOSE, 0, 0);
+    const bool ended = WaitForSingleObject(process, 30000) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(process, 99);
+    CloseHandle(process);
+    EXPECT_TRUE(ended);
+    std::error_code ignored;
+    EXPECT_TRUE(std::filesystem::exists(saves, ignored));
 }
 
 TEST_F(WwwcE2ETest, WithoutSilentTheQuestionComesAndNoLeavesEverythingAsItWas) {

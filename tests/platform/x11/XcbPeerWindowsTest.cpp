@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -358,6 +359,29 @@ TEST(PeerWindowsWritingTest, LeavesOutOnlyWinePrograms) {
     EXPECT_EQ(peers.writing(found, core::wwwc, file), (std::vector<WindowHandle>{1, 3, 4, 5}));
     EXPECT_EQ(peers.writing(found, core::wwwc, {}), (std::vector<WindowHandle>{1, 2, 3, 4, 5}))
         << "without a file every one counts";
+}
+
+// A Wine program is started again only when its process is this user's: another user's would
+// run what that user controls, under this user's rights.
+TEST(PeerWindowsStartTest, OnlyThisUsersProgramsAreStartedAgain) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a process entry to another user";
+    Scratch dir;
+    for (const char* pid : {"20", "21"}) {
+        const std::string process = std::string("proc/") + pid;
+        dir.write(process + "/cmdline", std::string("C:\\WWWC\\wwwc.exe\0--x\0", 22));
+        dir.write(process + "/environ", std::string("WINEPREFIX=/nowhere\0", 20));
+        std::filesystem::create_directory_symlink(dir.root(), dir.path(process + "/cwd"));
+    }
+    ASSERT_EQ(::chown(dir.path("proc/21").c_str(), 65534, 65534), 0);
+    platform::x11::XcbPeerWindows peers(dir.path("proc"));
+    // The program's name comes from the target, as the switch looks for its windows first.
+    TestClock clock;
+    peers.find(core::wwwc, clock, 0ms);
+    const auto records = peers.startRecords({{1, 20, true}, {2, 21, true}});
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_NE(records[0], nullptr) << "this user's own";
+    EXPECT_EQ(records[1], nullptr) << "another user's";
 }
 
 TEST_F(PeerWindowsTest, CloseReturnsOnceThePeerHasSavedItsSettings) {

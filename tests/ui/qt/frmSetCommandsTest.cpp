@@ -1,6 +1,7 @@
 // The profile menu's commands: rename, delete and add, and Cancel after them.
 #include "SettingsFixture.h"
 
+#include "core/CommandLineRun.h"
 #include "core/StringTable.h"
 #include "platform/posix/ProcessServices.h"
 #include "ui/qt/QtText.h"
@@ -362,6 +363,134 @@ TEST_F(SettingsTest, AddBeyondTheTablesLimitIsRefusedWithAMessage) {
     EXPECT_TRUE(lastMessage().text.contains(QStringLiteral("32768")));
     EXPECT_EQ(form->cboSetName->count(), frmSet::MaxProfiles);
     EXPECT_FALSE(form->cmdCange->isEnabled());
+}
+
+namespace {
+
+// WWWC's [PROXY] as a Japanese WWWC keeps it, in CP932: ソ ends in the byte of a backslash.
+const QByteArray kJapaneseWwwcIni = "; WWWC\r\n[PROXY]\r\nProxy=1\r\n"
+                                    "pServer=\x83\x76\x83\x8d\x83\x4c\x83\x56.example\r\n"
+                                    "pPort=8080\r\npNoCache=1\r\npUsePass=1\r\n"
+                                    "pUser=\x93\xfa\x96\x7b\x8c\xea\x83\x86\x81\x5b\x83\x55\x81\x5b"
+                                    "\r\npPass=\x94\xe9\x96\xa7\x83\x5c\r\n";
+const ProfileRecord kJapaneseRecord{1,
+                                    QStringLiteral("プロキシ.example"),
+                                    8080,
+                                    1,
+                                    1,
+                                    QStringLiteral("日本語ユーザー"),
+                                    QStringLiteral("秘密ソ")};
+
+} // namespace
+
+// Under a Japanese locale WWWC's file is CP932, whatever trelvy.ini's codeset: the seven values
+// come over as WWWC reads them and go into trelvy.ini in its own codeset on Apply.
+TEST_F(SettingsTest, AddFromCurrentSettingsTakesWwwcsValuesIntoANewProfile) {
+    const struct {
+        const char* codeset; // trelvy.ini's
+        QByteArray user;     // 日本語ユーザー as trelvy.ini stores it
+    } cases[] = {
+        {"UTF-8", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x83\xa6\xe3\x83\xbc\xe3\x82\xb6"
+                  "\xe3\x83\xbc"},
+        {"CP932", "\x93\xfa\x96\x7b\x8c\xea\x83\x86\x81\x5b\x83\x55\x81\x5b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codeset);
+        platform::posix::setOwnCodesetForTesting(c.codeset);
+        platform::posix::setWwwcCodesetForTesting("CP932");
+        const QString wwwcIni = dir.write(QStringLiteral("wwwc.ini"), kJapaneseWwwcIni);
+        givenProfiles({profileA(), profileB()}, 1, wwwcIni);
+        const QByteArray before = dir.read(QStringLiteral("trelvy.ini"));
+        auto form = openWindow();
+        boxes.expectInput(QStringLiteral("現在の設定"));
+        useProfileMenu(*form, 4);
+        EXPECT_EQ(lastInput().text, ui::qt::qtText(core::strings::Str4002));
+        EXPECT_EQ(lastInput().title, ui::qt::qtText(core::strings::Str4004));
+        EXPECT_TRUE(lastInput().defaultText.isEmpty());
+
+        EXPECT_EQ(
+            entriesOf(*form->cboSetName),
+            (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("現在の設定")}));
+        EXPECT_EQ(form->cboSetName->currentIndex(), 2);
+        EXPECT_TRUE(form->chkUseProxy->isChecked());
+        EXPECT_EQ(form->txtServer->text(), kJapaneseRecord.Server);
+        EXPECT_EQ(form->txtPort->text(), QStringLiteral("8080"));
+        EXPECT_TRUE(form->chkUseChach->isChecked());
+        EXPECT_TRUE(form->chkUsePass->isChecked());
+        EXPECT_EQ(form->txtUser->text(), kJapaneseRecord.User);
+        EXPECT_EQ(form->txtPass->text(), kJapaneseRecord.Pass);
+        EXPECT_TRUE(form->txtUser->isEnabled());
+        EXPECT_TRUE(form->cmdCange->isEnabled());
+        EXPECT_EQ(dir.read(QStringLiteral("trelvy.ini")), before) << "saved on Apply only";
+
+        click(form->cmdCange);
+        EXPECT_EQ(profilesInFile(),
+                  (std::vector<NamedProfile>{
+                      profileA(), profileB(), {QStringLiteral("現在の設定"), kJapaneseRecord}}));
+        EXPECT_TRUE(dir.read(QStringLiteral("trelvy.ini")).contains("pUser=" + c.user + "\r\n"));
+        EXPECT_EQ(mainEntries().last(), QStringLiteral("現在の設定"));
+        EXPECT_EQ(dir.read(QStringLiteral("wwwc.ini")), kJapaneseWwwcIni);
+    }
+}
+
+// Without WWWC's file there is nothing to take in: the switch's message, and no name is asked.
+TEST_F(SettingsTest, AddFromCurrentSettingsWithoutWwwcIniSaysSo) {
+    const struct {
+        const char* name;
+        QString path;
+        QString message;
+    } cases[] = {
+        {"no file there", dir.path(QStringLiteral("missing/wwwc.ini")),
+         ui::qt::qtText(core::joinLines(core::strings::Str3001, core::strings::Str3002))},
+        {"no path stored", QString(), ui::qt::qtText(core::strings::Str3002)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        givenProfiles({profileA()}, 0, c.path);
+        auto form = openWindow();
+        boxes.expectMessage(ui::qt::vbOK);
+        form->mnuProfileItem_Click(4);
+        EXPECT_EQ(lastMessage().text, c.message);
+        EXPECT_EQ(lastMessage().style, ui::qt::vbCritical);
+        EXPECT_TRUE(boxes.inputs().empty());
+        EXPECT_EQ(entriesOf(*form->cboSetName), QStringList{QStringLiteral("A")});
+        EXPECT_FALSE(form->cmdCange->isEnabled());
+    }
+}
+
+// The name is taken as 追加(A)... takes it: the same answers add the same entries or give the
+// same messages.
+TEST_F(SettingsTest, AddFromCurrentSettingsTakesNamesAsAddDoes) {
+    const QString wwwcIni = dir.write(QStringLiteral("wwwc.ini"), "[PROXY]\r\npServer=p\r\n");
+    const struct {
+        const char* name;
+        QString answer;
+        bool added;
+    } cases[] = {
+        {"a name another profile has", QStringLiteral("A"), true},
+        {"a line break", QStringLiteral("two\nlines"), false},
+        {"cancelled", QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QStringList> entries;
+        std::vector<QString> messages;
+        for (const qint16 item : {3, 4}) {
+            givenProfiles({profileA()}, 0, wwwcIni);
+            const std::size_t shown = boxes.messages().size();
+            auto form = openWindow();
+            boxes.expectInput(c.answer);
+            if (!c.added && !c.answer.isEmpty())
+                boxes.expectMessage(ui::qt::vbOK);
+            form->mnuProfileItem_Click(item);
+            entries.push_back(entriesOf(*form->cboSetName));
+            messages.push_back(boxes.messages().size() > shown ? lastMessage().text : QString());
+            EXPECT_EQ(form->cmdCange->isEnabled(), c.added) << item;
+        }
+        EXPECT_EQ(entries[1], entries[0]);
+        EXPECT_EQ(messages[1], messages[0]);
+        EXPECT_EQ(entries[1].size(), c.added ? 2 : 1);
+    }
 }
 
 } // namespace ui::qt

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,59 @@ TEST_F(PeerWindowsTest, AClosedWwwcIsStartedAgainFromTheImageReadBeforeTheClose)
     const auto none = peers.startRecords({core::PeerWindow{0, 0, false}});
     ASSERT_EQ(none.size(), 1u);
     EXPECT_EQ(none[0], nullptr);
+}
+
+// Started again, WWWC gets back the arguments that followed its command line's first word, and
+// its working folder, or its image's folder once that is gone. The first word, which its starter
+// may make up, names no program.
+TEST_F(PeerWindowsTest, AClosedWwwcComesBackWithItsArgumentsInItsWorkingFolder) {
+    const struct {
+        const char* name;
+        bool folderGone;
+    } cases[] = {{"its folder kept", false}, {"its folder gone", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const core::Path work = folder.path(c.folderGone ? "gone" : "work");
+        std::filesystem::create_directories(work);
+        // A file named relative to the working folder shows the folder; where that folder is
+        // gone the image's folder would take it, so the file is named whole there.
+        const core::Path saves = c.folderGone ? folder.path("whole.ini") : work / "relative.ini";
+        const std::wstring ini = c.folderGone ? saves.wstring() : L".\\relative.ini";
+        std::wstring line =
+            L"\"C:\\no such folder\\decoy.exe\"  --save-delay-ms 0 --hidden --ini \"" + ini + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        ASSERT_TRUE(CreateProcessW(windowsPath(WWWC_EXE).c_str(), line.data(), nullptr, nullptr,
+                                   FALSE, 0, nullptr, work.wstring().c_str(), &startup, &info));
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        std::vector<core::PeerWindow> before;
+        for (int i = 0; i < 300 && before.empty(); ++i) {
+            Sleep(100);
+            before = found();
+        }
+        ASSERT_EQ(before.size(), 1u);
+        const auto records = peers.startRecords(before);
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_NE(records[0], nullptr);
+        ASSERT_TRUE(peers.close(handles(), steady, core::closeBound));
+        ASSERT_TRUE(std::filesystem::remove(saves)) << "the first one saved there";
+        if (c.folderGone)
+            std::filesystem::remove_all(work);
+
+        ASSERT_TRUE(peers.restart(*records[0]));
+        std::vector<core::PeerWindow> again;
+        for (int i = 0; i < 300 && again.empty(); ++i) {
+            Sleep(100);
+            again = found();
+        }
+        ASSERT_EQ(again.size(), 1u) << "the stand-in came back";
+        ASSERT_TRUE(peers.close(handles(), steady, core::closeBound));
+        std::error_code ignored;
+        EXPECT_TRUE(std::filesystem::exists(saves, ignored))
+            << "started again with its arguments, in its folder";
+    }
 }
 
 TEST_F(PeerWindowsTest, OneThatRefusesStaysAndTheBoundIsReadOnTheClock) {

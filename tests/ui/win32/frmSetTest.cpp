@@ -1,6 +1,7 @@
 #include "ui/win32/frmSet.h"
 #include "ui/win32/SettingsIds.h"
 
+#include "core/CommandLineRun.h"
 #include "core/IniLayout.h"
 #include "core/StringTable.h"
 #include "core/support/InstantClock.h"
@@ -379,6 +380,137 @@ TEST_F(frmSetTest, AddAndRenameTakeTheInputBoxsAnswer) {
     EXPECT_EQ(stored("PROFILE", "PROFILE.2"), "\x89\xef\x8e\xd0");
     EXPECT_EQ(stored("PROFILE", "PROFILE.COUNT"), "2");
     EXPECT_EQ(boxes.unexpected(), 0);
+}
+
+// WWWC's [PROXY] as a Japanese WWWC keeps it, in CP932: ソ ends in the byte of a backslash.
+const core::Bytes japaneseWwwcIni = "; WWWC\r\n[PROXY]\r\nProxy=1\r\n"
+                                    "pServer=\x83\x76\x83\x8d\x83\x4c\x83\x56.example\r\n"
+                                    "pPort=8080\r\npNoCache=1\r\npUsePass=1\r\n"
+                                    "pUser=\x93\xfa\x96\x7b\x8c\xea\x83\x86\x81\x5b\x83\x55\x81\x5b"
+                                    "\r\npPass=\x94\xe9\x96\xa7\x83\x5c\r\n";
+
+// twoProfiles with WWWC.INI naming this path.
+core::Bytes twoProfilesWith(const core::Bytes& wwwcIni) {
+    core::Bytes file = twoProfiles;
+    const std::string key = "WWWC.INI=";
+    const std::size_t at = file.find(key) + key.size();
+    file.replace(at, file.find("\r\n", at) - at, wwwcIni);
+    return file;
+}
+
+// WWWC's values come over as WWWC reads them (CP932 here) and go into trelvy.ini in its own code
+// page on Apply, whichever that is.
+TEST_F(frmSetTest, AddFromCurrentSettingsTakesWwwcsValuesIntoANewProfile) {
+    const struct {
+        unsigned codePage; // trelvy.ini's
+        core::Bytes name;  // 現在 as trelvy.ini stores it
+        core::Bytes proxy; // プロキシ
+        core::Bytes user;  // 日本語ユーザー
+        core::Bytes pass;  // 秘密ソ
+    } cases[] = {
+        {932, "\x8c\xbb\x8d\xdd", "\x83\x76\x83\x8d\x83\x4c\x83\x56",
+         "\x93\xfa\x96\x7b\x8c\xea\x83\x86\x81\x5b\x83\x55\x81\x5b", "\x94\xe9\x96\xa7\x83\x5c"},
+        {65001, "\xe7\x8f\xbe\xe5\x9c\xa8", "\xe3\x83\x97\xe3\x83\xad\xe3\x82\xad\xe3\x82\xb7",
+         "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x83\xa6\xe3\x83\xbc\xe3\x82\xb6\xe3\x83\xbc",
+         "\xe7\xa7\x98\xe5\xaf\x86\xe3\x82\xbd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        codePage = platform::win32::codePage(c.codePage);
+        const core::Path wwwcIni = folder.write("wwwc.ini", japaneseWwwcIni);
+        open(twoProfilesWith(wwwcIni.string()), {u"Office", u"Home"}, 0);
+        const core::Bytes before = folder.read("trelvy.ini");
+        BoxScript boxes;
+        boxes.type(IDC_INPUTTEXT, u"現在");
+        menu(IDM_PROFILEITEM_4);
+        const auto seen = boxes.seen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].title, u"追加");
+        EXPECT_EQ(seen[0].text, u"設定名を記入してください。");
+        EXPECT_EQ(seen[0].field, u"");
+
+        EXPECT_EQ(entries(), (std::vector<Text>{u"Office", u"Home", u"現在"}));
+        EXPECT_EQ(selected(), 2);
+        EXPECT_TRUE(checked(IDC_CHKUSEPROXY));
+        EXPECT_EQ(text(IDC_TXTSERVER), u"プロキシ.example");
+        EXPECT_EQ(text(IDC_TXTPORT), u"8080");
+        EXPECT_TRUE(checked(IDC_CHKUSECHACH));
+        EXPECT_TRUE(checked(IDC_CHKUSEPASS));
+        EXPECT_EQ(text(IDC_TXTUSER), u"日本語ユーザー");
+        EXPECT_EQ(text(IDC_TXTPASS), u"秘密ソ");
+        EXPECT_TRUE(enabled(IDC_TXTUSER));
+        EXPECT_TRUE(enabled(IDC_CMDCANGE));
+        EXPECT_EQ(folder.read("trelvy.ini"), before) << "saved on Apply only";
+
+        click(IDC_CMDCANGE);
+        EXPECT_EQ(stored("PROFILE", "PROFILE.COUNT"), "2");
+        EXPECT_EQ(stored("PROFILE", "PROFILE.2"), c.name);
+        const std::pair<const char*, core::Bytes> values[] = {
+            {"Proxy", "1"},    {"pServer", c.proxy + ".example"},
+            {"pPort", "8080"}, {"pNoCache", "1"},
+            {"pUsePass", "1"}, {"pUser", c.user},
+            {"pPass", c.pass}};
+        for (const auto& [key, value] : values)
+            EXPECT_EQ(stored("PROFILE.2", key), value) << key;
+        ASSERT_EQ(applied.size(), 1u);
+        EXPECT_EQ(applied[0].first, (std::vector<Text>{u"Office", u"Home", u"現在"}));
+        EXPECT_EQ(folder.read("wwwc.ini"), japaneseWwwcIni);
+        EXPECT_EQ(boxes.unexpected(), 0);
+        applied.clear();
+        DestroyWindow(window);
+    }
+}
+
+// Without WWWC's file there is nothing to take in: the switch's message, and no name is asked;
+// with it, a name is taken as 追加(A)... takes it.
+TEST_F(frmSetTest, AddFromCurrentSettingsNeedsWwwcIniAndTakesNamesAsAddDoes) {
+    const core::Path wwwcIni = folder.write("wwwc.ini", "[PROXY]\r\npServer=p\r\n");
+    const struct {
+        const char* name;
+        core::Bytes wwwcPath; // empty: none stored
+        Text answer;          // empty: the input box cancelled
+        Text message;         // the one box shown instead of the input box
+        std::vector<Text> after;
+    } cases[] = {
+        {"no file there",
+         "C:\\wwwc\\wwwc.ini",
+         {},
+         core::joinLines(core::strings::Str3001, core::strings::Str3002),
+         {u"Office", u"Home"}},
+        {"no path stored", "", {}, Text(core::strings::Str3002), {u"Office", u"Home"}},
+        {"a name another profile has",
+         wwwcIni.string(),
+         u"Office",
+         {},
+         {u"Office", u"Home", u"Office"}},
+        {"cancelled", wwwcIni.string(), {}, {}, {u"Office", u"Home"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Bytes file = twoProfilesWith(c.wwwcPath);
+        if (c.wwwcPath.empty())
+            file.erase(file.find("WWWC.INI="), std::strlen("WWWC.INI=\r\n"));
+        // 追加(A)... first where a name is asked, for what it does with the same answer.
+        const bool asks = c.message.empty();
+        for (const int itemId : asks ? std::vector<int>{IDM_PROFILEITEM_3, IDM_PROFILEITEM_4}
+                                     : std::vector<int>{IDM_PROFILEITEM_4}) {
+            SCOPED_TRACE(itemId);
+            open(file, {u"Office", u"Home"}, 0);
+            BoxScript boxes;
+            if (asks)
+                boxes.type(IDC_INPUTTEXT, c.answer, c.answer.empty() ? IDC_INPUTCANCEL : IDOK);
+            else
+                boxes.press(IDOK);
+            menu(itemId);
+            const auto seen = boxes.seen();
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].text, asks ? Text(core::strings::Str4002) : c.message);
+            EXPECT_EQ(entries(), c.after);
+            EXPECT_EQ(enabled(IDC_CMDCANGE), c.after.size() == 3);
+            EXPECT_EQ(boxes.unexpected(), 0);
+            DestroyWindow(window);
+        }
+    }
 }
 
 TEST_F(frmSetTest, ApplyWithoutAPathAsksAndSavesWhateverTheAnswer) {
