@@ -23,6 +23,13 @@
 #include <cstdio>
 #include <unistd.h>
 
+// The program's pictures, compiled into the front end's library: nothing else there refers to
+// them, so they are brought in by name. (Outside any namespace, as the resource's own function
+// is.)
+static void loadPictures() {
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace ui::qt {
 
 namespace {
@@ -31,6 +38,7 @@ namespace {
 constexpr std::chrono::milliseconds FollowEvery(500);
 
 QIcon programIcon() {
+    loadPictures();
     QIcon icon(QStringLiteral(":/trelvy/trelvy.png"));
     icon.addFile(QStringLiteral(":/trelvy/trelvy-256.png"));
     return icon;

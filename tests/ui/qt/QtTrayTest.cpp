@@ -65,6 +65,10 @@ unsigned modeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
+QImage lookOf(QtTray& tray) {
+    return tray.icon().icon().pixmap(32).toImage();
+}
+
 QAction* actionNamed(QMenu& menu, const QString& text) {
     for (QAction* action : menu.actions()) {
         if (action->text() == text)
@@ -181,7 +185,8 @@ TEST_F(QtTrayTest, TheMenuListsTheProfilesWithTheActiveOneChecked) {
 TEST_F(QtTrayTest, AChoiceSwitchesAndTellsSoAndAnOutsideReplaceMovesTheCheck) {
     writeSettings(kProfiles);
     QtTray& icon = start();
-    const qint64 directLook = icon.icon().icon().cacheKey();
+    const QImage directLook = lookOf(icon);
+    ASSERT_FALSE(directLook.isNull());
     QSignalSpy notices(&icon, &QtTray::notified);
 
     QAction* office = actionNamed(icon.menu(), QStringLiteral("Office"));
@@ -195,14 +200,16 @@ TEST_F(QtTrayTest, AChoiceSwitchesAndTellsSoAndAnOutsideReplaceMovesTheCheck) {
     EXPECT_EQ(itemsOf(icon.menu())[0], (Item{QStringLiteral("Office"), true}));
     EXPECT_EQ(itemsOf(icon.menu())[1], (Item{QStringLiteral("Home && Away"), false}));
     EXPECT_TRUE(icon.state().proxy);
-    EXPECT_NE(icon.icon().icon().cacheKey(), directLook) << "the proxy look";
+    EXPECT_NE(lookOf(icon), directLook) << "the proxy look";
+    EXPECT_EQ(lookOf(icon), QIcon(QStringLiteral(":/trelvy/trelvy.png")).pixmap(32).toImage())
+        << "the program's own icon";
 
     // Another program puts the direct settings back by a rename: a new file under the old name.
     replaceByRename(wwwcIni, kWwwcHome);
     icon.refresh();
     EXPECT_EQ(itemsOf(icon.menu())[0], (Item{QStringLiteral("Office"), false}));
     EXPECT_EQ(itemsOf(icon.menu())[1], (Item{QStringLiteral("Home && Away"), true}));
-    EXPECT_EQ(icon.icon().icon().cacheKey(), directLook);
+    EXPECT_EQ(lookOf(icon), directLook);
 
     // A profile gone meanwhile from trelvy.ini (replaced the same way) is not switched to.
     QAction* home = actionNamed(icon.menu(), QStringLiteral("Home && Away"));
