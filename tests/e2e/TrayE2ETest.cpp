@@ -21,8 +21,8 @@ protected:
         setUpProfiles();
     }
 
-    void startTray(QProcess& process) {
-        QProcessEnvironment env = environment();
+    void startTray(QProcess& process, bool display = true) {
+        QProcessEnvironment env = environment(display);
         TrayHost::useRuntimeFolder(env, dir.path(QStringLiteral("runtime")));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(TRELVY_BINARY), {QStringLiteral("--tray")});
@@ -31,11 +31,14 @@ protected:
 };
 
 TEST_F(TrayE2ETest, WithoutANotificationAreaItSaysSoInOneLineAndEndsWithStatus2) {
-    QProcess trelvy;
-    startTray(trelvy);
-    ASSERT_TRUE(finish(trelvy, 30000)) << "the wait for a notification area is bounded";
-    EXPECT_EQ(trelvy.exitCode(), 2);
-    EXPECT_EQ(trelvy.readAllStandardError().toStdString(), core::noTrayMessage);
+    for (const bool display : {true, false}) {
+        SCOPED_TRACE(display ? "a display without a notification area" : "no display at all");
+        QProcess trelvy;
+        startTray(trelvy, display);
+        ASSERT_TRUE(finish(trelvy, 30000)) << "the wait for a notification area is bounded";
+        EXPECT_EQ(trelvy.exitCode(), 2);
+        EXPECT_EQ(trelvy.readAllStandardError().toStdString(), core::noTrayMessage);
+    }
 }
 
 TEST_F(TrayE2ETest, TheIconIsTakenInOnceAndItsMenuEndsIt) {
