@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <chrono>
@@ -150,6 +151,10 @@ void QtTray::rebuildMenu() {
 }
 
 core::TrayNotice QtTray::chooseProfile(int index, const QString& name) {
+    // The switch's boxes let the menu open again meanwhile: one switch at a time.
+    if (m_choosing)
+        return {};
+    const QScopedValueRollback<bool> choosing(m_choosing, true);
     const core::TrayNotice notice = m_tray.choose(index, name.toStdU16String());
     showState();
     m_icon->showMessage(qtText(core::strings::Str4005), qtText(notice.text),

@@ -34,7 +34,8 @@ public:
     // Looks at the files; when what the icon shows changed, the icon, tooltip and menu follow.
     void refresh();
 
-    // The menu's commands, as its items run them.
+    // The menu's commands, as its items run them. A choice made while another is still under
+    // way (its boxes open) does nothing and tells nothing.
     core::TrayNotice chooseProfile(int index, const QString& name);
     void openSettings();
     void toggleStartAtLogin();
@@ -66,6 +67,7 @@ private:
     QTimer m_timer;
     // The menu waits for its next showing while it is open.
     bool m_menuStale = true;
+    bool m_choosing = false;
     std::optional<AppSettings> m_settings;
     QPointer<frmSet> m_settingsWindow;
 };

@@ -97,7 +97,10 @@ protected:
                   QByteArray(text).replace("@WWWC@", wwwcIni.toLocal8Bit()));
     }
 
-    QtTray& start() {
+    QtTray& start(bool silent = true, core::PeerWindows* windows = nullptr,
+                  core::ShowMessage boxes = {}) {
+        if (!boxes)
+            boxes = [](core::TextView text, int style) { return MsgBox(qtText(text), style); };
         tray = std::make_unique<QtTray>(
             core::TrayServices{
                 platform::posix::processIniStore(),
@@ -105,14 +108,14 @@ protected:
                 corePath(settingsPath()),
                 platform::posix::ownCodePage(),
                 platform::posix::wwwcCodePage(),
-                peers,
+                windows ? *windows : peers,
                 clock,
                 [](core::TextView stored) {
                     return platform::posix::findStoredFile(stored, platform::posix::ownCodePage());
                 },
-                [](core::TextView text, int style) { return MsgBox(qtText(text), style); },
+                boxes,
             },
-            true, corePath(autostartPath()));
+            silent, corePath(autostartPath()));
         return *tray;
     }
 
@@ -223,6 +226,63 @@ TEST_F(QtTrayTest, AChoiceSwitchesAndTellsSoAndAnOutsideReplaceMovesTheCheck) {
     EXPECT_EQ(notices[1][0].toString(), QStringLiteral("設定「Home & Away」はもうありません。"));
     EXPECT_EQ(itemsOf(icon.menu())[1], (Item{QStringLiteral("Lab"), true})) << "the same settings";
     EXPECT_TRUE(messages.messages().empty());
+}
+
+// One WWWC that closes when asked and can be started again.
+class OneWwwc final : public core::PeerWindows {
+public:
+    std::vector<core::PeerWindow> find(const core::Target&, core::Clock&,
+                                       std::chrono::milliseconds) override {
+        return running ? std::vector<core::PeerWindow>{{7, 0, false}}
+                       : std::vector<core::PeerWindow>{};
+    }
+    std::vector<core::WindowHandle> writing(const std::vector<core::PeerWindow>& found,
+                                            const core::Target&, const core::Path&) override {
+        return found.empty() ? std::vector<core::WindowHandle>{}
+                             : std::vector<core::WindowHandle>{7};
+    }
+    bool close(const std::vector<core::WindowHandle>&, core::Clock&,
+               std::chrono::milliseconds) override {
+        running = false;
+        return true;
+    }
+    std::vector<std::unique_ptr<core::PeerStart>>
+    startRecords(const std::vector<core::PeerWindow>& windows) override {
+        std::vector<std::unique_ptr<core::PeerStart>> records;
+        for (std::size_t i = 0; i < windows.size(); ++i)
+            records.push_back(std::make_unique<core::PeerStart>());
+        return records;
+    }
+    bool restart(const core::PeerStart&) override {
+        running = true;
+        ++restarts;
+        return true;
+    }
+    bool running = true;
+    int restarts = 0;
+};
+
+TEST_F(QtTrayTest, WwwcIsAskedAboutClosedAndStartedAgainAndOneChoiceRunsAtATime) {
+    writeSettings(kProfiles);
+    OneWwwc wwwc;
+    std::vector<QString> asked;
+    QString nested = QStringLiteral("not tried");
+    QtTray& icon = start(false, &wwwc, [&](core::TextView text, int) {
+        asked.push_back(qtText(text));
+        // The menu, open again while the question is up, is chosen from once more.
+        nested = qtText(tray->chooseProfile(1, QStringLiteral("Home & Away")).text);
+        return vbYes;
+    });
+    QSignalSpy notices(&icon, &QtTray::notified);
+    const core::TrayNotice notice = icon.chooseProfile(0, QStringLiteral("Office"));
+    EXPECT_TRUE(notice.switched);
+    ASSERT_EQ(asked.size(), 1u) << "the question whether to close WWWC, and nothing more";
+    EXPECT_EQ(asked[0], qtText(core::strings::Str1001));
+    EXPECT_TRUE(nested.isEmpty()) << "the second choice did nothing";
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(wwwc.restarts, 1) << "WWWC started again after the switch";
+    EXPECT_TRUE(icon.state().proxy);
+    EXPECT_EQ(icon.state().active, 0);
 }
 
 TEST_F(QtTrayTest, StartAtLoginWritesAndRemovesTheAutostartEntry) {
