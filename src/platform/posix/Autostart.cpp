@@ -58,7 +58,8 @@ std::error_code setAutostartEntry(core::FileSystem& files, core::Clock& clock,
         if (content.status != core::FileRead::Status::Ok ||
             !core::isTrayAutostartEntry(content.bytes))
             return {};
-        if (::unlink(target->c_str()) != 0 && errno != ENOENT)
+        // The entry at its own name goes: a link of the user's there, not the file it leads to.
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
             return {errno, std::generic_category()};
         return {};
     }
