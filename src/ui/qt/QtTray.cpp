@@ -62,8 +62,8 @@ QtTray::QtTray(core::TrayServices services, bool silent, core::Path autostartPat
       m_icon(std::make_unique<QSystemTrayIcon>()) {
     m_icon->setContextMenu(m_menu.get());
     connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
-        // Another program may have changed a file since the last look.
-        m_tray.refresh();
+        // A file, or the autostart entry, may have changed since the last look.
+        refresh();
         rebuildMenu();
     });
     m_timer.setInterval(FollowEvery);
