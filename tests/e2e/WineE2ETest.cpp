@@ -525,10 +525,14 @@ TEST_F(WineE2ETest, TheIconSwitchesFromItsMenuAndFollowsASwitchFromOutside) {
     ASSERT_NE(user.waitForOtherWindow({icon}), 0u) << "the menu opened";
     ASSERT_TRUE(user.keysToGrab({QStringLiteral("Down"), QStringLiteral("Return")}));
     EXPECT_TRUE(wwwc->ended(30000)) << "WWWC was asked to close";
-    expectSwitchedAfterWwwcSaved();
-    std::int64_t again = 0;
+    // The switch is written once WWWC is gone and its own save is read.
     QElapsedTimer timer;
     timer.start();
+    while (timer.elapsed() < 30000 && !readFile(wwwcIni).contains("[PROXY]\r\n" + kOfficeProxy))
+        QThread::msleep(100);
+    expectSwitchedAfterWwwcSaved();
+    std::int64_t again = 0;
+    timer.restart();
     while (timer.elapsed() < 60000 && (again == 0 || again == first)) {
         QThread::msleep(200);
         again = pidOf(QStringLiteral("wwwc.exe"));
