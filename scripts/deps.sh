@@ -7,7 +7,7 @@ packages=(
   libxcb1-dev libxcb-icccm4-dev
   fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool xclip locales tmux bash-completion
+  xvfb xauth x11-utils xdotool xclip locales tmux bash-completion trayer
   hyperfine time appstream desktop-file-utils devscripts dpkg-dev file imagemagick lintian man-db
   wine wine64 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64-win32 nsis unzip
 )

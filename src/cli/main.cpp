@@ -5,6 +5,7 @@
 #include "core/IniStore.h"
 #include "core/StartUp.h"
 #include "core/StringTable.h"
+#include "core/Tray.h"
 #include "platform/posix/IconvCodePages.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixTextCase.h"
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
     if (start.run == core::Start::Run::NoDisplay) {
         std::fwrite(core::noDisplayMessage.data(), 1, core::noDisplayMessage.size(), stderr);
         return 1;
+    }
+    if (start.run == core::Start::Run::NoTray) {
+        std::fwrite(core::noTrayMessage.data(), 1, core::noTrayMessage.size(), stderr);
+        return 2;
     }
     if (start.toolkit)
         return runQtModule(argc, argv);

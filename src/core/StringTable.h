@@ -110,6 +110,10 @@ inline constexpr std::u16string_view TrayQuit = u"終了(&X)";
 inline constexpr std::u16string_view TraySwitched = u"「%1」に切り替えました。";
 inline constexpr std::u16string_view TrayNotSwitched = u"「%1」に切り替えられませんでした。";
 inline constexpr std::u16string_view TrayProfileGone = u"設定「%1」はもうありません。";
+// ログイン時に起動 could not write or remove the autostart entry: before its path (or the Run
+// value's name).
+inline constexpr std::u16string_view TrayStartAtLoginNotChanged =
+    u"ログイン時に起動の設定を変更できませんでした。";
 inline constexpr std::u16string_view WwwcNotWritten = u"wwwc.ini に書き込めませんでした。";
 
 // The settings window's own messages. No path is set when applying or after the chooser was

@@ -2,6 +2,8 @@
 // WWWC's window class and title, is installed as wwwc.exe, and saves its own PROXY values a
 // moment after it is asked to close.
 #include "E2E.h"
+#include "TrayHost.h"
+#include "XUser.h"
 
 #include "core/Clock.h"
 #include "core/StringTable.h"
@@ -478,6 +480,78 @@ TEST_F(WineE2ETest, TheMessageSaysWwwcDidNotCloseAndTheProgramEnds) {
     EXPECT_EQ(messages.messages()[0].style, ui::qt::vbExclamation);
     EXPECT_TRUE(wwwc->running());
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+// The notification-area icon in a real notification area: a profile chosen from its menu by
+// keyboard switches with WWWC closed and started again in its own prefix, and a switch made
+// from outside changes the icon's look.
+TEST_F(WineE2ETest, TheIconSwitchesFromItsMenuAndFollowsASwitchFromOutside) {
+    if (!TrayHost::installed())
+        GTEST_SKIP() << "needs trayer (scripts/deps.sh)";
+    TrayHost host;
+    ASSERT_TRUE(host.start()) << "trayer did not take the tray selection";
+    const auto wwwc = startWwwc();
+    const std::int64_t first = pidOf(QStringLiteral("wwwc.exe"));
+    ASSERT_NE(first, 0);
+
+    QProcess tray;
+    QProcessEnvironment env = environment();
+    TrayHost::useRuntimeFolder(env, dir.path(QStringLiteral("runtime")));
+    // trelvy itself runs with another prefix: WWWC's own is the one it comes back in.
+    env.insert(QStringLiteral("WINEPREFIX"), WinePrefix::otherPath());
+    tray.setProcessEnvironment(env);
+    tray.start(QStringLiteral(TRELVY_BINARY), {QStringLiteral("/s"), QStringLiteral("--tray")});
+    ASSERT_TRUE(tray.waitForStarted(10000));
+    const TrayHost::Window icon = TrayHost::embeddedWindow(tray.processId());
+    ASSERT_NE(icon, 0u) << "the icon is in the notification area";
+    // The looks: the program's colours for a proxy, grey for going direct (Home, at first).
+    const auto looksLike = [icon](bool proxy) {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            const int colours = TrayHost::colourfulness(icon);
+            if (colours >= 0 && (proxy ? colours > 80 : colours < 24))
+                return true;
+            if (timer.elapsed() > 10000)
+                return false;
+            QThread::msleep(100);
+        }
+    };
+    EXPECT_TRUE(looksLike(false)) << "wwwc.ini holds Home's settings";
+
+    // Office is the menu's first item.
+    ASSERT_TRUE(TrayHost::rightClick(icon));
+    const XUser user(tray.processId());
+    ASSERT_NE(user.waitForOtherWindow({icon}), 0u) << "the menu opened";
+    ASSERT_TRUE(user.keysToGrab({QStringLiteral("Down"), QStringLiteral("Return")}));
+    EXPECT_TRUE(wwwc->ended(30000)) << "WWWC was asked to close";
+    // The switch is written once WWWC is gone and its own save is read.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000 && !readFile(wwwcIni).contains("[PROXY]\r\n" + kOfficeProxy))
+        QThread::msleep(100);
+    expectSwitchedAfterWwwcSaved();
+    std::int64_t again = 0;
+    timer.restart();
+    while (timer.elapsed() < 60000 && (again == 0 || again == first)) {
+        QThread::msleep(200);
+        again = pidOf(QStringLiteral("wwwc.exe"));
+    }
+    ASSERT_NE(again, 0) << "WWWC was started again";
+    ASSERT_NE(again, first);
+    EXPECT_EQ(prefixOf(again), prefix.toLocal8Bit());
+    EXPECT_TRUE(looksLike(true)) << "Office uses a proxy";
+
+    // A switch from a shortcut, with the icon running.
+    QProcess outside;
+    start(outside, {QStringLiteral("/s"), QStringLiteral("/p"), QStringLiteral("home")});
+    ASSERT_TRUE(finish(outside, 30000));
+    EXPECT_EQ(outside.exitCode(), 0) << outside.readAllStandardError().constData();
+    EXPECT_TRUE(readFile(wwwcIni).contains("[PROXY]\r\nProxy=0\r\n"));
+    EXPECT_TRUE(looksLike(false)) << "the icon followed the switch made outside";
+    EXPECT_EQ(tray.state(), QProcess::Running);
+    tray.terminate();
+    finish(tray, 10000);
 }
 
 } // namespace

@@ -26,6 +26,8 @@ public:
     // Whether the program has come back to its event loop and read all that the X server had
     // for it so far, within the time.
     bool settle(int ms = 15000) const;
+    // Every visible window of the process.
+    QList<Window> windows() const { return visibleWindows(QString()); }
     // How many visible windows of the process carry this title.
     int countWindows(const QString& title) const;
 

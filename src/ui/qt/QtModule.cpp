@@ -9,6 +9,7 @@
 #include "platform/x11/Display.h"
 #include "ui/qt/QtMessageBox.h"
 #include "ui/qt/QtText.h"
+#include "ui/qt/QtTray.h"
 #include "ui/qt/ToolkitStart.h"
 #include "ui/qt/frmMain.h"
 #include "ui/qt/modMain.h"
@@ -125,6 +126,10 @@ extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, cha
         std::fwrite(core::noDisplayMessage.data(), 1, core::noDisplayMessage.size(), stderr);
         return 1;
     }
+    if (start.run == core::Start::Run::NoTray) {
+        std::fwrite(core::noTrayMessage.data(), 1, core::noTrayMessage.size(), stderr);
+        return 2;
+    }
 
     Toolkit toolkit(argv[0]);
     ui::qt::HeadlessMessageService headless;
@@ -137,6 +142,16 @@ extern "C" __attribute__((visibility("default"))) int trelvyQtMain(int argc, cha
         ui::qt::setMessageService(&headless);
     }
     modMain::setToolkitStarter([&toolkit] { toolkit.start(); });
+
+    if (start.run == core::Start::Run::Tray) {
+        toolkit.start();
+        // The toolkit talks to the display with its own connection.
+        platform::x11::closeKeptConnection();
+        const int status = ui::qt::runTray(appPath, parsed.silent);
+        modMain::setToolkitStarter(nullptr);
+        ui::qt::setMessageService(nullptr);
+        return status;
+    }
 
     const modMain::MainResult result = modMain::Main(commandLine, appPath);
     int exitCode = result.exitCode;
