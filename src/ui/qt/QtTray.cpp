@@ -1,5 +1,7 @@
 #include "ui/qt/QtTray.h"
 
+#include "ui/qt/ProgramIcon.h"
+
 #include "core/Clock.h"
 #include "core/StringTable.h"
 #include "platform/posix/Autostart.h"
@@ -24,26 +26,12 @@
 #include <cstdio>
 #include <unistd.h>
 
-// The program's pictures, compiled into the front end's library: nothing else there refers to
-// them, so they are brought in by name. (Outside any namespace, as the resource's own function
-// is.)
-static void loadPictures() {
-    Q_INIT_RESOURCE(resources);
-}
-
 namespace ui::qt {
 
 namespace {
 
 // Within a second of a change, as the model asks.
 constexpr std::chrono::milliseconds FollowEvery(500);
-
-QIcon programIcon() {
-    loadPictures();
-    QIcon icon(QStringLiteral(":/trelvy/trelvy.png"));
-    icon.addFile(QStringLiteral(":/trelvy/trelvy-256.png"));
-    return icon;
-}
 
 // The program's icon greyed, as the style draws a disabled one, for a WWWC that goes direct.
 QIcon greyedIcon(const QIcon& icon) {

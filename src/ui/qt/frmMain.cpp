@@ -6,6 +6,7 @@
 #include "platform/posix/ProcessServices.h"
 #include "platform/posix/SettingsLocation.h"
 #include "ui/qt/ListClickGuard.h"
+#include "ui/qt/ProgramIcon.h"
 #include "ui/qt/QtMessageBox.h"
 #include "ui/qt/QtText.h"
 #include "ui/qt/QtTwips.h"
@@ -53,9 +54,7 @@ frmMain::frmMain(QString appPath, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    QIcon icon(QStringLiteral(":/trelvy/trelvy.png"));
-    icon.addFile(QStringLiteral(":/trelvy/trelvy-256.png"));
-    setWindowIcon(icon);
+    setWindowIcon(ui::qt::programIcon());
     setFixedSize(ui::qt::twipsToPixelsX(3900), ui::qt::twipsToPixelsY(1440));
 
     lbl_1 = new QLabel(QStringLiteral("設定名(&N) :"), this);

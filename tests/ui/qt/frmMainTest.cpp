@@ -50,6 +50,7 @@ TEST_F(frmMainTest, FirstStartHasNoProfilesAndCloseWritesOnlyThePosition) {
     EXPECT_TRUE(form.lblVersion[0]->text().startsWith(ui::qt::qtText(core::strings::Str2001) +
                                                       QLatin1Char('\n')));
     EXPECT_EQ(form.lblVersion[0]->text(), form.lblVersion[1]->text());
+    EXPECT_FALSE(form.windowIcon().availableSizes().isEmpty()) << "the program's own icon";
 
     form.show();
     form.move(100, 50);
