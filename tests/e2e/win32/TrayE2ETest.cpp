@@ -1,0 +1,252 @@
+// trelvy.exe --tray: its hidden window is sent what the notification area sends on a click, and
+// the pop-up menu that follows is read back and worked as a user's click works it (the command
+// posted to the window that owns the menu).
+#include "support/Session.h"
+#include "support/Wine.h"
+
+#include "core/StringTable.h"
+#include "core/Tray.h"
+#include "ui/win32/TrayIds.h"
+
+#include <optional>
+
+#ifndef TRELVY_WWWC_EXE
+#error "TRELVY_WWWC_EXE names the stand-in for WWWC"
+#endif
+
+namespace e2e {
+namespace {
+
+namespace tray = ::ui::win32::tray;
+namespace strings = core::strings;
+
+constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const std::wstring kRunValue = wide(core::trayAutostartName);
+constexpr wchar_t kWwwcClass[] = L"WWWCWindowClass";
+
+// One item of the menu as the system holds it.
+struct Item {
+    std::wstring caption; // empty for a separator
+    UINT id = 0;
+    bool checked = false;
+    bool grayed = false;
+    bool operator==(const Item&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Item& item) {
+    std::string caption;
+    for (const wchar_t c : item.caption)
+        caption += c < 0x80 ? static_cast<char>(c) : '?';
+    return out << "{" << caption << " #" << item.id << (item.checked ? " checked" : "")
+               << (item.grayed ? " grayed" : "") << "}";
+}
+
+std::optional<std::wstring> runValue() {
+    wchar_t data[1024];
+    DWORD size = sizeof data;
+    if (RegGetValueW(HKEY_CURRENT_USER, kRunKey, kRunValue.c_str(), RRF_RT_REG_SZ, nullptr, data,
+                     &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(data);
+}
+
+void setRunValue(const std::wstring& data) {
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, kRunValue.c_str(), REG_SZ, data.c_str(),
+                              static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+}
+
+// Every WWWC stand-in on the desktop, the ones started again by the program too.
+std::vector<DWORD> wwwcProcesses() {
+    std::vector<DWORD> found;
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, kWwwcClass, nullptr))) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        found.push_back(process);
+    }
+    return found;
+}
+
+class TrayE2ETest : public Session {
+protected:
+    void SetUp() override {
+        Session::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, kRunValue.c_str());
+        setUpProfiles();
+        // WWWC has Home's settings.
+        writeWwwc("; WWWC\r\n[Main]\r\nInterval=30\r\n" + kHomeProxy + "[Other]\r\nx=1\r\n");
+        wwwcExe = dir.path("WWWC/wwwc.exe").wstring();
+        ASSERT_TRUE(CopyFileW(wine::windowsPath(TRELVY_WWWC_EXE).c_str(), wwwcExe.c_str(), FALSE));
+        ASSERT_TRUE(wwwcProcesses().empty()) << "a WWWC left over from elsewhere";
+    }
+    void TearDown() override {
+        Session::TearDown();
+        standIn.reset();
+        // A WWWC that the program started again is no child of the test's.
+        for (const DWORD process : wwwcProcesses()) {
+            if (const HANDLE handle =
+                    OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process)) {
+                TerminateProcess(handle, 1);
+                WaitForSingleObject(handle, 5000);
+                CloseHandle(handle);
+            }
+        }
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, kRunValue.c_str());
+    }
+
+    void startTray(const std::vector<std::wstring>& args = {L"--tray"}) {
+        step("start trelvy.exe --tray");
+        start(args);
+        hidden = ui::waitForAnyWindow(trelvy->id(), tray::windowClass);
+        ASSERT_NE(hidden, nullptr) << "the icon's hidden window did not appear";
+    }
+
+    // Sends what the notification area sends on a right click (version 4), reads the menu that
+    // comes up, and closes it again with Escape.
+    std::vector<Item> readMenu() {
+        std::vector<Item> items;
+        PostMessageW(hidden, tray::callbackMessage, 0, MAKELPARAM(WM_CONTEXTMENU, tray::iconId));
+        const HWND menuWindow = ui::waitForWindow(trelvy->id(), ui::kMenuClass, nullptr);
+        EXPECT_NE(menuWindow, nullptr) << "no menu came up";
+        if (!menuWindow)
+            return items;
+        const auto menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+        const int count = menu ? GetMenuItemCount(menu) : -1;
+        for (int i = 0; i < count; ++i) {
+            wchar_t caption[256] = {};
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
+            info.dwTypeData = caption;
+            info.cch = 255;
+            if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info))
+                break;
+            items.push_back({caption, info.wID, (info.fState & MFS_CHECKED) != 0,
+                             (info.fState & MFS_GRAYED) != 0});
+        }
+        EXPECT_GT(count, 0) << "the menu was not read";
+        PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_TRUE(ui::waitUntilGone(menuWindow));
+        return items;
+    }
+
+    // The menu's item with this command, after it has been shown: a click on it posts the
+    // command to the window that owns the menu.
+    void choose(UINT command) {
+        (void)readMenu();
+        ASSERT_TRUE(PostMessageW(hidden, WM_COMMAND, MAKEWPARAM(command, 0), 0));
+    }
+
+    // The menu shown again until pred holds for its items (the icon looks at the files twice a
+    // second); the last items read.
+    template <typename Pred> std::vector<Item> menuOnce(Pred pred) {
+        std::vector<Item> items;
+        poll([&] {
+            items = readMenu();
+            return pred(items);
+        });
+        return items;
+    }
+
+    static std::vector<Item> menuFor(std::vector<Item> profiles, bool startAtLogin) {
+        profiles.push_back({});
+        profiles.push_back({wide(strings::TraySettings), tray::settingsCommand});
+        profiles.push_back(
+            {wide(strings::TrayStartAtLogin), tray::startAtLoginCommand, startAtLogin});
+        profiles.push_back({});
+        profiles.push_back({wide(strings::TrayQuit), tray::quitCommand});
+        return profiles;
+    }
+
+    std::wstring wwwcExe;
+    std::unique_ptr<Program> standIn;
+    HWND hidden = nullptr;
+};
+
+constexpr UINT kOffice = tray::firstProfile;
+constexpr UINT kHome = tray::firstProfile + 1;
+
+// A profile chosen from the menu switches WWWC (closed without a question under /s, then
+// started again), and the check follows both that switch and one made outside.
+TEST_F(TrayE2ETest, ChoosingAProfileSwitchesAndTheCheckFollowsTheFiles) {
+    standIn =
+        std::make_unique<Program>(wwwcExe, std::vector<std::wstring>{}, dir.path("WWWC").wstring());
+    ASSERT_NE(ui::waitForAnyWindow(standIn->id(), kWwwcClass), nullptr);
+    ASSERT_NO_FATAL_FAILURE(startTray({L"--tray", L"/s"}));
+
+    step("the menu with Home active");
+    EXPECT_EQ(readMenu(), menuFor({{L"Office", kOffice}, {L"Home", kHome, true}}, false));
+
+    step("Office chosen");
+    ASSERT_NO_FATAL_FAILURE(choose(kOffice));
+    const auto closed = standIn->waitForExit();
+    ASSERT_TRUE(closed) << "WWWC was closed for the switch";
+    EXPECT_TRUE(poll([&] { return wwwc().find(kOfficeProxy) != core::Bytes::npos; })) << wwwc();
+    EXPECT_NE(wwwc().find("Saved=1"), core::Bytes::npos) << "WWWC saved before the switch";
+    EXPECT_TRUE(poll([&] {
+        const std::vector<DWORD> running = wwwcProcesses();
+        return running.size() == 1 && running[0] != standIn->id();
+    })) << "WWWC was started again";
+    EXPECT_EQ(menuOnce([](const auto& items) { return items.size() > 1 && items[0].checked; }),
+              menuFor({{L"Office", kOffice, true}, {L"Home", kHome}}, false));
+    EXPECT_TRUE(trelvy->running()) << "the icon stays after a switch";
+
+    step("trelvy.exe /s /p home from outside");
+    Program outside(exe(), {L"/s", L"/p", L"home"}, dir.root().wstring());
+    const auto status = outside.waitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0u);
+    EXPECT_EQ(menuOnce([](const auto& items) { return items.size() > 1 && items[1].checked; }),
+              menuFor({{L"Office", kOffice}, {L"Home", kHome, true}}, false));
+}
+
+// One icon per user: a second --tray ends at once with status 0 and leaves the first; 終了(X)
+// ends the first.
+TEST_F(TrayE2ETest, SecondTrayEndsAtOnceAndQuitEndsTheFirst) {
+    ASSERT_NO_FATAL_FAILURE(startTray());
+    step("a second --tray");
+    Program second(exe(), {L"--tray"}, dir.root().wstring());
+    const auto secondStatus = second.waitForExit();
+    ASSERT_TRUE(secondStatus) << "the second icon ends by itself";
+    EXPECT_EQ(*secondStatus, 0u);
+    EXPECT_TRUE(trelvy->running());
+
+    step("終了(X)");
+    ASSERT_NO_FATAL_FAILURE(choose(tray::quitCommand));
+    const auto status = trelvy->waitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0u);
+
+    step("--tray once the first has ended");
+    ASSERT_NO_FATAL_FAILURE(startTray());
+}
+
+// ログイン時に起動 writes the user's Run value that starts this copy of the program with --tray,
+// and removes it; a value that starts another copy is not this one's.
+TEST_F(TrayE2ETest, StartAtLoginWritesAndRemovesTheRunValue) {
+    // A profile whose name has an access key's "&", and WWWC matching none.
+    writeSettings("[PROFILE]\r\nPROFILE.COUNT=0\r\nPROFILE.0=R&D\r\nWWWC.INI=" + wwwcPath() +
+                  "\r\n[PROFILE.0]\r\nProxy=1\r\npServer=rd\r\npPort=1\r\n");
+    ASSERT_NO_FATAL_FAILURE(setRunValue(L"\"C:\\elsewhere\\trelvy.exe\" --tray"));
+    ASSERT_NO_FATAL_FAILURE(startTray());
+    const std::vector<Item> off = menuFor({{L"R&&D", kOffice}}, false);
+    const std::vector<Item> on = menuFor({{L"R&&D", kOffice}}, true);
+    EXPECT_EQ(readMenu(), off) << "another copy's value";
+
+    step("ログイン時に起動 checked");
+    ASSERT_NO_FATAL_FAILURE(choose(tray::startAtLoginCommand));
+    const std::wstring command = L"\"" + exe() + L"\" --tray";
+    EXPECT_TRUE(poll([&] { return runValue() == command; })) << "the Run value";
+    EXPECT_EQ(readMenu(), on);
+
+    step("ログイン時に起動 unchecked");
+    ASSERT_NO_FATAL_FAILURE(choose(tray::startAtLoginCommand));
+    EXPECT_TRUE(poll([&] { return !runValue(); })) << "the Run value removed";
+    EXPECT_EQ(readMenu(), off);
+}
+
+} // namespace
+} // namespace e2e
