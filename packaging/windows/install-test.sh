@@ -3,9 +3,9 @@
 # the portable zip with CPack, installs silently, runs the installed `trelvy.exe --version` with
 # its output redirected to a file, uninstalls silently and checks that nothing of the program is
 # left (files, Start-menu entry, uninstall key, the icon's start at logon), once without and once
-# with a trelvy.ini of the user's, which stays. Then unpacks the zip and runs the program from there, and reads its
-# hardening back: address-space randomisation, no-execute data, the stack protector linked in,
-# and no DLL but the system's. Both packages' README.txt must be the Windows guide as Notepad
+# with a trelvy.ini of the user's, which stays. Then unpacks the zip and runs the program from
+# there, and reads its hardening back: address-space randomisation, no-execute data, the stack
+# protector linked in, and no DLL but the system's. Both packages' README.txt must be the Windows guide as Notepad
 # shows it, and the installer, the uninstaller and the program must carry the program's icon at
 # every size (checked with icon-check, trelvy_icon_check.exe).
 # Usage: install-test.sh build-windows-dir version [cpack [icon-check [objdump [nm]]]]
