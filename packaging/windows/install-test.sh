@@ -5,9 +5,9 @@
 # left (files, Start-menu entry, uninstall key, the icon's start at logon), once without and once
 # with a trelvy.ini of the user's, which stays. Then unpacks the zip and runs the program from
 # there, and reads its hardening back: address-space randomisation, no-execute data, the stack
-# protector linked in, and no DLL but the system's. Both packages' README.txt must be the Windows guide as Notepad
-# shows it, and the installer, the uninstaller and the program must carry the program's icon at
-# every size (checked with icon-check, trelvy_icon_check.exe).
+# protector linked in, and no DLL but the system's. Both packages' README.txt must be the Windows
+# guide as Notepad shows it, and the installer, the uninstaller and the program must carry the
+# program's icon at every size (checked with icon-check, trelvy_icon_check.exe).
 # Usage: install-test.sh build-windows-dir version [cpack [icon-check [objdump [nm]]]]
 set -Eeuo pipefail
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
