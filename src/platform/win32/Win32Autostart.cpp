@@ -44,15 +44,16 @@ core::Text autostartCommand(const core::Path& exe) {
 
 bool autostartOn(const core::Path& exe) {
     const std::wstring name = valueName();
+    // REG_SZ takes a REG_EXPAND_SZ value too, its variables expanded.
     DWORD size = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, runKey, name.c_str(), RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ,
-                     nullptr, nullptr, &size) != ERROR_SUCCESS ||
+    if (RegGetValueW(HKEY_CURRENT_USER, runKey, name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
+                     &size) != ERROR_SUCCESS ||
         size == 0)
         return false;
     std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
     size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-    if (RegGetValueW(HKEY_CURRENT_USER, runKey, name.c_str(), RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ,
-                     nullptr, data.data(), &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, runKey, name.c_str(), RRF_RT_REG_SZ, nullptr, data.data(),
+                     &size) != ERROR_SUCCESS)
         return false;
     data.resize(wcsnlen(data.c_str(), data.size()));
     // Paths on Windows differ in case alone when they name the same file.

@@ -9,9 +9,13 @@
 #include "ui/win32/TrayIds.h"
 
 #include <optional>
+#include <string>
 
 #ifndef TRELVY_WWWC_EXE
 #error "TRELVY_WWWC_EXE names the stand-in for WWWC"
+#endif
+#ifndef TRELVY_MENU_READER
+#error "TRELVY_MENU_READER names the DLL that reads a menu from inside its program"
 #endif
 
 namespace e2e {
@@ -68,6 +72,66 @@ std::vector<DWORD> wwwcProcesses() {
     return found;
 }
 
+// The pop-up menu that process shows, read by MenuReader.cpp loaded into it.
+std::vector<Item> readMenuInside(DWORD process) {
+    constexpr DWORD room = 64 * 1024;
+    const std::wstring name = L"Local\\TrelvyMenuReader" + std::to_wstring(process);
+    const HANDLE mapping =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, room, name.c_str());
+    auto* text = mapping
+                     ? static_cast<wchar_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0))
+                     : nullptr;
+    std::vector<Item> items;
+    if (text) {
+        const std::wstring dll = wine::windowsPath(TRELVY_MENU_READER);
+        const std::size_t bytes = (dll.size() + 1) * sizeof(wchar_t);
+        const HANDLE target = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
+                                              PROCESS_VM_OPERATION | PROCESS_VM_WRITE | SYNCHRONIZE,
+                                          FALSE, process);
+        void* remote = target ? VirtualAllocEx(target, nullptr, bytes, MEM_COMMIT | MEM_RESERVE,
+                                               PAGE_READWRITE)
+                              : nullptr;
+        // kernel32 stands at the same address in every process of the session.
+        const auto load = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW")));
+        if (remote && WriteProcessMemory(target, remote, dll.c_str(), bytes, nullptr)) {
+            if (const HANDLE thread =
+                    CreateRemoteThread(target, nullptr, 0, load, remote, 0, nullptr)) {
+                WaitForSingleObject(thread, static_cast<DWORD>(kBound.count()));
+                CloseHandle(thread);
+            }
+        }
+        if (remote)
+            VirtualFreeEx(target, remote, 0, MEM_RELEASE);
+        if (target)
+            CloseHandle(target);
+        // "menu", then a line an item.
+        std::wstring all(text, wcsnlen(text, room / sizeof(wchar_t)));
+        if (all.starts_with(L"menu\n")) {
+            std::size_t from = 5;
+            while (from < all.size()) {
+                const std::size_t end = all.find(L'\n', from);
+                const std::wstring line = all.substr(from, end - from);
+                from = end == std::wstring::npos ? all.size() : end + 1;
+                std::vector<std::wstring> fields;
+                std::size_t at = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const std::size_t tab = line.find(L'\t', at);
+                    fields.push_back(line.substr(at, tab - at));
+                    at = tab == std::wstring::npos ? line.size() : tab + 1;
+                }
+                fields.push_back(line.substr(at));
+                items.push_back({fields[4], static_cast<UINT>(std::stoul(fields[0])),
+                                 fields[1] == L"1", fields[2] == L"1"});
+            }
+        }
+        UnmapViewOfFile(text);
+    }
+    if (mapping)
+        CloseHandle(mapping);
+    return items;
+}
+
 class TrayE2ETest : public Session {
 protected:
     void SetUp() override {
@@ -105,29 +169,15 @@ protected:
     }
 
     // Sends what the notification area sends on a right click (version 4), reads the menu that
-    // comes up, and closes it again with Escape.
+    // comes up from inside the program (MenuReader.cpp), and closes it again with Escape.
     std::vector<Item> readMenu() {
-        std::vector<Item> items;
         PostMessageW(hidden, tray::callbackMessage, 0, MAKELPARAM(WM_CONTEXTMENU, tray::iconId));
         const HWND menuWindow = ui::waitForWindow(trelvy->id(), ui::kMenuClass, nullptr);
         EXPECT_NE(menuWindow, nullptr) << "no menu came up";
         if (!menuWindow)
-            return items;
-        const auto menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
-        const int count = menu ? GetMenuItemCount(menu) : -1;
-        for (int i = 0; i < count; ++i) {
-            wchar_t caption[256] = {};
-            MENUITEMINFOW info{};
-            info.cbSize = sizeof info;
-            info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
-            info.dwTypeData = caption;
-            info.cch = 255;
-            if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info))
-                break;
-            items.push_back({caption, info.wID, (info.fState & MFS_CHECKED) != 0,
-                             (info.fState & MFS_GRAYED) != 0});
-        }
-        EXPECT_GT(count, 0) << "the menu was not read";
+            return {};
+        const std::vector<Item> items = readMenuInside(trelvy->id());
+        EXPECT_FALSE(items.empty()) << "the menu was not read";
         PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
         EXPECT_TRUE(ui::waitUntilGone(menuWindow));
         return items;
@@ -204,9 +254,12 @@ TEST_F(TrayE2ETest, ChoosingAProfileSwitchesAndTheCheckFollowsTheFiles) {
 }
 
 // One icon per user: a second --tray ends at once with status 0 and leaves the first; 終了(X)
-// ends the first.
+// ends the first. Without trelvy.ini the menu says there are no profiles.
 TEST_F(TrayE2ETest, SecondTrayEndsAtOnceAndQuitEndsTheFirst) {
+    ASSERT_TRUE(DeleteFileW(dir.path("trelvy.ini").c_str()));
     ASSERT_NO_FATAL_FAILURE(startTray());
+    EXPECT_EQ(readMenu(), menuFor({{wide(strings::TrayNoProfiles), 0, false, true}}, false));
+
     step("a second --tray");
     Program second(exe(), {L"--tray"}, dir.root().wstring());
     const auto secondStatus = second.waitForExit();
