@@ -169,17 +169,22 @@ protected:
     }
 
     // Sends what the notification area sends on a right click (version 4), reads the menu that
-    // comes up from inside the program (MenuReader.cpp), and closes it again with Escape.
+    // comes up from inside the program (MenuReader.cpp), and closes it again with Escape. Wine
+    // ends a menu unseen when it reads a focus change late (a window that came and went just
+    // before): such a menu is opened again.
     std::vector<Item> readMenu() {
-        PostMessageW(hidden, tray::callbackMessage, 0, MAKELPARAM(WM_CONTEXTMENU, tray::iconId));
-        const HWND menuWindow = ui::waitForWindow(trelvy->id(), ui::kMenuClass, nullptr);
-        EXPECT_NE(menuWindow, nullptr) << "no menu came up";
-        if (!menuWindow)
-            return {};
-        const std::vector<Item> items = readMenuInside(trelvy->id());
-        EXPECT_FALSE(items.empty()) << "the menu was not read";
-        PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
-        EXPECT_TRUE(ui::waitUntilGone(menuWindow));
+        std::vector<Item> items;
+        for (int attempt = 0; attempt < 3 && items.empty(); ++attempt) {
+            PostMessageW(hidden, tray::callbackMessage, 0,
+                         MAKELPARAM(WM_CONTEXTMENU, tray::iconId));
+            const HWND menuWindow = ui::waitForWindow(trelvy->id(), ui::kMenuClass, nullptr);
+            if (!menuWindow)
+                break;
+            items = readMenuInside(trelvy->id());
+            PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+            EXPECT_TRUE(ui::waitUntilGone(menuWindow));
+        }
+        EXPECT_FALSE(items.empty()) << "no menu came up, or it was not read";
         return items;
     }
 
