@@ -209,7 +209,8 @@ private:
         const core::TrayState& state = m_tray.state();
         data.uFlags |= NIF_ICON | NIF_TIP | NIF_SHOWTIP;
         data.hIcon = state.proxy || !m_directIcon ? m_proxyIcon : m_directIcon;
-        copyInto(data.szTip, state.tooltip);
+        // The notification area's tooltip takes "&" as an access key's mark, as a menu does.
+        copyInto(data.szTip, core::menuCaption(state.tooltip));
     }
 
     bool addIcon() {
