@@ -1,6 +1,7 @@
 // trelvy.exe --tray: its hidden window is sent what the notification area sends on a click, and
 // the pop-up menu that follows is read back and worked as a user's click works it (the command
 // posted to the window that owns the menu).
+#include "support/Ids.h"
 #include "support/Session.h"
 #include "support/Wine.h"
 
@@ -280,6 +281,34 @@ TEST_F(TrayE2ETest, SecondTrayEndsAtOnceAndQuitEndsTheFirst) {
 
     step("--tray once the first has ended");
     ASSERT_NO_FATAL_FAILURE(startTray());
+}
+
+// 設定(S)... opens the settings window on the active profile, one at a time; 終了(X) while it is
+// open leaves it to its user and ends the icon once it has closed.
+TEST_F(TrayE2ETest, SettingsOpenOneAtATimeAndQuitWaitsForThem) {
+    ASSERT_NO_FATAL_FAILURE(startTray());
+    step("設定(S)...");
+    ASSERT_NO_FATAL_FAILURE(choose(tray::settingsCommand));
+    const HWND settings = waitForSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(ui::selection(settings, frmSet::cboSetName), 1) << "Home, the active profile";
+
+    step("設定(S)... again, and 終了(X), with the settings window open");
+    ASSERT_NO_FATAL_FAILURE(choose(tray::settingsCommand));
+    ASSERT_NO_FATAL_FAILURE(choose(tray::quitCommand));
+    // The menu, posted after the commands, comes once they have been handled.
+    EXPECT_FALSE(readMenu().empty());
+    int open = 0;
+    for (const HWND window : ui::windowsOf(trelvy->id()))
+        open += ui::text(window) == L"Marovin For WWWC - 設定";
+    EXPECT_EQ(open, 1);
+    EXPECT_TRUE(trelvy->running());
+
+    step("the settings window closed");
+    ASSERT_TRUE(ui::clickPosted(settings, frmSet::cmdCancel));
+    const auto status = trelvy->waitForExit();
+    ASSERT_TRUE(status) << "the icon ended after the settings window";
+    EXPECT_EQ(*status, 0u);
 }
 
 // ログイン時に起動 writes the user's Run value that starts this copy of the program with --tray,
