@@ -166,15 +166,17 @@ private:
             return 0;
         }
         if (message == m_taskbarCreated && m_taskbarCreated) {
+            m_tray.refresh();
             m_added = addIcon();
             return 0;
         }
         switch (message) {
         case WM_TIMER:
             if (wParam == lookTimer && !m_choosing) {
+                const bool changed = m_tray.refresh();
                 if (!m_added)
                     m_added = addIcon();
-                else if (m_tray.refresh())
+                else if (changed)
                     showState();
             }
             return 0;
