@@ -259,6 +259,24 @@ TEST_F(TrayE2ETest, ChoosingAProfileSwitchesAndTheCheckFollowsTheFiles) {
               menuFor({{L"Office", kOffice}, {L"Home", kHome, true}}, false));
 }
 
+// Without /s the question comes first; No leaves both files and WWWC as they were, and the icon
+// keeps running.
+TEST_F(TrayE2ETest, NoToTheQuestionLeavesEverythingAndTheIconStays) {
+    standIn =
+        std::make_unique<Program>(wwwcExe, std::vector<std::wstring>{}, dir.path("WWWC").wstring());
+    ASSERT_NE(ui::waitForAnyWindow(standIn->id(), kWwwcClass), nullptr);
+    ASSERT_NO_FATAL_FAILURE(startTray());
+    const core::Bytes ini = wwwc();
+    step("Office chosen, the question answered No");
+    ASSERT_NO_FATAL_FAILURE(choose(kOffice));
+    // Without the line that No ends the program: here it does not.
+    EXPECT_EQ(answerMessageBox(IDNO).text, wide(strings::Str1001));
+    EXPECT_EQ(readMenu(), menuFor({{L"Office", kOffice}, {L"Home", kHome, true}}, false))
+        << "the icon answers again, nothing switched";
+    EXPECT_TRUE(standIn->running());
+    EXPECT_EQ(wwwc(), ini);
+}
+
 // One icon per user: a second --tray ends at once with status 0 and leaves the first; 終了(X)
 // ends the first. Without trelvy.ini the menu says there are no profiles.
 TEST_F(TrayE2ETest, SecondTrayEndsAtOnceAndQuitEndsTheFirst) {
