@@ -156,17 +156,19 @@ private:
             static_cast<TrayWindow*>(created->lpCreateParams)->m_window = window;
         }
         auto* self = reinterpret_cast<TrayWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        return self ? self->handle(message, wParam, lParam)
+        return self ? self->handle(window, message, wParam, lParam)
                     : DefWindowProcW(window, message, wParam, lParam);
     }
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == tray::callbackMessage) {
             iconEvent(wParam, lParam);
             return 0;
         }
         if (message == m_taskbarCreated && m_taskbarCreated) {
-            m_tray.refresh();
+            // A switch under way reads the files itself, and its end shows the icon anew.
+            if (!m_choosing)
+                m_tray.refresh();
             m_added = addIcon();
             return 0;
         }
@@ -194,7 +196,7 @@ private:
             return 0;
         }
         default:
-            return DefWindowProcW(m_window, message, wParam, lParam);
+            return DefWindowProcW(window, message, wParam, lParam);
         }
     }
 
