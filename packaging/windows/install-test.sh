@@ -2,12 +2,12 @@
 # The Windows packages' check, under Wine in a fresh prefix of its own: makes the installer and
 # the portable zip with CPack, installs silently, runs the installed `trelvy.exe --version` with
 # its output redirected to a file, uninstalls silently and checks that nothing of the program is
-# left (files, Start-menu entry, uninstall key), once without and once with a trelvy.ini of the
-# user's, which stays. Then unpacks the zip and runs the program from there, and reads its
-# hardening back: address-space randomisation, no-execute data, the stack protector linked in,
-# and no DLL but the system's. Both packages' README.txt must be the Windows guide as Notepad
-# shows it, and the installer, the uninstaller and the program must carry the program's icon at
-# every size (checked with icon-check, trelvy_icon_check.exe).
+# left (files, Start-menu entry, uninstall key, the icon's start at logon), once without and once
+# with a trelvy.ini of the user's, which stays. Then unpacks the zip and runs the program from
+# there, and reads its hardening back: address-space randomisation, no-execute data, the stack
+# protector linked in, and no DLL but the system's. Both packages' README.txt must be the Windows
+# guide as Notepad shows it, and the installer, the uninstaller and the program must carry the
+# program's icon at every size (checked with icon-check, trelvy_icon_check.exe).
 # Usage: install-test.sh build-windows-dir version [cpack [icon-check [objdump [nm]]]]
 set -Eeuo pipefail
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
@@ -132,9 +132,19 @@ settle
 # --version writes no file, trelvy.ini neither.
 [ "$(listing "$installed")" = "./LICENSE.txt ./README.txt ./Uninstall.exe ./trelvy.exe " ] ||
   fail "after --version: $(listing "$installed")"
+# The icon's start at logon as its menu writes it, and the icon's lock: the uninstaller takes
+# both away.
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+quiet wine reg add "$run_key" /v 'Marovin For WWWC' /t REG_SZ \
+  /d "\"$(winepath -w "$installed/trelvy.exe" 2>/dev/null </dev/null)\" --tray" /f ||
+  fail "the Run value could not be written"
+mkdir -p "$(unix_path LOCALAPPDATA)/Marovin For WWWC"
+: >"$(unix_path LOCALAPPDATA)/Marovin For WWWC/tray.lock"
+settle
+grep -q -F '"Marovin For WWWC"=' "$WINEPREFIX/user.reg" || fail "the Run value is not in the registry"
 uninstall
 [ ! -e "$installed" ] || fail "the program's folder is left: $(listing "$installed")"
-echo "installed (the guide and the icons checked), ran trelvy.exe --version, uninstalled: nothing left"
+echo "installed (the guide and the icons checked), ran trelvy.exe --version, uninstalled: nothing left, the Run value neither"
 
 # With the user's profiles beside the program: an update keeps them, and so does uninstalling,
 # byte for byte; the folder stays for them alone.

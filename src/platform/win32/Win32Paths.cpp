@@ -11,7 +11,7 @@
 
 namespace platform::win32 {
 
-core::Path executableFolder() {
+core::Path executablePath() {
     // Long paths: grow the buffer until the name fits.
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
@@ -25,7 +25,11 @@ core::Path executableFolder() {
         }
         name.resize(name.size() * 2);
     }
-    return core::Path(name).parent_path();
+    return core::Path(name);
+}
+
+core::Path executableFolder() {
+    return executablePath().parent_path();
 }
 
 core::Path settingsFilePath() {
@@ -43,9 +47,12 @@ core::Path settingsFilePath(const core::Path& programFolder,
     return own ? *own / L"trelvy.ini" : beside;
 }
 
-std::optional<core::Path> userSettingsFolder() {
+namespace {
+
+// A known folder of the user's, with the program's own folder under it.
+std::optional<core::Path> programFolderIn(REFKNOWNFOLDERID known) {
     PWSTR found = nullptr;
-    const HRESULT result = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &found);
+    const HRESULT result = SHGetKnownFolderPath(known, 0, nullptr, &found);
     std::optional<core::Path> folder;
     if (SUCCEEDED(result) && found && *found)
         folder = core::Path(found) / L"Marovin For WWWC";
@@ -58,6 +65,16 @@ std::optional<core::Path> userSettingsFolder() {
         }
     }
     return folder;
+}
+
+} // namespace
+
+std::optional<core::Path> userSettingsFolder() {
+    return programFolderIn(FOLDERID_RoamingAppData);
+}
+
+std::optional<core::Path> userLocalFolder() {
+    return programFolderIn(FOLDERID_LocalAppData);
 }
 
 bool folderTakesNewFiles(const core::Path& folder) {

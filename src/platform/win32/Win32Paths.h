@@ -21,6 +21,13 @@ core::Path settingsFilePath(const core::Path& programFolder,
 // %APPDATA%\Marovin For WWWC: the user's roaming application data, as the system names it.
 std::optional<core::Path> userSettingsFolder();
 
+// %LOCALAPPDATA%\Marovin For WWWC: the user's data of this machine alone, which no other user
+// can write.
+std::optional<core::Path> userLocalFolder();
+
+// The running program's executable, its whole path.
+core::Path executablePath();
+
 // Whether a new file can be made in folder, found by making one (and it goes again at once):
 // the folder's read-only attribute says nothing about that on Windows, and only the system
 // knows what its access rules grant this user.

@@ -263,6 +263,9 @@ void frmSet::widenCaptions() {
 
 void frmSet::placeOverOwner() {
     HWND owner = GetWindow(m_hwnd, GW_OWNER);
+    // A hidden owner (the notification-area icon's window) is no place to stand over.
+    if (owner && !IsWindowVisible(owner))
+        owner = nullptr;
     RECT ownerRect{};
     if (owner) {
         GetWindowRect(owner, &ownerRect);

@@ -3,6 +3,7 @@
 #include "ui/win32/AppContext.h"
 #include "ui/win32/Console.h"
 #include "ui/win32/ProgramIcon.h"
+#include "ui/win32/Tray.h"
 #include "ui/win32/Win32MessageBox.h"
 #include "ui/win32/Win32Twips.h"
 #include "ui/win32/frmMain.h"
@@ -20,6 +21,7 @@
 #include "platform/win32/Win32Paths.h"
 #include "platform/win32/Win32PeerWindows.h"
 #include "platform/win32/Win32TextCase.h"
+#include "platform/win32/Win32UserLock.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -134,6 +136,17 @@ int Main(HINSTANCE instance, core::TextView commandLine) {
                                           startMessage,
                                           windowSite};
         return core::switchFromCommandLine(parsed, run);
+    }
+
+    if (start.run == core::Start::Run::Tray) {
+        // One icon per user: a second one would only show the same thing twice.
+        const platform::win32::UserLock lock(L"tray.lock");
+        if (lock.heldElsewhere())
+            return 0;
+        initCommonControls();
+        AppContext app{instance, store,    settingsPath, settingsCodePage,
+                       codePage, textCase, peers,        clock};
+        return runTray(app, files, parsed.silent);
     }
 
     initCommonControls();
