@@ -319,7 +319,13 @@ private:
         } else if (id == tray::settingsCommand) {
             openSettings();
         } else if (id == tray::startAtLoginCommand) {
-            platform::win32::setAutostart(m_exe, !platform::win32::autostartOn(m_exe));
+            // As on Linux: a refused write is told, with where the entry would have been.
+            if (!platform::win32::setAutostart(m_exe, !platform::win32::autostartOn(m_exe)))
+                messageBox(nullptr,
+                           core::joinLines(core::strings::TrayStartAtLoginNotChanged,
+                                           u"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\"
+                                           u"CurrentVersion\\Run"),
+                           core::box::exclamation);
         } else if (id >= tray::firstProfile && id - tray::firstProfile < m_menuNames.size() &&
                    !m_choosing) {
             const std::size_t index = id - tray::firstProfile;
