@@ -2,6 +2,7 @@
 
 #include "core/StringTable.h"
 #include "core/support/InstantClock.h"
+#include "core/support/OneWwwc.h"
 #include "core/support/SystemFiles.h"
 #include "core/support/TempFolder.h"
 
@@ -26,47 +27,6 @@ void PrintTo(const TrayMenuItem& item, std::ostream* out) {
 namespace {
 
 using Kind = core::TrayMenuItem::Kind;
-
-// One WWWC that writes the file, closing on request unless told otherwise; its start again
-// succeeds unless told otherwise.
-class OneWwwc final : public core::PeerWindows {
-public:
-    bool running = true;
-    bool restarts = true;
-    int closed = 0;
-    int restarted = 0;
-
-    std::vector<core::PeerWindow> find(const core::Target&, core::Clock&,
-                                       std::chrono::milliseconds) override {
-        if (!running)
-            return {};
-        return {core::PeerWindow{7, 70, true}};
-    }
-    std::vector<core::WindowHandle> writing(const std::vector<core::PeerWindow>& found,
-                                            const core::Target&, const core::Path&) override {
-        std::vector<core::WindowHandle> windows;
-        for (const core::PeerWindow& peer : found)
-            windows.push_back(peer.window);
-        return windows;
-    }
-    bool close(const std::vector<core::WindowHandle>&, core::Clock&,
-               std::chrono::milliseconds) override {
-        ++closed;
-        running = false;
-        return true;
-    }
-    std::vector<std::unique_ptr<core::PeerStart>>
-    startRecords(const std::vector<core::PeerWindow>& windows) override {
-        std::vector<std::unique_ptr<core::PeerStart>> records;
-        for (std::size_t i = 0; i < windows.size(); ++i)
-            records.push_back(std::make_unique<core::PeerStart>());
-        return records;
-    }
-    bool restart(const core::PeerStart&) override {
-        ++restarted;
-        return restarts;
-    }
-};
 
 core::Bytes proxyValues(const char* useProxy, const char* server) {
     return core::Bytes("Proxy=") + useProxy + "\npServer=" + server +
@@ -313,7 +273,7 @@ TEST_F(TrayTest, AChoiceSwitchesWithTheChangeButtonsRulesAndStartsWwwcAgain) {
         SCOPED_TRACE(c.name);
         folder.write("wwwc.ini", before);
         peers = OneWwwc{};
-        peers.restarts = c.restarts;
+        peers.startsAgain = c.restarts;
         answer = c.answer;
         shown.clear();
         core::Tray tray(services(), c.silent);
@@ -322,7 +282,7 @@ TEST_F(TrayTest, AChoiceSwitchesWithTheChangeButtonsRulesAndStartsWwwcAgain) {
         EXPECT_EQ(notice.switched, c.switched);
         EXPECT_EQ(notice.text, c.notice);
         EXPECT_EQ(shown, c.shown);
-        EXPECT_EQ(peers.restarted, c.restarted);
+        EXPECT_EQ(peers.restarts, c.restarted);
         EXPECT_EQ(tray.state().active, c.switched ? 1 : 0);
         if (!c.switched) {
             EXPECT_EQ(folder.read("wwwc.ini"), before);

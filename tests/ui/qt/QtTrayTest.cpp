@@ -9,7 +9,8 @@
 #include "support/TempDir.h"
 #include "ui/qt/QtText.h"
 
-#include "../../core/support/NoPeerWindows.h"
+#include "core/support/NoPeerWindows.h"
+#include "core/support/OneWwwc.h"
 
 #include <QAction>
 #include <QApplication>
@@ -227,40 +228,6 @@ TEST_F(QtTrayTest, AChoiceSwitchesAndTellsSoAndAnOutsideReplaceMovesTheCheck) {
     EXPECT_EQ(itemsOf(icon.menu())[1], (Item{QStringLiteral("Lab"), true})) << "the same settings";
     EXPECT_TRUE(messages.messages().empty());
 }
-
-// One WWWC that closes when asked and can be started again.
-class OneWwwc final : public core::PeerWindows {
-public:
-    std::vector<core::PeerWindow> find(const core::Target&, core::Clock&,
-                                       std::chrono::milliseconds) override {
-        return running ? std::vector<core::PeerWindow>{{7, 0, false}}
-                       : std::vector<core::PeerWindow>{};
-    }
-    std::vector<core::WindowHandle> writing(const std::vector<core::PeerWindow>& found,
-                                            const core::Target&, const core::Path&) override {
-        return found.empty() ? std::vector<core::WindowHandle>{}
-                             : std::vector<core::WindowHandle>{7};
-    }
-    bool close(const std::vector<core::WindowHandle>&, core::Clock&,
-               std::chrono::milliseconds) override {
-        running = false;
-        return true;
-    }
-    std::vector<std::unique_ptr<core::PeerStart>>
-    startRecords(const std::vector<core::PeerWindow>& windows) override {
-        std::vector<std::unique_ptr<core::PeerStart>> records;
-        for (std::size_t i = 0; i < windows.size(); ++i)
-            records.push_back(std::make_unique<core::PeerStart>());
-        return records;
-    }
-    bool restart(const core::PeerStart&) override {
-        running = true;
-        ++restarts;
-        return true;
-    }
-    bool running = true;
-    int restarts = 0;
-};
 
 TEST_F(QtTrayTest, WwwcIsAskedAboutClosedAndStartedAgainAndOneChoiceRunsAtATime) {
     writeSettings(kProfiles);
