@@ -22,7 +22,7 @@ run_ctest build normal.log
 
 bash scripts/build.sh asan
 run_ctest build-asan asan.log ASAN_OPTIONS=detect_leaks=1 \
-  LSAN_OPTIONS=suppressions="$PWD/tests/sanitizers/lsan.supp" \
+  LSAN_OPTIONS=suppressions="$PWD/tests/sanitizers/lsan.supp":print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 bash scripts/fuzz.sh
