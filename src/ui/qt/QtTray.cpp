@@ -94,10 +94,25 @@ QMenu& QtTray::menu() {
 void QtTray::rebuildMenu() {
     using Kind = core::TrayMenuItem::Kind;
     const core::TrayState& state = m_tray.state();
-    m_menu->clear();
     const bool startAtLogin =
         platform::posix::autostartEntryPresent(m_services.files, m_autostartPath);
-    for (const core::TrayMenuItem& item : core::trayMenu(state, startAtLogin)) {
+    const std::vector<core::TrayMenuItem> items = core::trayMenu(state, startAtLogin);
+    m_menuStale = false;
+    // The same list: only the checks are set (a click has toggled one on its own, too).
+    if (m_builtNames == state.names) {
+        std::size_t profile = 0;
+        for (const core::TrayMenuItem& item : items) {
+            if (item.kind == Kind::Profile)
+                m_profileActions[profile++]->setChecked(item.checked);
+            else if (item.kind == Kind::StartAtLogin)
+                m_startAtLoginAction->setChecked(item.checked);
+        }
+        return;
+    }
+    m_menu->clear();
+    m_profileActions.clear();
+    m_startAtLoginAction = nullptr;
+    for (const core::TrayMenuItem& item : items) {
         if (item.kind == Kind::Separator) {
             m_menu->addSeparator();
             continue;
@@ -113,6 +128,7 @@ void QtTray::rebuildMenu() {
             connect(
                 action, &QAction::triggered, this,
                 [this, index, name] { chooseProfile(index, name); }, Qt::QueuedConnection);
+            m_profileActions.push_back(action);
             break;
         }
         case Kind::NoProfiles:
@@ -126,6 +142,7 @@ void QtTray::rebuildMenu() {
             action->setChecked(item.checked);
             connect(action, &QAction::triggered, this, &QtTray::toggleStartAtLogin,
                     Qt::QueuedConnection);
+            m_startAtLoginAction = action;
             break;
         case Kind::Quit:
             connect(action, &QAction::triggered, this, &QtTray::quitRequested,
@@ -135,7 +152,7 @@ void QtTray::rebuildMenu() {
             break;
         }
     }
-    m_menuStale = false;
+    m_builtNames = state.names;
 }
 
 core::TrayNotice QtTray::chooseProfile(int index, const QString& name) {

@@ -3,6 +3,7 @@
 #include "core/Tray.h"
 #include "ui/qt/AppSettings.h"
 
+#include <QAction>
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -67,6 +69,11 @@ private:
     QTimer m_timer;
     // The menu waits for its next showing while it is open.
     bool m_menuStale = true;
+    // The names the menu was built for, and its check items: the same list only has its checks
+    // set again, as a long one costs much to build.
+    std::optional<std::vector<core::Text>> m_builtNames;
+    std::vector<QAction*> m_profileActions;
+    QAction* m_startAtLoginAction = nullptr;
     bool m_choosing = false;
     std::optional<AppSettings> m_settings;
     QPointer<frmSet> m_settingsWindow;

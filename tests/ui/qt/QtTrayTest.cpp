@@ -252,6 +252,22 @@ TEST_F(QtTrayTest, WwwcIsAskedAboutClosedAndStartedAgainAndOneChoiceRunsAtATime)
     EXPECT_EQ(icon.state().active, 0);
 }
 
+// A click ticks the item it lands on by itself; a switch that was not made (No to the question)
+// leaves the check on the profile still in use, the menu's items kept as they were.
+TEST_F(QtTrayTest, ARefusedChoiceLeavesTheCheckWhereItWas) {
+    writeSettings(kProfiles);
+    OneWwwc wwwc;
+    QtTray& icon = start(false, &wwwc, [](core::TextView, int) { return vbNo; });
+    QAction* office = actionNamed(icon.menu(), QStringLiteral("Office"));
+    ASSERT_NE(office, nullptr);
+    office->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(wwwc.running);
+    EXPECT_EQ(actionNamed(icon.menu(), QStringLiteral("Office")), office) << "not built again";
+    EXPECT_EQ(itemsOf(icon.menu())[0], (Item{QStringLiteral("Office"), false}));
+    EXPECT_EQ(itemsOf(icon.menu())[1], (Item{QStringLiteral("Home && Away"), true}));
+}
+
 TEST_F(QtTrayTest, StartAtLoginWritesAndRemovesTheAutostartEntry) {
     writeSettings(kProfiles);
     QtTray& icon = start();
