@@ -103,6 +103,8 @@ TEST_F(TrayTest, ShowsTheActiveProfileItsLookAndWhyThereIsNone) {
         {"direct", proxySection("0", ""), 1, false, tooltip(u"使用中の設定: Home")},
         {"no match", proxySection("1", "elsewhere"), -1, false,
          tooltip(core::strings::TrayNoMatch)},
+        {"trelvy.ini unreadable", proxySection("1", "proxy.example"), -1, false,
+         tooltip(core::strings::Str6003)},
         {"no file",
          {},
          -1,
